@@ -1,0 +1,39 @@
+# The README's commands. Each one installs what is missing first.
+BUILD ?= build
+TYPE  ?= RelWithDebInfo
+JOBS  ?= $(shell nproc)
+CTEST_ARGS ?=
+
+.PHONY: deps configure build run test test-asan bench fuzz format format-check clean
+
+deps:
+	@scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j$(JOBS)
+
+run: build
+	$(BUILD)/pindrel
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) $(CTEST_ARGS)
+
+# Qt-free core under AddressSanitizer and UBSan (also part of `make test`).
+test-asan: build
+	cd $(BUILD) && ctest --output-on-failure -L asan
+
+bench: build
+	@cmake --build $(BUILD) -j$(JOBS) --target benchmarks
+	@scripts/run-benchmarks.sh $(BUILD)
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+clean:
+	rm -rf $(BUILD)

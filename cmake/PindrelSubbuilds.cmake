@@ -1,0 +1,32 @@
+# The Qt-free core built twice more from the same sources: under AddressSanitizer and
+# UBSan, and cross-compiled for Windows. Both are built with the main tree and their
+# tests are registered here, so one ctest run covers all of them.
+include(ExternalProject)
+
+set(core_asan_dir ${CMAKE_BINARY_DIR}/core-asan)
+ExternalProject_Add(core_asan
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}
+  BINARY_DIR ${core_asan_dir}
+  CMAKE_ARGS -DPINDREL_CORE_ONLY=ON -DPINDREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+  TEST_COMMAND "")
+add_test(NAME asan.core COMMAND ${core_asan_dir}/tests/core/pindrel_core_tests)
+set_tests_properties(asan.core PROPERTIES LABELS "asan;unit" TIMEOUT 300
+  ENVIRONMENT "LANG=C.UTF-8;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1;HOME=${core_asan_dir}/home;APPDATA=${core_asan_dir}/home/appdata;XDG_CONFIG_HOME=${core_asan_dir}/home/config;PINDREL_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+
+set(core_win_dir ${CMAKE_BINARY_DIR}/core-win)
+ExternalProject_Add(core_win
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}
+  BINARY_DIR ${core_win_dir}
+  CMAKE_ARGS -DPINDREL_CORE_ONLY=ON
+             -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64.cmake
+             -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+  TEST_COMMAND "")
+# Wine keeps its own prefix inside the build tree; it is created on the first run.
+add_test(NAME wine.core
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-wine.sh ${core_win_dir}/tests/core/pindrel_core_tests.exe)
+set_tests_properties(wine.core PROPERTIES LABELS "wine" TIMEOUT 600
+  ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all;PINDREL_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")

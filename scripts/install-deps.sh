@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running, testing and benchmarking need.
+# Does nothing when all of them are present.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake g++ make pkg-config
+  qt6-base-dev libgl-dev libxkbcommon-dev
+  nlohmann-json3-dev
+  libx11-dev libxcomposite-dev libxrender-dev libxfixes-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev clang-format
+  # Windows layer: cross compiler and the runtime that runs its tests
+  g++-mingw-w64-x86-64 wine wine64
+  # stand-ins for the Windows CJK fonts
+  fonts-arphic-ukai fonts-arphic-uming fonts-wqy-microhei
+  # real-window tests
+  xvfb xauth xdotool x11-utils x11-apps imagemagick
+  # desktop integration checks
+  desktop-file-utils appstream-util
+  # start-up benchmark reference
+  xpad
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "install-deps: installing ${missing[*]}"
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq "${missing[@]}"

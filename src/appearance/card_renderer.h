@@ -1,0 +1,51 @@
+#pragma once
+// The card as a pure function of a small state: image plus the published geometry.
+#include "appearance/catalog.h"
+
+#include <QImage>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pindrel {
+
+struct CardButton {
+    std::string name; // "close", "menu", "plus", "pin"
+    int cx = 0, cy = 0; // centre, image pixels
+};
+
+struct CardSegment {
+    std::string mode; // "note", "todo"
+    double left = 0, top = 0, right = 0, bottom = 0; // image pixels
+};
+
+struct CardState {
+    int w = 340, h = 380; // window pixels
+    double dpr = 1.0;     // device pixel ratio of the screen; the image is w*dpr wide
+    const Style* style = nullptr;
+    const Palette* pal = nullptr;
+    std::string font_family;
+    double u = 1.0;
+    std::optional<std::string> hover_btn;
+    bool focus_ring = false;
+    std::string mode = "note";
+    bool pinned = true;
+    std::string date_text; // "%m月%d日 %H:%M"
+    QImage backdrop;       // glass: w x h, opaque, blurred and brightened (or the fall-back)
+};
+
+struct CardResult {
+    QImage image;                      // w*dpr x h*dpr, device pixel ratio dpr
+    std::vector<CardButton> buttons;   // close, menu, plus, pin
+    std::vector<CardSegment> segments; // note, todo
+    std::optional<std::string> text_bg; // glass only
+};
+
+CardResult render_card(const CardState& state);
+
+// The 10-band gradient a glass card uses when the screen cannot be captured.
+QImage fallback_backdrop(int w, int h, const Palette& pal);
+// Blur (sigma 18) and brighten (1.12) a w x h capture into the backdrop.
+QImage backdrop_from_capture(const QImage& capture);
+
+} // namespace pindrel

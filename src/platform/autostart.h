@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+
+namespace pindrel::platform {
+
+// The command line to register: the executable's full path in double quotes.
+std::string exe_path_for_autostart();
+
+// Registers (or removes) the start with the user's session: the Run key value on
+// Windows, an XDG autostart entry elsewhere. Failures are ignored.
+void register_autostart(bool enabled);
+
+// The running executable's full path (UTF-8).
+std::string executable_path();
+
+} // namespace pindrel::platform

@@ -1,0 +1,15 @@
+#pragma once
+// File steps of a save that differ by operating system.
+#include <filesystem>
+#include <string_view>
+
+namespace pindrel::platform {
+
+// Creates or empties `path`, writes `data`, and with `flush` forces it to disk before
+// closing (fsync / FlushFileBuffers). False on any failure.
+bool write_file(const std::filesystem::path& path, std::string_view data, bool flush);
+
+// Replaces `to` by `from` in one atomic step, also when `to` exists.
+bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+} // namespace pindrel::platform
