@@ -10,12 +10,12 @@
 namespace pindrel {
 
 struct CardButton {
-    std::string name; // "close", "menu", "plus", "pin"
+    std::string name;   // "close", "menu", "plus", "pin"
     int cx = 0, cy = 0; // centre, image pixels
 };
 
 struct CardSegment {
-    std::string mode; // "note", "todo"
+    std::string mode;                                // "note", "todo"
     double left = 0, top = 0, right = 0, bottom = 0; // image pixels
 };
 
@@ -35,9 +35,9 @@ struct CardState {
 };
 
 struct CardResult {
-    QImage image;                      // w*dpr x h*dpr, device pixel ratio dpr
-    std::vector<CardButton> buttons;   // close, menu, plus, pin
-    std::vector<CardSegment> segments; // note, todo
+    QImage image;                       // w*dpr x h*dpr, device pixel ratio dpr
+    std::vector<CardButton> buttons;    // close, menu, plus, pin
+    std::vector<CardSegment> segments;  // note, todo
     std::optional<std::string> text_bg; // glass only
 };
 

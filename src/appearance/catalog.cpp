@@ -7,8 +7,8 @@ namespace {
 Palette pal(const char* name, const char* bg_top, const char* bg_bottom, const char* fg,
             const char* dim, const char* accent, const char* accent_fg, const char* line,
             const char* row, const char* row_done, const char* entry, const char* hover) {
-    return Palette{name, bg_top, bg_bottom, fg, dim, accent, accent_fg, line, row, row_done,
-                   entry, hover};
+    return Palette{name,      bg_top, bg_bottom, fg,       dim,   accent,
+                   accent_fg, line,   row,       row_done, entry, hover};
 }
 
 std::vector<std::pair<std::string, Style>> make_styles() {
@@ -125,7 +125,7 @@ const std::string& font_file_for(std::string_view family) {
 
 const std::vector<FontChoice>& FONT_CHOICES() {
     static const std::vector<FontChoice> choices = {
-        {"随风格默认", "auto"}, {"楷体", "楷体"}, {"圆体", "幼圆"}, {"宋体", "宋体"},
+        {"随风格默认", "auto"}, {"楷体", "楷体"},     {"圆体", "幼圆"}, {"宋体", "宋体"},
         {"雅黑", "微软雅黑"},   {"行楷", "华文行楷"}, {"仿宋", "仿宋"}, {"黑体", "黑体"},
     };
     return choices;

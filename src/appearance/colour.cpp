@@ -51,6 +51,8 @@ std::string shade(std::string_view colour, double factor) {
     return rgb_hex({ch(c.r), ch(c.g), ch(c.b)});
 }
 
-int Pn(double v, double u, double s) { return static_cast<int>(std::trunc(v * u * s)); }
+int Pn(double v, double u, double s) {
+    return static_cast<int>(std::trunc(v * u * s));
+}
 
 } // namespace pindrel

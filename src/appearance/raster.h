@@ -1,6 +1,8 @@
 #pragma once
 // Raster kernels of our own: Lanczos-3 resampling both ways and Gaussian blur by three
-// box passes. Images are QImage::Format_RGBA8888 (straight alpha) or Format_Grayscale8.
+// box passes. Colour images are QImage::Format_ARGB32_Premultiplied, resampled
+// premultiplied so that invisible pixels never bleed colour into an edge; one-channel
+// images are Format_Grayscale8.
 #include <QImage>
 
 namespace pindrel {
