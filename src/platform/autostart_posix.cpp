@@ -1,0 +1,161 @@
+#include "platform/autostart_posix.h"
+#include "platform/autostart.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace pindrel::platform {
+
+namespace {
+
+// The quoting layer of an Exec argument: these four are special inside double quotes.
+std::string quote_argument(std::string_view arg) {
+    std::string out = "\"";
+    for (char c : arg) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') {
+            out += '\\';
+        }
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+// The string layer of a desktop entry value, undone by readers before the quoting layer;
+// a line break would otherwise end the entry's line.
+std::string escape_string_value(std::string_view value) {
+    std::string out;
+    for (char c : value) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Field codes are expanded over the whole line, quoted parts included.
+std::string double_percent(std::string_view value) {
+    std::string out;
+    for (char c : value) {
+        out += c;
+        if (c == '%') {
+            out += '%';
+        }
+    }
+    return out;
+}
+
+bool write_whole(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// Temporary file beside the target, then one rename, so a session start never reads a
+// half-written entry.
+bool write_atomically(const std::filesystem::path& target, std::string_view data) {
+    std::filesystem::path tmp = target;
+    tmp += ".tmp";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = write_whole(fd, data);
+    ok = (::fsync(fd) == 0) && ok;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && ::rename(tmp.c_str(), target.c_str()) == 0) {
+        return true;
+    }
+    ::unlink(tmp.c_str());
+    return false;
+}
+
+} // namespace
+
+std::filesystem::path xdg_autostart_dir() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') {
+        return std::filesystem::path(config) / "autostart";
+    }
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') {
+        return std::filesystem::path(home) / ".config" / "autostart";
+    }
+    return {};
+}
+
+std::string desktop_exec_value(std::string_view exe) {
+    return escape_string_value(double_percent(quote_argument(exe)));
+}
+
+std::string desktop_entry_text(std::string_view exe) {
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Pindrel\n"
+           "Exec=" +
+           desktop_exec_value(exe) +
+           "\n"
+           "Terminal=false\n"
+           "X-GNOME-Autostart-enabled=true\n";
+}
+
+bool register_autostart_in(const std::filesystem::path& dir, bool enabled, std::string_view exe) {
+    if (dir.empty()) {
+        return false;
+    }
+    const std::filesystem::path entry = dir / AUTOSTART_FILE;
+    std::error_code ec;
+    if (!enabled) {
+        std::filesystem::remove(entry, ec);
+        return !ec;
+    }
+    if (exe.empty()) {
+        return false;
+    }
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        return false;
+    }
+    return write_atomically(entry, desktop_entry_text(exe));
+}
+
+std::string executable_path() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.string();
+}
+
+std::string exe_path_for_autostart() {
+    const std::string exe = executable_path();
+    return exe.empty() ? std::string() : quote_argument(exe);
+}
+
+void register_autostart(bool enabled) {
+    register_autostart_in(xdg_autostart_dir(), enabled, executable_path());
+}
+
+} // namespace pindrel::platform
