@@ -1,0 +1,13 @@
+#pragma once
+// The Run-key write behind register_autostart, taking the key and value so tests can
+// aim it at a key of their own under HKEY_CURRENT_USER.
+#include <string>
+
+namespace pindrel::platform {
+
+// Opens HKEY_CURRENT_USER\`subkey` (never creates it) and writes `name` as REG_SZ with
+// exe_path_for_autostart(), or deletes it; a value that is already absent is fine.
+// False on any other failure.
+bool register_autostart_at(const std::wstring& subkey, const std::wstring& name, bool enabled);
+
+} // namespace pindrel::platform
