@@ -1,0 +1,463 @@
+#include "harness.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace pindrel::e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void fail(const std::string& what) {
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+// Windows come and go while the tests look at them; an X error about a window that
+// has just gone is no failure of the test.
+int ignore_x_errors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+std::vector<std::string> child_environment(const EnvChanges& changes) {
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string entry(*e);
+        auto eq = entry.find('=');
+        if (eq != std::string::npos)
+            env[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    for (const auto& [key, value] : changes) {
+        if (value)
+            env[key] = *value;
+        else
+            env.erase(key);
+    }
+    std::vector<std::string> out;
+    for (const auto& [key, value] : env)
+        out.push_back(key + "=" + value);
+    return out;
+}
+
+int open_output(const fs::path& file) {
+    if (file.empty())
+        return ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    return ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+int decode_status(int status) {
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+unsigned long intern(Display* dpy, const char* name) {
+    return XInternAtom(dpy, name, False);
+}
+
+} // namespace
+
+bool wait_until(const std::function<bool()>& cond, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        if (cond())
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+// ---- Process
+
+Process::Process(const fs::path& exe, const std::vector<std::string>& args, const EnvChanges& env,
+                 const fs::path& out_file, const fs::path& err_file)
+    : _err_file(err_file) {
+    // Everything the child needs is prepared before fork, so the child only calls
+    // async-signal-safe functions.
+    std::vector<std::string> env_strings = child_environment(env);
+    std::vector<char*> envp;
+    for (auto& s : env_strings)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string exe_string = exe.string();
+    std::vector<std::string> arg_strings{exe_string};
+    arg_strings.insert(arg_strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : arg_strings)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    int in_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int out_fd = open_output(out_file);
+    int err_fd = open_output(err_file);
+    if (in_fd < 0 || out_fd < 0 || err_fd < 0)
+        fail("cannot open the standard files of " + exe_string);
+
+    _pid = ::fork();
+    if (_pid < 0)
+        fail("fork");
+    if (_pid == 0) {
+        ::setpgid(0, 0);
+        ::dup2(in_fd, 0);
+        ::dup2(out_fd, 1);
+        ::dup2(err_fd, 2);
+        ::execve(exe_string.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    ::setpgid(_pid, _pid); // also here, so the group exists before we might kill it
+    ::close(in_fd);
+    ::close(out_fd);
+    ::close(err_fd);
+}
+
+Process::Process(Process&& other) noexcept
+    : _pid(other._pid), _status(other._status), _err_file(std::move(other._err_file)) {
+    other._pid = -1;
+}
+
+Process::~Process() {
+    if (_pid > 0 && !_status) {
+        ::kill(-_pid, SIGKILL);
+        ::kill(_pid, SIGKILL);
+        int status = 0;
+        ::waitpid(_pid, &status, 0);
+    }
+}
+
+bool Process::running() {
+    return !wait(0ms).has_value();
+}
+
+std::optional<int> Process::wait(std::chrono::milliseconds timeout) {
+    if (_status)
+        return _status;
+    if (_pid <= 0)
+        return -1;
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        pid_t r = ::waitpid(_pid, &status, WNOHANG);
+        if (r == _pid) {
+            _status = decode_status(status);
+            return _status;
+        }
+        if (r < 0 && errno != EINTR) {
+            _status = -1;
+            return _status;
+        }
+        if (Clock::now() >= deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(2ms);
+    }
+}
+
+void Process::signal(int sig) {
+    if (_pid > 0 && !_status)
+        ::kill(_pid, sig);
+}
+
+int Process::stop(int sig, std::chrono::milliseconds timeout) {
+    signal(sig);
+    if (auto status = wait(timeout))
+        return *status;
+    ::kill(-_pid, SIGKILL);
+    ::kill(_pid, SIGKILL);
+    return wait(5s).value_or(-1);
+}
+
+std::string Process::stderr_text() const {
+    if (_err_file.empty())
+        return {};
+    return read_text(_err_file).value_or("");
+}
+
+long Process::resident_kb() const {
+    std::ifstream in("/proc/" + std::to_string(_pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return 0;
+}
+
+// ---- XServer
+
+XServer::XServer(QSize screen) : _size(screen) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        fail("pipe");
+    // The write end must survive exec in the server: only it, not the read end.
+    ::fcntl(fds[1], F_SETFD, 0);
+    char log_template[] = "/tmp/pindrel-xvfb-XXXXXX";
+    int log_fd = ::mkstemp(log_template);
+    if (log_fd >= 0)
+        ::close(log_fd);
+    _log = log_template;
+    const std::string geometry =
+        std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + "x24";
+    _server = std::make_unique<Process>("/usr/bin/Xvfb",
+                                        std::vector<std::string>{"-displayfd",
+                                                                 std::to_string(fds[1]), "-screen",
+                                                                 "0", geometry, "-nolisten", "tcp"},
+                                        EnvChanges{}, fs::path{}, _log);
+    ::close(fds[1]);
+
+    // The server writes the display number and a line feed once it accepts clients.
+    std::string number;
+    const auto deadline = Clock::now() + 10s;
+    while (number.empty() || number.back() != '\n') {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd p{fds[0], POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            break;
+        char buf[32];
+        ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n <= 0)
+            break;
+        number.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    if (number.empty() || number.back() != '\n') {
+        std::string log = read_text(_log).value_or("");
+        fs::remove(_log);
+        throw std::runtime_error("Xvfb did not start: " + log);
+    }
+    number.pop_back();
+    _display = ":" + number;
+
+    XSetErrorHandler(ignore_x_errors);
+    _dpy = XOpenDisplay(_display.c_str());
+    if (_dpy == nullptr)
+        throw std::runtime_error("cannot connect to Xvfb on " + _display);
+}
+
+XServer::~XServer() {
+    if (_dpy != nullptr) {
+        if (_root_pixmap != 0)
+            XFreePixmap(_dpy, _root_pixmap);
+        XCloseDisplay(_dpy);
+    }
+    // SIGTERM lets Xvfb remove its lock file and socket.
+    if (_server)
+        _server->stop(SIGTERM, 3s);
+    std::error_code ec;
+    fs::remove(_log, ec);
+}
+
+void XServer::paint_root(const QColor& colour) {
+    QImage picture(_size, QImage::Format_RGB32);
+    picture.fill(colour);
+    paint_root(picture);
+}
+
+void XServer::paint_root(const QImage& picture) {
+    Display* dpy = _dpy;
+    const int screen = DefaultScreen(dpy);
+    ::Window root = RootWindow(dpy, screen);
+    QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    const unsigned w = static_cast<unsigned>(rgb.width());
+    const unsigned h = static_cast<unsigned>(rgb.height());
+
+    Pixmap pixmap = XCreatePixmap(dpy, root, w, h, 24);
+    XImage* image =
+        XCreateImage(dpy, DefaultVisual(dpy, screen), 24, ZPixmap, 0, nullptr, w, h, 32, 0);
+    image->data =
+        static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) * h));
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            XPutPixel(image, x, y, line[x] & 0xFFFFFFu);
+    }
+    GC gc = XCreateGC(dpy, pixmap, 0, nullptr);
+    XPutImage(dpy, pixmap, gc, image, 0, 0, 0, 0, w, h);
+    XFreeGC(dpy, gc);
+    XDestroyImage(image);
+
+    XSetWindowBackgroundPixmap(dpy, root, pixmap);
+    XClearWindow(dpy, root);
+    for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
+        XChangeProperty(dpy, root, intern(dpy, name), XA_PIXMAP, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&pixmap), 1);
+    }
+    if (_root_pixmap != 0)
+        XFreePixmap(dpy, _root_pixmap);
+    _root_pixmap = pixmap;
+    XSync(dpy, False);
+}
+
+QImage XServer::screenshot() const {
+    return screenshot(QRect(QPoint(0, 0), _size));
+}
+
+QImage XServer::screenshot(const QRect& area) const {
+    QRect clipped = area.intersected(QRect(QPoint(0, 0), _size));
+    QImage out(area.size(), QImage::Format_RGB32);
+    out.fill(Qt::black);
+    if (clipped.isEmpty())
+        return out;
+    XSync(_dpy, False);
+    XImage* image = XGetImage(_dpy, DefaultRootWindow(_dpy), clipped.x(), clipped.y(),
+                              static_cast<unsigned>(clipped.width()),
+                              static_cast<unsigned>(clipped.height()), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return out;
+    const QPoint offset = clipped.topLeft() - area.topLeft();
+    for (int y = 0; y < clipped.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y + offset.y()));
+        for (int x = 0; x < clipped.width(); ++x)
+            line[x + offset.x()] = 0xFF000000u | (XGetPixel(image, x, y) & 0xFFFFFFu);
+    }
+    XDestroyImage(image);
+    return out;
+}
+
+std::vector<Window> XServer::windows(pid_t pid) const {
+    std::vector<Window> out;
+    XSync(_dpy, False);
+    ::Window root_return = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(_dpy, DefaultRootWindow(_dpy), &root_return, &parent, &children, &count))
+        return out;
+    const Atom pid_atom = intern(_dpy, "_NET_WM_PID");
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attrs;
+        if (!XGetWindowAttributes(_dpy, children[i], &attrs) || attrs.map_state != IsViewable)
+            continue;
+        Window w;
+        w.id = children[i];
+        w.geometry = QRect(attrs.x, attrs.y, attrs.width, attrs.height);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(_dpy, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type,
+                               &format, &items, &after, &data) == Success &&
+            data != nullptr) {
+            if (format == 32 && items == 1)
+                w.pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+            XFree(data);
+        }
+        if (pid == 0 || w.pid == pid)
+            out.push_back(w);
+    }
+    if (children != nullptr)
+        XFree(children);
+    return out;
+}
+
+std::optional<std::vector<Window>>
+XServer::wait_for_windows(pid_t pid, std::size_t count, std::chrono::milliseconds timeout) const {
+    std::vector<Window> found;
+    if (wait_until([&] { return (found = windows(pid)).size() == count; }, timeout))
+        return found;
+    return std::nullopt;
+}
+
+int XServer::xdotool(const std::vector<std::string>& args) const {
+    Process p("/usr/bin/xdotool", args, env());
+    return p.wait(20s).value_or(-1);
+}
+
+EnvChanges XServer::env() const {
+    return {{"DISPLAY", _display},
+            {"QT_QPA_PLATFORM", "xcb"},
+            {"WAYLAND_DISPLAY", std::nullopt},
+            {"XAUTHORITY", std::nullopt}};
+}
+
+// ---- Sandbox
+
+Sandbox::Sandbox() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string templ =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/pindrel-e2e-XXXXXX";
+    if (::mkdtemp(templ.data()) == nullptr)
+        fail("mkdtemp");
+    _root = templ;
+    for (const char* sub : {"home/appdata", "home/config", "home/data", "home/cache"})
+        fs::create_directories(_root / sub);
+}
+
+Sandbox::~Sandbox() {
+    if (std::getenv("PINDREL_E2E_KEEP") != nullptr)
+        return;
+    std::error_code ec;
+    fs::remove_all(_root, ec);
+}
+
+EnvChanges Sandbox::env() const {
+    return {{"HOME", home().string()},
+            {"APPDATA", appdata().string()},
+            {"XDG_CONFIG_HOME", (home() / "config").string()},
+            {"XDG_DATA_HOME", (home() / "data").string()},
+            {"XDG_CACHE_HOME", (home() / "cache").string()},
+            {"LANG", "C.UTF-8"},
+            {"LC_ALL", "C.UTF-8"}};
+}
+
+// ---- program and files
+
+fs::path program_path() {
+    return PINDREL_EXE;
+}
+
+Process start_program(const XServer& x, const Sandbox& home, const EnvChanges& extra) {
+    EnvChanges env = home.env();
+    for (const auto& [k, v] : x.env())
+        env[k] = v;
+    for (const auto& [k, v] : extra)
+        env[k] = v;
+    static int runs = 0;
+    const fs::path err = home.root() / ("stderr-" + std::to_string(++runs) + ".txt");
+    return Process(program_path(), {}, env, fs::path{}, err);
+}
+
+std::optional<std::string> read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::optional<Json> read_json(const fs::path& path) {
+    auto text = read_text(path);
+    if (!text)
+        return std::nullopt;
+    Json j = Json::parse(*text, nullptr, false);
+    if (j.is_discarded())
+        return std::nullopt;
+    return j;
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+    if (path.has_parent_path())
+        fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+} // namespace pindrel::e2e

@@ -1,0 +1,167 @@
+#pragma once
+// Real windows for end-to-end tests and benchmarks: a private X server, a private home
+// for the program, processes that are always killed, pointer and keyboard input through
+// xdotool, screenshots of the root window, and the files the program writes.
+//
+// Typical use, one X server per test:
+//
+//     e2e::XServer x;                      // Xvfb on a free display, 1280x800x24
+//     x.paint_root(QColor("#3070B0"));      // optional known desktop
+//     e2e::Sandbox home;                   // private HOME, APPDATA, XDG_CONFIG_HOME
+//     e2e::Process app = e2e::start_program(x, home);
+//     auto wins = x.wait_for_windows(app.pid(), 1);
+//     x.xdotool({"mousemove", "200", "300", "click", "1"});
+//     QImage shot = x.screenshot(wins->front().geometry);
+//
+// Every object cleans up what it started when it goes out of scope. Failures to start
+// anything throw std::runtime_error, so a test that cannot set up fails loudly.
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct _XDisplay;
+
+namespace pindrel::e2e {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+// Polls `cond` every 10 ms until it holds (true) or `timeout` has passed (false).
+bool wait_until(const std::function<bool()>& cond, std::chrono::milliseconds timeout = 5s);
+
+// Environment changes for a child: a value sets the variable, nullopt removes it.
+using EnvChanges = std::map<std::string, std::optional<std::string>>;
+
+// A child process in its own process group. The destructor kills the group (SIGKILL)
+// and reaps the child if it still runs.
+class Process {
+public:
+    // Starts `exe` with `args` in the current environment changed by `env`. Standard
+    // input is /dev/null; standard output and error go to `out_file` and `err_file`
+    // (or /dev/null when empty).
+    Process(const fs::path& exe, const std::vector<std::string>& args, const EnvChanges& env,
+            const fs::path& out_file = {}, const fs::path& err_file = {});
+    ~Process();
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&&) = delete;
+    Process(const Process&) = delete;
+
+    pid_t pid() const { return _pid; }
+    bool running();
+    // Waits for the end: the exit code, or 128 + signal number when a signal ended it;
+    // nullopt when the process still runs after `timeout`.
+    std::optional<int> wait(std::chrono::milliseconds timeout = 5s);
+    void signal(int sig);
+    // Sends `sig` (SIGTERM by default) and waits; SIGKILL when it does not end in time.
+    int stop(int sig = 15, std::chrono::milliseconds timeout = 3s);
+    // What the child wrote to its standard error so far (empty without an err_file).
+    std::string stderr_text() const;
+    // Resident memory in kB (VmRSS of /proc/<pid>/status); 0 when unknown.
+    long resident_kb() const;
+
+private:
+    pid_t _pid = -1;
+    std::optional<int> _status;
+    fs::path _err_file;
+};
+
+// A mapped top-level window: a direct child of the root (there is no window manager).
+struct Window {
+    unsigned long id = 0;
+    QRect geometry; // in root coordinates
+    pid_t pid = 0;  // _NET_WM_PID, 0 when the window has none
+};
+
+// Xvfb on a free display (-displayfd), with one connection of its own that stays open
+// for the server's whole life, so the root background set here stays in place.
+class XServer {
+public:
+    explicit XServer(QSize screen = QSize(1280, 800));
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    const std::string& display() const { return _display; } // ":N"
+    _XDisplay* connection() const { return _dpy; }
+    QSize size() const { return _size; }
+
+    // Fills the desktop with one colour or a picture (tiled from the top-left corner):
+    // the root window's background pixmap, and the same pixmap in _XROOTPMAP_ID and
+    // ESETROOT_PMAP_ID, where desktop capture code looks for the wallpaper.
+    void paint_root(const QColor& colour);
+    void paint_root(const QImage& picture);
+
+    // The screen as shown (root window with everything on it), or a part of it.
+    QImage screenshot() const;
+    QImage screenshot(const QRect& area) const;
+
+    // Mapped top-level windows, in stacking order (bottom first); only those whose
+    // _NET_WM_PID is `pid` unless pid is 0.
+    std::vector<Window> windows(pid_t pid = 0) const;
+    // Waits until exactly `count` windows of `pid` are mapped (all of them when pid is
+    // 0); nullopt on timeout.
+    std::optional<std::vector<Window>>
+    wait_for_windows(pid_t pid, std::size_t count, std::chrono::milliseconds timeout = 10s) const;
+
+    // Runs xdotool on this display and waits for it; its exit status.
+    int xdotool(const std::vector<std::string>& args) const;
+
+    // The environment that puts a child on this display (DISPLAY, xcb for Qt).
+    EnvChanges env() const;
+
+private:
+    std::unique_ptr<Process> _server;
+    _XDisplay* _dpy = nullptr;
+    std::string _display;
+    QSize _size;
+    unsigned long _root_pixmap = 0;
+    fs::path _log;
+};
+
+// A private temporary home: HOME, APPDATA (home/appdata) and the XDG folders
+// (home/config, home/data, home/cache). Removed when it goes out of scope, unless the
+// environment variable PINDREL_E2E_KEEP is set.
+class Sandbox {
+public:
+    Sandbox();
+    ~Sandbox();
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    const fs::path& root() const { return _root; }
+    fs::path home() const { return _root / "home"; }
+    fs::path appdata() const { return _root / "home" / "appdata"; }
+    // The program's data folder under APPDATA.
+    fs::path data_dir() const { return appdata() / "Pindrel"; }
+    EnvChanges env() const;
+
+private:
+    fs::path _root;
+};
+
+// The program under test (built by the same tree).
+fs::path program_path();
+
+// Starts the program on `x` with the private home `home`, LANG=C.UTF-8, and `extra`
+// environment changes on top. Its standard error goes to a file in the sandbox.
+Process start_program(const XServer& x, const Sandbox& home, const EnvChanges& extra = {});
+
+// The whole content of a file; nullopt when it cannot be read.
+std::optional<std::string> read_text(const fs::path& path);
+// The file parsed as JSON; nullopt when it is missing or no JSON.
+std::optional<Json> read_json(const fs::path& path);
+// Writes `text` to `path` as it is, creating parent folders.
+void write_text(const fs::path& path, const std::string& text);
+
+} // namespace pindrel::e2e
