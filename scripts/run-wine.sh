@@ -5,6 +5,16 @@ exe=$1; shift
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 : "${WINEPREFIX:?WINEPREFIX must be set}"
+# Windows and the screen need an X display under Wine; give a headless run its own.
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+  displayfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
+  xvfb=$!
+  # Let this prefix's wine processes end before their display goes away.
+  trap 'wineserver -w || true; kill $xvfb 2>/dev/null || true; rm -f "$displayfile"' EXIT
+  for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.05; done
+  export DISPLAY=:$(head -n1 "$displayfile")
+fi
 if [ ! -d "$WINEPREFIX" ]; then
   wineboot --init >/dev/null 2>&1 || true
   wineserver -w || true
