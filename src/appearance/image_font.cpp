@@ -1,1 +1,128 @@
-// placeholder
+#include "appearance/image_font.h"
+
+#include "appearance/catalog.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QStringList>
+#include <map>
+#include <utility>
+
+namespace pindrel {
+namespace {
+
+// The one stand-in table: where a family's Windows file is missing (every machine that
+// is not Windows), the installed face that looks most like it.
+struct StandIn {
+    const char* family;
+    const char* face;
+};
+constexpr StandIn STAND_INS[] = {
+    {"楷体", "AR PL UKai CN"},
+    {"宋体", "AR PL UMing CN"},
+    {"微软雅黑", "WenQuanYi Micro Hei"},
+    {"黑体", "WenQuanYi Micro Hei"},
+};
+
+// Faces with Simplified Chinese glyphs, best first, for families without a line above
+// and for lines whose face is not installed.
+constexpr const char* CJK_FACES[] = {
+    "WenQuanYi Micro Hei", "Noto Sans CJK SC", "Source Han Sans SC",
+    "AR PL UMing CN",      "AR PL UKai CN",    "Droid Sans Fallback",
+};
+
+// The fixed small font that stands in when nothing else loads.
+constexpr int DEFAULT_PX = 11;
+
+bool installed(const QString& family) {
+    return QFontDatabase::hasFamily(family);
+}
+
+QString best_cjk_face() {
+    for (const char* face : CJK_FACES)
+        if (installed(QString::fromUtf8(face)))
+            return QString::fromUtf8(face);
+    const QStringList all = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    return all.isEmpty() ? QString() : all.front();
+}
+
+// Families of loaded application font files, by path; empty when the load failed.
+QString file_family(const QString& path) {
+    static std::map<QString, QString> loaded;
+    auto it = loaded.find(path);
+    if (it != loaded.end())
+        return it->second;
+    QString family;
+    if (QFile::exists(path)) {
+        const int id = QFontDatabase::addApplicationFont(path);
+        if (id >= 0) {
+            const QStringList families = QFontDatabase::applicationFontFamilies(id);
+            if (!families.isEmpty())
+                family = families.front(); // a collection gives its first face
+        }
+    }
+    loaded.emplace(path, family);
+    return family;
+}
+
+// Text is drawn at three times its shown size and downsampled, so outlines stay
+// unhinted (faithful shapes and fractional advances); kerning stays on; grey-scale
+// coverage only, because the image is resampled afterwards.
+QFont make_font(const QString& family, int px) {
+    QFont f(family);
+    f.setPixelSize(std::max(1, px));
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(true);
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
+    return f;
+}
+
+QFont default_font() {
+    QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    f.setPixelSize(DEFAULT_PX);
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
+    return f;
+}
+
+} // namespace
+
+QString font_stand_in(const QString& family) {
+    if (!family.isEmpty() && installed(family))
+        return family;
+    for (const StandIn& s : STAND_INS)
+        if (family == QString::fromUtf8(s.family)) {
+            const QString face = QString::fromUtf8(s.face);
+            if (installed(face))
+                return face;
+            break;
+        }
+    return best_cjk_face();
+}
+
+bool font_family_installed(const QString& family, const QSet<QString>& installed_families) {
+    if (installed_families.contains(family))
+        return true;
+    const QString stand_in = font_stand_in(family);
+    return !stand_in.isEmpty() && installed_families.contains(stand_in);
+}
+
+const QFont& image_font(const std::string& family, int px) {
+    static std::map<std::pair<std::string, int>, QFont> cache;
+    const auto key = std::make_pair(family, px);
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return it->second;
+
+    // A family without a line in FONT_FILES takes the file of "微软雅黑".
+    std::string file_owner = "微软雅黑";
+    for (const FontFile& f : FONT_FILES())
+        if (f.family == family)
+            file_owner = family;
+    QString face = file_family(QString::fromStdString(font_file_for(file_owner)));
+    if (face.isEmpty())
+        face = font_stand_in(QString::fromStdString(file_owner));
+    QFont font = face.isEmpty() ? default_font() : make_font(face, px);
+    return cache.emplace(key, font).first->second;
+}
+
+} // namespace pindrel
