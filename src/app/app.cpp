@@ -1,1 +1,230 @@
-// placeholder
+#include "app/app.h"
+
+#include "app/paths.h"
+#include "appearance/catalog.h"
+#include "note/note_window.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QTimer>
+#include <algorithm>
+
+namespace pindrel {
+
+namespace {
+
+QSet<QString> installed_families() {
+    const QStringList families = QFontDatabase::families();
+    return QSet<QString>(families.begin(), families.end());
+}
+
+Json new_record(long long id, const Config& config) {
+    Json record = Json::object();
+    record["id"] = id;
+    record["text"] = "";
+    record["todos"] = Json::array();
+    record["mode"] = "note";
+    record["style"] = config.style;
+    record["color"] = config.color;
+    record["pinned"] = true;
+    record["x"] = 140 + (id % 5) * 30;
+    record["y"] = 120 + (id % 5) * 36;
+    record["w"] = 340;
+    record["h"] = 380;
+    return record;
+}
+
+} // namespace
+
+App::App(AppOptions options)
+    : root(std::make_unique<QWidget>()), font_families(installed_families()),
+      config(options.data_dir / "config.json"), paths(NotePaths::in(options.data_dir)),
+      _options(std::move(options)) {
+    // The program ends by quit_app alone, never because its last window went away.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    root->setWindowTitle(QStringLiteral("檀屿"));
+    const QIcon icon(QString::fromStdString(resource_path("pindrel.ico").string()));
+    if (!icon.isNull())
+        root->setWindowIcon(icon);
+    root->hide();
+    root->installEventFilter(this);
+
+    notes_data = _load_notes();
+    long long largest = 0;
+    for (const Json& record : notes_data)
+        largest = std::max(largest, record_id(record));
+    _next_id = largest + 1;
+
+    _backdrop_timer = new QTimer(root.get());
+    _backdrop_timer->setSingleShot(true);
+    _backdrop_timer->setInterval(BACKDROP_TICK_MS);
+    connect(_backdrop_timer, &QTimer::timeout, this, &App::_tick_backdrops);
+}
+
+App::~App() {
+    // Windows go first: while they are torn down they may still read their records.
+    windows.clear();
+    _save_jobs.clear();
+    root.reset();
+}
+
+int App::run() {
+    restore_notes();
+    _tick_backdrops();
+    if (!_options.exec_loop || _ended)
+        return 0;
+    return QApplication::exec();
+}
+
+NoteList App::_load_notes() const {
+    return load_notes(paths);
+}
+
+void App::persist() {
+    persist_notes(notes_data, paths);
+    if (_options.after_persist)
+        _options.after_persist();
+}
+
+QDateTime App::now() const {
+    return _options.clock ? _options.clock() : QDateTime::currentDateTime();
+}
+
+NoteWindow* App::find_window(long long note_id) const {
+    for (const auto& [id, window] : windows)
+        if (id == note_id)
+            return window;
+    return nullptr;
+}
+
+void App::schedule_save(long long note_id, std::function<void()> collect_fn) {
+    if (_ended)
+        return;
+    _collectors[note_id] = std::move(collect_fn);
+    QTimer*& job = _save_jobs[note_id];
+    if (!job) {
+        job = new QTimer(root.get());
+        job->setSingleShot(true);
+        job->setInterval(SAVE_DELAY_MS);
+        connect(job, &QTimer::timeout, this, [this, note_id] {
+            QTimer* fired = _save_jobs[note_id];
+            auto collect = std::move(_collectors[note_id]);
+            _save_jobs.erase(note_id);
+            _collectors.erase(note_id);
+            fired->deleteLater();
+            // A note closed meanwhile writes nothing.
+            if (find_window(note_id)) {
+                collect();
+                persist();
+            }
+        });
+    }
+    job->start(); // cancels the pending delay and arms it anew
+}
+
+bool App::open_window(NoteRecord& record) {
+    const long long id = record_id(record);
+    try {
+        auto* window = new NoteWindow(*this, id, record);
+        windows.emplace_back(id, window);
+        return true;
+    } catch (...) {
+        // The constructor tears down what it had built; the record stays as it was.
+        return false;
+    }
+}
+
+NoteWindow* App::add_note() {
+    if (_ended)
+        return nullptr;
+    const long long id = _next_id++;
+    notes_data.push_back(new_record(id, config));
+    persist();
+    if (!open_window(notes_data.back()))
+        return nullptr;
+    return windows.back().second;
+}
+
+void App::restore_notes() {
+    for (NoteRecord& record : notes_data) {
+        // Entries a window cannot be opened for, and later entries with an id already
+        // open, stay in the list untouched and are written back as they were.
+        if (!record_is_openable(record))
+            continue;
+        const long long id = record_id(record);
+        if (find_window(id))
+            continue;
+        _next_id = std::max(_next_id, id + 1);
+        open_window(record);
+    }
+    if (windows.empty())
+        add_note();
+}
+
+void App::close_note(NoteWindow* note_window) {
+    if (!note_window || _ended)
+        return;
+    const NoteRecord* record = &note_window->data;
+    note_window->destroy();
+    std::erase_if(windows, [&](const auto& entry) { return entry.second == note_window; });
+    // Only this window's own record leaves the list: an unopened entry that happens to
+    // carry the same id is kept, as every entry without a window is.
+    notes_data.remove_if([&](const NoteRecord& r) { return &r == record; });
+    persist();
+    // With no note left nothing on screen could reach the menu or quit; end the program
+    // as quitting does, so the next start is not blocked by an invisible instance.
+    if (windows.empty())
+        quit_app();
+}
+
+void App::quit_app() {
+    if (_ended)
+        return;
+    const WindowMap open = windows;
+    for (const auto& [id, window] : open)
+        window->save();
+    config.save();
+    end_program();
+}
+
+void App::end_program() {
+    _ended = true;
+    for (const auto& [id, window] : windows)
+        window->win->hide();
+    windows.clear();
+    _backdrop_timer->stop();
+    for (auto& [id, job] : _save_jobs)
+        job->stop();
+    // The main window goes once control is back in the event loop, never from inside the
+    // handler of one of its own windows.
+    QTimer::singleShot(0, this, [this] {
+        _save_jobs.clear();
+        _collectors.clear();
+        root.reset();
+    });
+    if (_options.exec_loop)
+        QCoreApplication::exit(0);
+}
+
+void App::_tick_backdrops() {
+    if (_ended)
+        return;
+    for (const auto& [id, window] : windows)
+        if (window->style->decor == "glass")
+            window->_refresh_backdrop();
+    _backdrop_timer->start();
+}
+
+bool App::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == root.get() && event->type() == QEvent::Close) {
+        event->ignore();
+        quit_app();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace pindrel

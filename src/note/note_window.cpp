@@ -1,1 +1,212 @@
-// placeholder
+// Construction, saving of typed text and tearing down of a note window.
+#include "note/note_window.h"
+
+#include "app/app.h"
+#include "note/card_surface.h"
+#include "note/record_fields.h"
+#include "note/todo_entry.h"
+#include "todo/todo_canvas.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
+#include <algorithm>
+
+namespace pindrel {
+
+NoteWindow::NoteWindow(App& app_, long long id, NoteRecord& record)
+    : QObject(app_.root.get()), app(app_), note_id(id), data(record) {
+    // A note that cannot be built leaves its record exactly as it was read.
+    const Json as_read = data;
+    try {
+        style_key =
+            std::string(style_key_or_default(record_string(data, "style", app.config.style)));
+        style = &style_or_default(style_key);
+
+        const std::string& colour =
+            palette_key_or_first(*style, record_string(data, "color", app.config.color));
+        data["color"] = colour;
+        pal = style->find_palette(colour);
+
+        text_bg = pal->bg_top;
+
+        Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint;
+        if (record_bool(data, "pinned", true))
+            flags |= Qt::WindowStaysOnTopHint;
+        win = new QWidget(app.root.get(), flags);
+        _owned_window.window = win;
+        win->setAutoFillBackground(true);
+        win->setFocusPolicy(Qt::NoFocus);
+        win->installEventFilter(this);
+        _apply_alpha();
+
+        canvas = new CardSurface(win);
+        connect(canvas, &CardSurface::primary_pressed, this, &NoteWindow::on_click);
+        connect(canvas, &CardSurface::secondary_pressed, this, &NoteWindow::open_menu_at);
+        connect(canvas, &CardSurface::dragged, this, &NoteWindow::on_drag);
+        connect(canvas, &CardSurface::released, this, &NoteWindow::on_release);
+        connect(canvas, &CardSurface::moved, this, &NoteWindow::on_motion);
+        connect(canvas, &CardSurface::left, this, [this] { set_hover(std::nullopt); });
+
+        text = new QTextEdit(win);
+        text->setFrameShape(QFrame::NoFrame);
+        text->setAttribute(Qt::WA_MacShowFocusRect, false);
+        text->setAcceptRichText(false);
+        text->setLineWrapMode(QTextEdit::WidgetWidth);
+        text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        text->document()->setDocumentMargin(2);
+        text->document()->setUndoRedoEnabled(true);
+        text->installEventFilter(this);
+
+        todo_wrap = new QWidget(win);
+        todo_wrap->setAutoFillBackground(true);
+
+        todo_canvas = new TodoCanvas(*this, todo_wrap);
+
+        todo_entry = new TodoEntry(todo_wrap);
+        todo_entry->installEventFilter(this);
+        connect(todo_entry, &QLineEdit::returnPressed, this, &NoteWindow::add_todo);
+
+        todo_entry->setText(QString::fromUtf8(TODO_PROMPT));
+        _sync_widgets();
+
+        _fill_text(QString::fromStdString(record_string(data, "text", "")));
+        // Bound after the filling, which the editor reports as changes of its own.
+        connect(text->document(), &QTextDocument::modificationChanged, this,
+                [this](bool) { on_text_modified(); });
+
+        _layout();
+
+        const int x = record_int(data, "x", 120 + 28 * id);
+        const int y = record_int(data, "y", 100 + 32 * id);
+        const int w = std::max(MIN_W, record_int(data, "w", 340));
+        const int h = std::max(MIN_H, record_int(data, "h", 380));
+        win->resize(w, h);
+        win->move(x, y);
+
+        _first_layout = new QTimer(this);
+        _first_layout->setSingleShot(true);
+        _first_layout->setInterval(FIRST_LAYOUT_MS);
+        connect(_first_layout, &QTimer::timeout, this, &NoteWindow::_layout);
+
+        _live = true;
+        _shown = true;
+        win->show(); // its size arrives with the show and lays the note out at that size
+        _first_layout->start();
+    } catch (...) {
+        _live = false;
+        data = as_read;
+        throw;
+    }
+}
+
+NoteWindow::~NoteWindow() {
+    _live = false;
+}
+
+NoteWindow::OwnedWindow::~OwnedWindow() {
+    delete window.data();
+}
+
+void NoteWindow::_fill_text(const QString& body) {
+    QTextDocument* doc = text->document();
+    // Loading is no edit: the note starts with an empty undo history and a clear flag.
+    doc->setUndoRedoEnabled(false);
+    text->setPlainText(body);
+    _set_paragraph_spacing();
+    doc->setUndoRedoEnabled(true);
+    doc->clearUndoRedoStacks();
+    doc->setModified(false);
+}
+
+void NoteWindow::_set_paragraph_spacing() {
+    // Space above and below each paragraph only; wrapped lines of one paragraph stay
+    // tight. New paragraphs take the format of the one they are split from.
+    QTextBlockFormat spacing;
+    spacing.setTopMargin(2);
+    spacing.setBottomMargin(4);
+    QTextCursor cursor(text->document());
+    cursor.select(QTextCursor::Document);
+    cursor.mergeBlockFormat(spacing);
+}
+
+void NoteWindow::on_text_modified() {
+    QTextDocument* doc = text->document();
+    if (!doc->isModified())
+        return;
+    doc->setModified(false); // so that the next edit raises the notification again
+    schedule_save();
+}
+
+void NoteWindow::schedule_save() {
+    app.schedule_save(note_id, [this] { _collect_text(); });
+}
+
+void NoteWindow::_collect_text() {
+    // The raw text keeps no-break spaces as typed; both kinds of line break the editor
+    // makes are stored as line feeds.
+    QString body = text->document()->toRawText();
+    body.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    body.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    data["text"] = body.toStdString();
+}
+
+void NoteWindow::save() {
+    _collect_text();
+    app.persist();
+}
+
+void NoteWindow::destroy() {
+    if (!win || !_live)
+        return;
+    _live = false;
+    if (_menu)
+        _menu->close();
+    _first_layout->stop();
+    if (_relayout_job)
+        _relayout_job->stop();
+    win->hide();
+    // Deferred: a note is closed from inside the handler of its own card surface.
+    text->deleteLater();
+    todo_wrap->deleteLater();
+    canvas->deleteLater();
+    win->deleteLater();
+    deleteLater();
+}
+
+bool NoteWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (!_live)
+        return false;
+    const QEvent::Type type = event->type();
+    if (watched == win) {
+        if (type == QEvent::Resize) {
+            canvas->setGeometry(win->rect());
+            _on_configure();
+        } else if (type == QEvent::Close) {
+            // A note leaves only through its own close button, which also drops its record.
+            event->ignore();
+            return true;
+        }
+    } else if (watched == text) {
+        if (type == QEvent::KeyRelease)
+            schedule_save();
+        else if (type == QEvent::FocusIn)
+            set_focus(true);
+        else if (type == QEvent::FocusOut)
+            set_focus(false);
+    } else if (watched == todo_entry) {
+        if (type == QEvent::FocusIn)
+            on_todo_entry_focus_in();
+        else if (type == QEvent::FocusOut)
+            on_todo_entry_focus_out();
+    }
+    return false;
+}
+
+} // namespace pindrel

@@ -1,0 +1,53 @@
+#include "note/card_surface.h"
+
+#include "appearance/catalog.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace pindrel {
+
+CardSurface::CardSurface(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(false);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setCursor(Qt::SizeAllCursor);
+}
+
+void CardSurface::show_image(QImage shown) {
+    _shown = std::move(shown); // the image shown before is released here
+    update();
+}
+
+void CardSurface::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(QString::fromLatin1(TRANSPARENT.data(), TRANSPARENT.size())));
+    if (!_shown.isNull())
+        p.drawImage(QPoint(0, 0), _shown);
+}
+
+void CardSurface::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        emit primary_pressed(event);
+    else if (event->button() == Qt::RightButton)
+        emit secondary_pressed(event);
+}
+
+void CardSurface::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton)
+        emit dragged(event);
+    else
+        emit moved(event);
+}
+
+void CardSurface::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        emit released(event);
+}
+
+void CardSurface::leaveEvent(QEvent*) {
+    emit left();
+}
+
+} // namespace pindrel

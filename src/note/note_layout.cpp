@@ -1,0 +1,210 @@
+// Style, scale, fonts, the card image and the placement of the body of a note window.
+#include "app/app.h"
+#include "appearance/colour_key.h"
+#include "appearance/image_font.h"
+#include "note/card_surface.h"
+#include "note/note_window.h"
+#include "note/record_fields.h"
+#include "note/todo_entry.h"
+#include "todo/todo_canvas.h"
+
+#include <QPalette>
+#include <QTextEdit>
+#include <algorithm>
+#include <cmath>
+
+namespace pindrel {
+
+namespace {
+
+QColor colour(std::string_view hex) {
+    return QColor(QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size())));
+}
+
+void set_background(QWidget* widget, const QColor& bg) {
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, bg);
+    p.setColor(QPalette::Base, bg);
+    widget->setPalette(p);
+}
+
+} // namespace
+
+std::string NoteWindow::font_family() const {
+    const std::string& chosen = app.config.font;
+    if (chosen != "auto" &&
+        font_family_installed(QString::fromStdString(chosen), app.font_families))
+        return chosen;
+    return style->font;
+}
+
+QSize NoteWindow::_clamped_size() const {
+    // Until the window has its size and is shown it counts as the smallest note.
+    const QSize size = _shown ? win->size() : QSize(0, 0);
+    return QSize(std::max(MIN_W, size.width()), std::max(MIN_H, size.height()));
+}
+
+double NoteWindow::ui_scale() const {
+    const double w = _clamped_size().width();
+    return std::min(1.4, std::max(0.75, w / 340.0));
+}
+
+QFont NoteWindow::widget_font(double px) const {
+    const int points = std::max(8, static_cast<int>(std::trunc(px * 0.75)));
+    const QString family = QString::fromStdString(font_family());
+    const QString drawn_by = font_stand_in(family);
+    QFont font(drawn_by.isEmpty() ? family : drawn_by);
+    font.setPointSize(points);
+    return font;
+}
+
+void NoteWindow::apply_theme(const std::string& new_style_key,
+                             const std::optional<std::string>& color) {
+    style_key = std::string(style_key_or_default(new_style_key));
+    style = &style_or_default(style_key);
+    data["style"] = style_key;
+
+    const std::string wanted = color ? *color : record_string(data, "color", "");
+    const std::string& key = palette_key_or_first(*style, wanted);
+    data["color"] = key;
+    pal = style->find_palette(key);
+
+    text_bg = pal->bg_top;
+    _apply_alpha();
+    _sync_widgets();
+    _layout();
+}
+
+void NoteWindow::_apply_alpha() {
+    win->setWindowOpacity(style->decor == "glass" ? 0.8 : 1.0);
+}
+
+void NoteWindow::_style_body_editor() {
+    QPalette p = text->palette();
+    p.setColor(QPalette::Base, colour(text_bg));
+    p.setColor(QPalette::Window, colour(text_bg));
+    p.setColor(QPalette::Text, colour(pal->fg)); // also the insertion cursor
+    text->setPalette(p);
+    text->setFont(widget_font(body_px() * ui_scale()));
+}
+
+void NoteWindow::_colour_entry_text() {
+    const bool prompt = todo_entry->text() == QString::fromUtf8(TODO_PROMPT);
+    QPalette p = todo_entry->palette();
+    p.setColor(QPalette::Text, colour(prompt ? pal->dim : pal->fg));
+    todo_entry->setPalette(p);
+}
+
+void NoteWindow::_style_entry() {
+    QPalette p = todo_entry->palette();
+    p.setColor(QPalette::Base, colour(pal->entry));
+    p.setColor(QPalette::Window, colour(pal->entry));
+    todo_entry->setPalette(p);
+    _colour_entry_text();
+    todo_entry->setFont(widget_font(row_px() * ui_scale()));
+    todo_entry->set_ring_colours(colour(pal->line), colour(pal->accent));
+}
+
+void NoteWindow::_sync_widgets() {
+    set_background(win, colour(TRANSPARENT));
+    set_background(canvas, colour(TRANSPARENT));
+    _style_body_editor();
+    set_background(todo_wrap, colour(text_bg));
+    _style_entry();
+    todo_canvas->set_background(colour(text_bg));
+}
+
+void NoteWindow::_layout() {
+    const QSize size = _clamped_size();
+    _redraw(size.width(), size.height());
+    _place_body(size.width(), size.height());
+}
+
+void NoteWindow::_on_configure() {
+    const QSize size = _clamped_size();
+    if (_last_size == size)
+        return; // moved only: nothing to draw
+    _last_size = size;
+    _layout();
+}
+
+void NoteWindow::_redraw(int w, int h) {
+    // Nothing of a window that is not on screen yet can be seen; its first render comes
+    // with the size it is shown at.
+    if (!_shown)
+        return;
+    _card_img = _render_card(w, h);
+    QImage shown = compose_over_key(_card_img);
+    // The shape is in window pixels, also where the image has more.
+    if (shown.width() != w || shown.height() != h) {
+        QImage small = shown.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        small.setDevicePixelRatio(1.0);
+        win->setMask(opaque_region(small));
+    } else {
+        win->setMask(opaque_region(shown));
+    }
+    canvas->show_image(std::move(shown));
+}
+
+QImage NoteWindow::_render_card(int w, int h) {
+    CardState state;
+    state.w = w;
+    state.h = h;
+    state.dpr = win->devicePixelRatioF();
+    state.style = style;
+    state.pal = pal;
+    state.font_family = font_family();
+    state.u = ui_scale();
+    state.hover_btn = _hover_btn;
+    state.focus_ring = focus_ring;
+    state.mode = record_string(data, "mode", "note");
+    state.pinned = record_bool(data, "pinned", true);
+    state.date_text = app.now().toString(QStringLiteral("MM月dd日 HH:mm")).toStdString();
+    const bool glass = style->decor == "glass";
+    if (glass && _backdrop.size() == QSize(w, h))
+        state.backdrop = _backdrop;
+
+    CardResult card = render_card(state);
+    ++_render_count;
+    _buttons = std::move(card.buttons);
+    _segments = std::move(card.segments);
+    if (glass && card.text_bg) {
+        text_bg = *card.text_bg;
+        const QColor bg = colour(text_bg);
+        QPalette p = text->palette();
+        p.setColor(QPalette::Base, bg);
+        p.setColor(QPalette::Window, bg);
+        text->setPalette(p);
+        set_background(todo_wrap, bg);
+        todo_canvas->set_background(bg);
+    }
+    return std::move(card.image);
+}
+
+void NoteWindow::_refresh_backdrop() {
+    if (_dragging || !_live)
+        return;
+    const QSize size = _clamped_size();
+    _redraw(size.width(), size.height());
+}
+
+void NoteWindow::_place_body(int w, int h) {
+    const QRect body(22, BODY_Y + 6, std::max(60, w - 44), std::max(60, h - BODY_Y - 30));
+    if (record_string(data, "mode", "note") == "note") {
+        todo_wrap->hide();
+        text->setGeometry(body);
+        _style_body_editor();
+        text->show();
+        return;
+    }
+    text->hide();
+    todo_wrap->setGeometry(body);
+    set_background(todo_wrap, colour(text_bg));
+    todo_canvas->setGeometry(0, 0, body.width(), std::max(40, body.height() - 46));
+    todo_entry->setGeometry(0, body.height() - 38, body.width(), 38);
+    _style_entry();
+    todo_wrap->show();
+    todo_canvas->redraw();
+}
+
+} // namespace pindrel

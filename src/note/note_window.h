@@ -1,0 +1,153 @@
+#pragma once
+// One note on the screen: a borderless top-level window whose card surface shows the
+// self-drawn card, with the body editor or the to-do area laid over it.
+#include "app/json.h"
+#include "appearance/card_renderer.h"
+#include "appearance/catalog.h"
+#include "menu/popup_menu.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QEvent;
+class QMouseEvent;
+class QTextEdit;
+class QTimer;
+
+namespace pindrel {
+
+class App;
+class CardSurface;
+class TodoCanvas;
+class TodoEntry;
+
+inline constexpr int MIN_W = 280;
+inline constexpr int MIN_H = 230;
+
+// Start of a resize: window size and pointer screen position at the press.
+struct ResizeStart {
+    int w = 0, h = 0, x = 0, y = 0;
+};
+
+class NoteWindow : public QObject {
+public:
+    static constexpr int HEADER_H = 40;
+    static constexpr int SEG_Y = 50;
+    static constexpr int SEG_H = 26;
+    static constexpr int BODY_Y = 92;
+    static constexpr int FIRST_LAYOUT_MS = 30;
+    static constexpr const char* TODO_PROMPT = "＋ 添加待办，回车确认";
+
+    // Throws when the window cannot be built; whatever it had made is gone again.
+    NoteWindow(App& app, long long note_id, NoteRecord& data);
+    ~NoteWindow() override;
+    NoteWindow(const NoteWindow&) = delete;
+    NoteWindow& operator=(const NoteWindow&) = delete;
+
+    std::string font_family() const;
+    int body_px() const { return style->body_px; }
+    int header_px() const { return style->header_px; }
+    int row_px() const { return style->row_px; }
+    double ui_scale() const;
+    QFont widget_font(double px) const;
+
+    void apply_theme(const std::string& style_key, const std::optional<std::string>& color);
+    void _apply_alpha();
+    void _sync_widgets();
+    void _layout();
+    void _on_configure();
+    void _redraw(int w, int h);
+    void _place_body(int w, int h);
+    QImage _render_card(int w, int h);
+    void _refresh_backdrop();
+
+    void on_text_modified();
+    void schedule_save();
+    void _collect_text();
+    void save();
+    void destroy();
+
+    // Pointer on the card.
+    void on_click(QMouseEvent* event);
+    void on_drag(QMouseEvent* event);
+    void on_release(QMouseEvent* event);
+    void on_motion(QMouseEvent* event);
+    void set_hover(const std::optional<std::string>& button);
+    void switch_mode(const std::optional<std::string>& mode);
+    void toggle_pin();
+    void open_menu_at(QMouseEvent* event);
+
+    // Focus ring and the to-do input line.
+    void set_focus(bool on);
+    void on_todo_entry_focus_in();
+    void on_todo_entry_focus_out();
+    void add_todo();
+    // Text colour of the input line: `dim` while it holds the prompt, else `fg`.
+    void _colour_entry_text();
+
+    App& app;
+    const long long note_id;
+    NoteRecord& data;
+    std::string style_key;
+    const Style* style = nullptr;
+    const Palette* pal = nullptr;
+    std::string text_bg;
+    bool focus_ring = false;
+    std::optional<std::string> _hover_btn;
+    std::optional<QPoint> _drag;
+    std::optional<ResizeStart> _resize;
+    std::vector<CardButton> _buttons;   // close, menu, plus, pin; image pixels
+    std::vector<CardSegment> _segments; // note, todo; image pixels
+    QPointer<PopupMenu> _menu;
+    std::optional<QSize> _last_size;
+    QImage _card_img;
+    QTimer* _relayout_job = nullptr;
+    bool _dragging = false;
+    QWidget* win = nullptr;
+    CardSurface* canvas = nullptr;
+    QTextEdit* text = nullptr;
+    QWidget* todo_wrap = nullptr;
+    TodoCanvas* todo_canvas = nullptr;
+    TodoEntry* todo_entry = nullptr;
+
+    // The blurred desktop behind a glass note; null until a capture has been made.
+    QImage _backdrop;
+    // How many card renders this window has made (cheap, and what tests look at).
+    int _render_count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QSize _clamped_size() const;
+    void _style_body_editor();
+    void _style_entry();
+    void _set_paragraph_spacing();
+    void _fill_text(const QString& body);
+
+    QTimer* _first_layout = nullptr;
+    bool _shown = false; // the window has its size and is on screen
+    bool _live = false;  // fully built and not destroyed: events reach the handlers
+
+    // Deletes the window, if it still exists, when the note goes, also when the
+    // constructor gives up half-way. Last member, so it goes before all the others.
+    struct OwnedWindow {
+        QPointer<QWidget> window;
+        OwnedWindow() = default;
+        OwnedWindow(const OwnedWindow&) = delete;
+        OwnedWindow& operator=(const OwnedWindow&) = delete;
+        ~OwnedWindow();
+    };
+    OwnedWindow _owned_window;
+};
+
+} // namespace pindrel
