@@ -1,53 +1,247 @@
 #include "appearance/card_renderer.h"
 
+#include "appearance/card_background.h"
 #include "appearance/colour.h"
+#include "appearance/draw.h"
+#include "appearance/image_font.h"
+#include "appearance/raster.h"
 
-#include <QColor>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace pindrel {
 
 namespace {
+
+constexpr double s = SCALE;
+constexpr int SEG_Y = 50, SEG_H = 26; // the mode switch, window pixels at ui scale 1
+const QColor WHITE(255, 255, 255);
 
 QColor qcolor(const std::string& hex) {
     const Rgb c = hex_rgb(hex);
     return QColor(c.r, c.g, c.b);
 }
 
+QString qstr(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// One render's fixed values. Shapes given with alpha are drawn opaque (see
+// card_background.cpp): the card is opaque beneath them and the mask sets the alpha.
+struct Card {
+    const CardState& st;
+    const Palette& pal;
+    const std::string& decor;
+    int W, H;
+    int P(double v) const { return Pn(v, st.u, s); }
+};
+
+void paint_header_text(QPainter& d, const Card& c) {
+    const QFont& font =
+        image_font(c.st.font_family, int(std::trunc(c.st.style->header_px * c.st.u * s)));
+    const QString date = qstr(c.st.date_text);
+    if (c.decor == "ink") {
+        const double sx = c.P(24), sy = c.P(22), half = c.P(26) / 2.0;
+        fill_rounded_rect(d, {sx - half, sy - half, sx + half, sy + half}, c.P(4),
+                          qcolor(c.pal.accent));
+        const QFont& seal = image_font("楷体", int(std::trunc(11 * c.st.u * s)));
+        txt_center(d, sx, sy, QStringLiteral("记"), seal, qcolor(c.pal.accent_fg));
+        txt_left(d, c.P(54), sy, date, font, qcolor(c.pal.dim));
+    } else {
+        txt_left(d, c.P(24), c.P(22), date, font, qcolor(c.pal.dim));
+    }
+}
+
+void paint_button(QPainter& d, const Card& c, const std::string& name, double cx, double cy) {
+    const bool hovered = c.st.hover_btn && *c.st.hover_btn == name;
+    const double rr = std::trunc(11 * c.st.u * s);
+    if (hovered) {
+        const Box disc{cx - rr, cy - rr, cx + rr, cy + rr};
+        if (c.decor == "glass") {
+            // (255, 255, 255, 120) filled, (255, 255, 255, 180) outlined: white once masked.
+            fill_ellipse(d, disc, WHITE);
+            outline_ellipse(d, disc, WHITE, 1 * s);
+        } else {
+            fill_ellipse(d, disc, qcolor(c.pal.hover));
+        }
+    }
+    QColor colour = qcolor(c.pal.dim);
+    if (name == "pin" && c.st.pinned)
+        colour = qcolor(c.pal.accent);
+    if (name == "close" && hovered)
+        colour = qcolor(c.pal.accent);
+    const double lw = std::max(1.0, std::trunc(1.5 * c.st.u * s));
+    auto P = [&c](double v) { return double(c.P(v)); };
+    if (name == "pin") {
+        fill_ellipse(d, {cx - P(4), cy - P(8), cx + P(4), cy}, colour);
+        line(d, {cx, cy + P(1)}, {cx, cy + P(7)}, colour, lw);
+    } else if (name == "plus") {
+        line(d, {cx - P(5.5), cy}, {cx + P(5.5), cy}, colour, lw);
+        line(d, {cx, cy - P(5.5)}, {cx, cy + P(5.5)}, colour, lw);
+    } else if (name == "menu") {
+        for (const double dy : {-5.0, 0.0, 5.0})
+            fill_ellipse(d, {cx - P(1.3), cy + P(dy) - P(1.3), cx + P(1.3), cy + P(dy) + P(1.3)},
+                         colour);
+    } else {
+        line(d, {cx - P(4.5), cy - P(4.5)}, {cx + P(4.5), cy + P(4.5)}, colour, lw);
+        line(d, {cx + P(4.5), cy - P(4.5)}, {cx - P(4.5), cy + P(4.5)}, colour, lw);
+    }
+}
+
+std::vector<CardButton> button_table(const Card& c) {
+    std::vector<CardButton> table;
+    int k = 0;
+    for (const char* name : {"close", "menu", "plus", "pin"})
+        table.push_back({name, c.W - c.P(20) - k++ * c.P(28), c.P(23)});
+    return table;
+}
+
+void paint_divider(QPainter& d, const Card& c) {
+    if (c.decor == "ink") {
+        const std::vector<QPointF> wave{{double(c.P(18)), double(c.P(45))},
+                                        {std::trunc(0.3 * c.W), double(c.P(43))},
+                                        {std::trunc(0.55 * c.W), double(c.P(46))},
+                                        {double(c.W - c.P(18)), double(c.P(44))}};
+        polyline(d, wave, qcolor(mix(c.pal.fg, c.pal.bg_top, 0.4)), 1 * s);
+    } else {
+        line(d, {double(c.P(18)), double(c.P(45))}, {double(c.W - c.P(18)), double(c.P(45))},
+             qcolor(c.pal.line), 1 * s);
+    }
+}
+
+std::vector<CardSegment> segment_table(const Card& c) {
+    const double seg_w = std::trunc(72 * c.st.u * s), gap = std::trunc(10 * c.st.u * s);
+    const double sx = (c.W - (2 * seg_w + gap)) / 2;
+    const double y0 = std::trunc(SEG_Y * c.st.u * s), y1 = std::trunc((SEG_Y + SEG_H) * c.st.u * s);
+    return {{"note", sx, y0, sx + seg_w, y1},
+            {"todo", sx + seg_w + gap, y0, sx + 2 * seg_w + gap, y1}};
+}
+
+void paint_segments(QPainter& d, const Card& c, const std::vector<CardSegment>& segments) {
+    const QFont& font =
+        image_font(c.st.font_family, int(std::trunc(c.st.style->header_px * c.st.u * s)));
+    const double radius = std::trunc(13 * c.st.u * s);
+    for (const CardSegment& seg : segments) {
+        const Box box{seg.left, seg.top, seg.right, seg.bottom};
+        const bool active = c.st.mode == seg.mode;
+        QColor label = qcolor(c.pal.dim);
+        if (active) {
+            fill_rounded_rect(d, box, radius, qcolor(c.pal.accent));
+            label = qcolor(c.pal.accent_fg);
+        } else if (c.decor == "glass") {
+            // (255, 255, 255, 90) filled, (255, 255, 255, 160) outlined: white once masked.
+            fill_rounded_rect(d, box, radius, WHITE);
+            outline_rounded_rect(d, box, radius, WHITE, 1 * s);
+        } else if (c.decor == "ink") {
+            outline_rounded_rect(d, box, radius, qcolor(mix(c.pal.fg, c.pal.bg_top, 0.45)), 1 * s);
+        } else {
+            fill_rounded_rect(d, box, radius, qcolor(mix(c.pal.bg_top, c.pal.bg_bottom, 0.5)));
+            outline_rounded_rect(d, box, radius, qcolor(mix(c.pal.line, "#FFFFFF", 0.5)), 1 * s);
+        }
+        txt_center(d, (seg.left + seg.right) / 2, (seg.top + seg.bottom) / 2,
+                   seg.mode == "note" ? QStringLiteral("便签") : QStringLiteral("待办"), font,
+                   label);
+    }
+}
+
+void paint_grip(QPainter& d, const Card& c) {
+    const double gx = c.W - c.P(18), gy = c.H - c.P(18), dot = c.P(1.5);
+    for (int i = 0; i < 3; ++i) {
+        const double x = gx - c.P(9) + i * c.P(6), y = gy + c.P(9) - i * c.P(6);
+        fill_ellipse(d, {x - dot, y - dot, x + dot, y + dot}, qcolor(c.pal.dim));
+    }
+}
+
+// The rounded outline decides the alpha alone: 255 inside, 0 outside. The box reaches one
+// pixel past the right and bottom edges.
+void apply_mask(QImage& img) {
+    const int W = img.width(), H = img.height();
+    QImage mask(W, H, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter d;
+        begin_replace_painter(d, mask);
+        fill_rounded_rect(d, {0, 0, double(W), double(H)}, RADIUS * s, WHITE);
+    }
+    for (int y = 0; y < H; ++y) {
+        const auto* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        auto* px = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < W; ++x)
+            px[x] = qAlpha(m[x]) ? (px[x] | 0xFF000000u) : 0u;
+    }
+}
+
+void dump_backdrop(const QImage& tinted) {
+    const char* path = std::getenv("PINDREL_DEBUG_CARD");
+    if (path == nullptr || *path == '\0')
+        return;
+    // A diagnostic aid only: a path that cannot be written is left alone.
+    (void)tinted.save(QString::fromLocal8Bit(path));
+}
+
+bool dump_wanted() {
+    const char* path = std::getenv("PINDREL_DEBUG_CARD");
+    return path != nullptr && *path != '\0';
+}
+
 } // namespace
 
-// A plain rounded card until the full drawing lands.
-CardResult render_card(const CardState& st) {
-    CardResult out;
-    const int W = std::max(8, static_cast<int>(st.w * 3.0));
-    const int H = std::max(8, static_cast<int>(st.h * 3.0));
-    const int r = RADIUS * SCALE;
-    QImage img(W, H, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    {
-        QPainter d(&img);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(0, 0, W, H), r, r);
-        d.fillPath(path, st.pal ? qcolor(st.pal->bg_top) : QColor(Qt::white));
+CardResult render_card_full(const CardState& state) {
+    // A state without style or palette draws the fall-backs rather than crashing.
+    CardState fixed;
+    const bool incomplete = state.style == nullptr || state.pal == nullptr;
+    if (incomplete) {
+        fixed = state;
+        if (fixed.style == nullptr)
+            fixed.style = &style_or_default("");
+        if (fixed.pal == nullptr)
+            fixed.pal = &fixed.style->palettes.front().second;
     }
-    const double dpr = st.dpr > 1.0 ? st.dpr : 1.0;
-    out.image = img.scaled(static_cast<int>(st.w * dpr), static_cast<int>(st.h * dpr),
-                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    out.image.setDevicePixelRatio(dpr);
+    const CardState& st = incomplete ? fixed : state;
+    CardResult out;
+    const int W = std::max(8, int(std::trunc(st.w * s)));
+    const int H = std::max(8, int(std::trunc(st.h * s)));
+    const Card c{st, *st.pal, st.style->decor, W, H};
+    const bool glass = c.decor == "glass";
+
+    CardBackground bg = card_background(st, W, H, glass && dump_wanted());
+    if (glass) {
+        dump_backdrop(bg.tinted);
+        out.text_bg = bg.text_bg;
+    }
+    QImage img = bg.image;
+    {
+        QPainter d;
+        begin_replace_painter(d, img);
+        paint_header_text(d, c);
+        out.buttons = button_table(c);
+        for (const CardButton& b : out.buttons)
+            paint_button(d, c, b.name, b.cx, b.cy);
+        paint_divider(d, c);
+        out.segments = segment_table(c);
+        paint_segments(d, c, out.segments);
+        paint_grip(d, c);
+        if (st.focus_ring)
+            outline_rounded_rect(d, {2 * s, 2 * s, W - 2 * s, H - 2 * s}, RADIUS * s,
+                                 qcolor(c.pal.accent), 2 * s);
+    }
+    apply_mask(img);
+    out.image = img;
     return out;
 }
 
-QImage fallback_backdrop(int w, int h, const Palette& pal) {
-    QImage img(std::max(2, w), std::max(2, h), QImage::Format_ARGB32_Premultiplied);
-    img.fill(qcolor(pal.bg_top));
-    return img;
-}
-
-QImage backdrop_from_capture(const QImage& capture) {
-    return capture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+CardResult render_card(const CardState& st) {
+    CardResult out = render_card_full(st);
+    // On a high-density screen the card is shrunk to the physical pixels only, so it stays
+    // as sharp as the screen; the tables keep their image-pixel units.
+    const double dpr = st.dpr > 1.0 ? st.dpr : 1.0;
+    const int tw = std::max(1, int(std::lround(st.w * dpr)));
+    const int th = std::max(1, int(std::lround(st.h * dpr)));
+    out.image = lanczos_resize(out.image, tw, th);
+    out.image.setDevicePixelRatio(dpr);
+    return out;
 }
 
 } // namespace pindrel

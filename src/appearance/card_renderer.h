@@ -31,7 +31,10 @@ struct CardState {
     std::string mode = "note";
     bool pinned = true;
     std::string date_text; // "%m月%d日 %H:%M"
-    QImage backdrop;       // glass: w x h, opaque, blurred and brightened (or the fall-back)
+    QImage backdrop;       // glass: w x h, opaque, blurred and brightened; null: the fall-back
+    // The background (everything below the header) may come from a cache of recent
+    // renders; the image shown is the same either way. False forces a fresh paint.
+    bool reuse_background = true;
 };
 
 struct CardResult {
@@ -42,6 +45,8 @@ struct CardResult {
 };
 
 CardResult render_card(const CardState& state);
+// The same card before the downsample: W x H image pixels, masked, device pixel ratio 1.
+CardResult render_card_full(const CardState& state);
 
 // The 10-band gradient a glass card uses when the screen cannot be captured.
 QImage fallback_backdrop(int w, int h, const Palette& pal);
