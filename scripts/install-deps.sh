@@ -18,7 +18,7 @@ packages=(
   # real-window tests
   xvfb xauth xdotool x11-utils x11-apps imagemagick
   # desktop integration checks
-  desktop-file-utils appstream-util
+  desktop-file-utils appstream-util libglib2.0-bin
   # start-up benchmark reference
   xpad
 )
