@@ -132,6 +132,8 @@ template <int ch> void lanczos_channels(const QImage& src, QImage& dst) {
 // One pass of an extended box (Gwosdek et al.): a box of radius r plus the two taps at
 // r + 1 weighted by alpha, which hits the wanted variance exactly, so three passes have
 // exactly the Gaussian's variance whatever sigma is.
+constexpr double SMALL_SIGMA = 2.0;
+
 struct BoxPass {
     int r = 0;
     float inner = 1.0f; // weight of each tap within r
@@ -152,40 +154,100 @@ BoxPass box_pass(double variance) {
     return p;
 }
 
-// Blurs `width` lines of `len` samples each, laid out so that the samples of one
-// position of all lines are contiguous: data[pos * width + lane]. Every step works on a
-// whole row of lanes, which vectorises.
-void box_lines(std::vector<float>& data, std::vector<float>& scratch, int len, size_t width,
-               const BoxPass& p, BlurEdge edge) {
-    scratch.assign(size_t(len) * width, 0.0f);
+// Lines are laid out so that the samples of one position of all lines are contiguous,
+// data[pos * width + lane], and every step works on a whole row of lanes, which
+// vectorises. A buffer covers the positions [start, start + len).
+struct Lines {
+    std::vector<float> data;
+    int start = 0;
+    int len = 0;
+};
+
+// One box pass from `in` onto the positions [start, start + len). Positions that `in`
+// does not cover follow the edge rule; only the first pass reads any, because each pass
+// is computed over a domain grown by the reach of the passes after it. So three passes
+// equal one convolution of the zero- or edge-extended input with the three boxes.
+void box_lines(const Lines& in, Lines& out, int start, int len, size_t width, const BoxPass& p,
+               BlurEdge edge) {
+    out.start = start;
+    out.len = len;
+    out.data.resize(size_t(len) * width);
     std::vector<float> sum(width, 0.0f);
     auto at = [&](int pos) -> const float* {
-        if (pos < 0 || pos >= len) {
+        int i = pos - in.start;
+        if (i < 0 || i >= in.len) {
             if (edge == BlurEdge::zero)
                 return nullptr;
-            pos = std::clamp(pos, 0, len - 1);
+            i = std::clamp(i, 0, in.len - 1);
         }
-        return data.data() + size_t(pos) * width;
+        return in.data.data() + size_t(i) * width;
     };
-    // Inner sum for position 0: taps -r .. r.
-    for (int k = -p.r; k <= p.r; ++k)
-        if (const float* v = at(k))
+    auto add = [&](const float* v, float sign) {
+        if (v)
             for (size_t i = 0; i < width; ++i)
-                sum[i] += v[i];
-    for (int pos = 0; pos < len; ++pos) {
-        float* out = scratch.data() + size_t(pos) * width;
+                sum[i] += sign * v[i];
+    };
+    for (int k = start - p.r; k <= start + p.r; ++k)
+        add(at(k), 1.0f);
+    for (int pos = start; pos < start + len; ++pos) {
+        float* o = out.data.data() + size_t(pos - start) * width;
         const float* lo = at(pos - p.r - 1);
         const float* hi = at(pos + p.r + 1);
-        for (size_t i = 0; i < width; ++i) {
-            const float ends = (lo ? lo[i] : 0.0f) + (hi ? hi[i] : 0.0f);
-            out[i] = p.inner * sum[i] + p.outer * ends;
-        }
-        // Slide the inner window: add pos + r + 1, drop pos - r.
-        const float* drop = at(pos - p.r);
-        for (size_t i = 0; i < width; ++i)
-            sum[i] += (hi ? hi[i] : 0.0f) - (drop ? drop[i] : 0.0f);
+        if (lo && hi)
+            for (size_t i = 0; i < width; ++i)
+                o[i] = p.inner * sum[i] + p.outer * (lo[i] + hi[i]);
+        else
+            for (size_t i = 0; i < width; ++i)
+                o[i] = p.inner * sum[i] + p.outer * ((lo ? lo[i] : 0.0f) + (hi ? hi[i] : 0.0f));
+        // Slide the inner window: take in pos + r + 1, drop pos - r.
+        add(hi, 1.0f);
+        add(at(pos - p.r), -1.0f);
     }
-    data.swap(scratch);
+}
+
+// Direct convolution with a sampled Gaussian, for sigmas too small for boxes.
+void kernel_lines(const Lines& in, Lines& out, size_t width, double sigma, BlurEdge edge) {
+    const int reach = int(std::ceil(4 * sigma));
+    std::vector<float> k(2 * reach + 1);
+    double sum = 0;
+    for (int i = -reach; i <= reach; ++i)
+        sum += std::exp(-i * i / (2 * sigma * sigma));
+    for (int i = -reach; i <= reach; ++i)
+        k[i + reach] = float(std::exp(-i * i / (2 * sigma * sigma)) / sum);
+    out.start = in.start;
+    out.len = in.len;
+    out.data.assign(size_t(in.len) * width, 0.0f);
+    for (int pos = 0; pos < in.len; ++pos) {
+        float* o = out.data.data() + size_t(pos) * width;
+        for (int j = -reach; j <= reach; ++j) {
+            int i = pos + j;
+            if (i < 0 || i >= in.len) {
+                if (edge == BlurEdge::zero)
+                    continue;
+                i = std::clamp(i, 0, in.len - 1);
+            }
+            const float* v = in.data.data() + size_t(i) * width;
+            const float kj = k[j + reach];
+            for (size_t l = 0; l < width; ++l)
+                o[l] += kj * v[l];
+        }
+    }
+}
+
+// Blurs along the positions of `lines` (all of [0, len)).
+void blur_lines(Lines& lines, size_t width, double sigma, BlurEdge edge) {
+    Lines a, b;
+    if (sigma < SMALL_SIGMA) {
+        kernel_lines(lines, a, width, sigma, edge);
+        lines.data.swap(a.data);
+        return;
+    }
+    const BoxPass p = box_pass(sigma * sigma / 3.0);
+    const int n = lines.len, grow = p.r + 1;
+    box_lines(lines, a, -2 * grow, n + 4 * grow, width, p, edge);
+    box_lines(a, b, -grow, n + 2 * grow, width, p, edge);
+    box_lines(b, a, 0, n, width, p, edge);
+    lines.data.swap(a.data);
 }
 
 // Transposes h rows of w pixels of ch floats into w rows of h pixels.
@@ -220,16 +282,16 @@ std::vector<float> blur_plane(std::vector<float> data, int w, int h, int ch, dou
                               BlurEdge edge) {
     if (sigma <= 0 || w <= 0 || h <= 0)
         return data;
-    const BoxPass p = box_pass(sigma * sigma / 3.0);
-    std::vector<float> scratch, t;
     // Columns: each row of the buffer is one position along y.
-    for (int i = 0; i < 3; ++i)
-        box_lines(data, scratch, h, size_t(w) * ch, p, edge);
-    transpose(data, t, w, h, ch);
-    for (int i = 0; i < 3; ++i)
-        box_lines(t, scratch, w, size_t(h) * ch, p, edge);
-    transpose(t, data, h, w, ch);
-    return data;
+    Lines lines{std::move(data), 0, h};
+    blur_lines(lines, size_t(w) * ch, sigma, edge);
+    std::vector<float> t;
+    transpose(lines.data, t, w, h, ch);
+    lines = Lines{std::move(t), 0, w};
+    blur_lines(lines, size_t(h) * ch, sigma, edge);
+    std::vector<float> out;
+    transpose(lines.data, out, h, w, ch);
+    return out;
 }
 
 QImage gaussian_blur(const QImage& src, double sigma, BlurEdge edge) {
