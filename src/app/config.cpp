@@ -1,1 +1,71 @@
-// placeholder
+#include "app/config.h"
+
+#include "app/json.h"
+#include "app/stored_text.h"
+#include "appearance/catalog.h"
+#include "platform/autostart.h"
+#include "platform/durable_file.h"
+
+#include <optional>
+#include <utility>
+
+namespace pindrel {
+
+namespace {
+
+const Json* member_of_type(const Json& object, const char* key, Json::value_t type) {
+    const auto it = object.find(key);
+    return it != object.end() && it->type() == type ? &*it : nullptr;
+}
+
+} // namespace
+
+Config::Config(std::filesystem::path path) : path(std::move(path)) {
+    load();
+}
+
+void Config::load() {
+    autostart = DEFAULT_AUTOSTART;
+    style = DEFAULT_STYLE;
+    color = DEFAULT_COLOR;
+    font = DEFAULT_FONT;
+    const std::optional<Json> file = read_stored_file(path);
+    if (!file || !file->is_object()) {
+        return;
+    }
+    // A member of another type counts as absent. For "autostart" that keeps values such as
+    // "no" or 1 from registering the program with the system by accident.
+    if (const Json* v = member_of_type(*file, "autostart", Json::value_t::boolean)) {
+        autostart = v->get<bool>();
+    }
+    const Json* s = member_of_type(*file, "style", Json::value_t::string);
+    const Style& settled = style_or_default(s ? s->get_ref<const std::string&>() : "");
+    style = std::string(style_key_or_default(s ? s->get_ref<const std::string&>() : ""));
+    const Json* c = member_of_type(*file, "color", Json::value_t::string);
+    color = c ? palette_key_or_first(settled, c->get_ref<const std::string&>())
+              : settled.first_palette_key();
+    if (const Json* f = member_of_type(*file, "font", Json::value_t::string)) {
+        font = f->get<std::string>();
+    }
+}
+
+bool Config::save_checked() const {
+    Json object = Json::object();
+    object["autostart"] = autostart;
+    object["style"] = style;
+    object["color"] = color;
+    object["font"] = font;
+    return platform::write_file(path, to_stored_text(object), false);
+}
+
+void Config::save() const {
+    save_checked();
+}
+
+void Config::set_autostart(bool enabled) {
+    autostart = enabled;
+    platform::register_autostart(enabled);
+    save();
+}
+
+} // namespace pindrel

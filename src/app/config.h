@@ -12,15 +12,20 @@ public:
 
     explicit Config(std::filesystem::path path); // defaults, then load()
     void load();
-    void save() const; // straight into the file; failures are ignored
+    void save() const;         // straight into the file; failures are ignored
     bool save_checked() const; // the same, telling whether the file was written
     void set_autostart(bool enabled);
 
+    static constexpr bool DEFAULT_AUTOSTART = false;
+    static constexpr const char* DEFAULT_STYLE = "skeuo";
+    static constexpr const char* DEFAULT_COLOR = "yellow";
+    static constexpr const char* DEFAULT_FONT = "auto";
+
     std::filesystem::path path;
-    bool autostart = false;
-    std::string style = "skeuo";
-    std::string color = "yellow";
-    std::string font = "auto";
+    bool autostart = DEFAULT_AUTOSTART;
+    std::string style = DEFAULT_STYLE;
+    std::string color = DEFAULT_COLOR;
+    std::string font = DEFAULT_FONT;
 };
 
 } // namespace pindrel

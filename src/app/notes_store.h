@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <list>
+#include <vector>
 
 namespace pindrel {
 
@@ -25,11 +26,24 @@ NoteList load_notes(const NotePaths& paths);
 // notes file now holds `notes`.
 bool persist_notes(const NoteList& notes, const NotePaths& paths, bool durable = true);
 
-// A record that a window may be opened for: an object with an integer "id" and members
-// of the stored types. Other entries stay in the list and are written back unchanged.
+// The largest id a note may have: exact in every JSON reader, and far enough from the end
+// of the integer range that the next id never overflows.
+inline constexpr long long MAX_NOTE_ID = (1LL << 53) - 1;
+
+// A record that a window may be opened for: an object with an integer "id" from 1 to
+// MAX_NOTE_ID and members of the stored types ("x", "y", "w", "h" within int). Other
+// entries stay in the list and are written back unchanged.
 bool record_is_openable(const Json& entry);
 
-// The "id" of an entry; 0 when it has none (or it is no integer).
+// The "id" of an entry; 0 when it has none, or it is no integer from 1 to MAX_NOTE_ID.
 long long record_id(const Json& entry);
+
+// 1 + the largest id in the list (entries without a usable id count as 0).
+long long next_note_id(const NoteList& notes);
+
+// The openable records in list order, each id only once: the first entry with an id
+// claims it, so a later entry with the same id is left out even when the first one
+// cannot be opened.
+std::vector<NoteRecord*> records_to_open(NoteList& notes);
 
 } // namespace pindrel

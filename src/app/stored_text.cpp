@@ -1,1 +1,329 @@
-// placeholder
+#include "app/stored_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace pindrel {
+
+namespace {
+
+constexpr std::string_view BOM = "\xEF\xBB\xBF";
+constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD"; // U+FFFD
+
+bool in(unsigned char c, unsigned char lo, unsigned char hi) {
+    return c >= lo && c <= hi;
+}
+
+// Length of the well-formed UTF-8 sequence at `i` (no overlong forms, no surrogates,
+// nothing past U+10FFFF), or 0 when there is none.
+size_t utf8_sequence_at(std::string_view s, size_t i) {
+    const auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = at(i);
+    const size_t left = s.size() - i;
+    if (c < 0x80) {
+        return 1;
+    }
+    if (in(c, 0xC2, 0xDF)) {
+        return left >= 2 && in(at(i + 1), 0x80, 0xBF) ? 2 : 0;
+    }
+    if (in(c, 0xE0, 0xEF)) {
+        if (left < 3 || !in(at(i + 2), 0x80, 0xBF)) {
+            return 0;
+        }
+        const unsigned char lo = c == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char hi = c == 0xED ? 0x9F : 0xBF;
+        return in(at(i + 1), lo, hi) ? 3 : 0;
+    }
+    if (in(c, 0xF0, 0xF4)) {
+        if (left < 4 || !in(at(i + 2), 0x80, 0xBF) || !in(at(i + 3), 0x80, 0xBF)) {
+            return 0;
+        }
+        const unsigned char lo = c == 0xF0 ? 0x90 : 0x80;
+        const unsigned char hi = c == 0xF4 ? 0x8F : 0xBF;
+        return in(at(i + 1), lo, hi) ? 4 : 0;
+    }
+    return 0;
+}
+
+// A raw NUL is never valid JSON text, but the parser would take it for the end of the
+// input and drop whatever follows.
+bool valid_utf8_without_nul(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] == '\0') {
+            return false;
+        }
+        const size_t n = utf8_sequence_at(s, i);
+        if (n == 0) {
+            return false;
+        }
+        i += n;
+    }
+    return true;
+}
+
+void write_string(std::string& out, std::string_view s) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    out += '"';
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {
+            // Text that is not UTF-8 would make the whole file unreadable on the next start;
+            // only the broken bytes are given up.
+            const size_t n = utf8_sequence_at(s, i);
+            if (n == 0) {
+                out += REPLACEMENT;
+                ++i;
+            } else {
+                out.append(s.substr(i, n));
+                i += n;
+            }
+            continue;
+        }
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += HEX[c >> 4];
+                out += HEX[c & 0xF];
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+        ++i;
+    }
+    out += '"';
+}
+
+template <typename T> void write_integer(std::string& out, T v) {
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, res.ptr);
+}
+
+void write_scalar(std::string& out, const Json& v) {
+    switch (v.type()) {
+    case Json::value_t::boolean:
+        out += v.get<bool>() ? "true" : "false";
+        break;
+    case Json::value_t::number_integer:
+        write_integer(out, v.get<std::int64_t>());
+        break;
+    case Json::value_t::number_unsigned:
+        write_integer(out, v.get<std::uint64_t>());
+        break;
+    case Json::value_t::number_float:
+        // The shortest text that reads back as the same double; JSON has no word for a
+        // non-finite value, which no parsed file can hold anyway.
+        out += std::isfinite(v.get<double>()) ? v.dump() : "null";
+        break;
+    case Json::value_t::string:
+        write_string(out, v.get_ref<const Json::string_t&>());
+        break;
+    default:
+        out += "null";
+        break;
+    }
+}
+
+void new_line(std::string& out, size_t level) {
+    out += "\r\n";
+    out.append(level * 2, ' ');
+}
+
+// Builds the value from parser events without recursion and refuses what could not be
+// written back as it was read.
+class Builder {
+public:
+    Json root;
+
+    bool null() { return add(nullptr); }
+    bool boolean(bool v) { return add(v); }
+    bool number_integer(Json::number_integer_t v) { return add(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return add(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t& raw) {
+        // An integer literal only lands here when it does not fit 64 bits; as a double it
+        // would come back as a different number.
+        if (raw.find_first_of(".eE") == std::string::npos || !std::isfinite(v)) {
+            return false;
+        }
+        return add(v);
+    }
+    bool string(Json::string_t& v) { return add(std::move(v)); }
+    bool binary(Json::binary_t&) { return false; }
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(Json::string_t& k) {
+        Level& level = _levels.back();
+        auto& members = level.node->get_ref<Json::object_t&>();
+        if (!level.seen && members.size() >= LINEAR_KEYS) {
+            level.seen = std::make_unique<std::unordered_set<std::string>>();
+            for (const auto& m : members) {
+                level.seen->insert(m.first);
+            }
+        }
+        if (level.seen ? !level.seen->insert(k).second : members.find(k) != members.end()) {
+            return false; // a duplicate key: one of the two values would be lost
+        }
+        _key = std::move(k);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+        return false;
+    }
+
+private:
+    static constexpr size_t LINEAR_KEYS = 16;
+    struct Level {
+        Json* node;
+        std::unique_ptr<std::unordered_set<std::string>> seen; // only for large objects
+    };
+
+    template <typename V> Json* place(V&& v) {
+        if (_levels.empty()) {
+            root = Json(std::forward<V>(v));
+            return &root;
+        }
+        Json& parent = *_levels.back().node;
+        if (parent.is_array()) {
+            auto& items = parent.get_ref<Json::array_t&>();
+            items.emplace_back(std::forward<V>(v));
+            return &items.back();
+        }
+        // Appended directly: the map's own insertion searches every member again.
+        auto& members = parent.get_ref<Json::object_t&>();
+        members.emplace_back(std::move(_key), Json(std::forward<V>(v)));
+        return &members.back().second;
+    }
+    template <typename V> bool add(V&& v) {
+        place(std::forward<V>(v));
+        return true;
+    }
+    bool open(Json&& container) {
+        if (_levels.size() >= static_cast<size_t>(MAX_NESTING)) {
+            return false;
+        }
+        Json* node = place(std::move(container));
+        _levels.push_back({node, nullptr});
+        return true;
+    }
+    bool close() {
+        _levels.pop_back();
+        return true;
+    }
+
+    std::vector<Level> _levels; // the open containers; a parent never grows while a child is open
+    std::string _key;
+};
+
+} // namespace
+
+std::string to_stored_text(const Json& value) {
+    std::string out;
+    struct Frame {
+        const Json* node;
+        Json::const_iterator next;
+    };
+    std::vector<Frame> open;
+    // Writes a scalar or an empty container whole; opens anything else.
+    const auto begin_value = [&](const Json& v) {
+        if (v.is_structured() && !v.empty()) {
+            out += v.is_array() ? '[' : '{';
+            open.push_back({&v, v.cbegin()});
+        } else if (v.is_array()) {
+            out += "[]";
+        } else if (v.is_object()) {
+            out += "{}";
+        } else {
+            write_scalar(out, v);
+        }
+    };
+    begin_value(value);
+    while (!open.empty()) {
+        Frame& frame = open.back();
+        if (frame.next == frame.node->cend()) {
+            const bool array = frame.node->is_array();
+            open.pop_back();
+            new_line(out, open.size());
+            out += array ? ']' : '}';
+            continue;
+        }
+        if (frame.next != frame.node->cbegin()) {
+            out += ',';
+        }
+        new_line(out, open.size());
+        if (frame.node->is_object()) {
+            write_string(out, frame.next.key());
+            out += ": ";
+        }
+        const Json& child = *frame.next;
+        ++frame.next;
+        begin_value(child); // may grow `open`; `frame` is not used past this point
+    }
+    return out;
+}
+
+std::optional<Json> parse_stored_text(std::string_view text) {
+    // Editors on Windows put a byte-order mark before UTF-8; the file is still this
+    // program's text, and refusing it would hand a hand-edited file to the backup.
+    if (text.substr(0, BOM.size()) == BOM) {
+        text.remove_prefix(BOM.size());
+    }
+    if (!valid_utf8_without_nul(text)) {
+        return std::nullopt;
+    }
+    try {
+        Builder builder;
+        if (!Json::sax_parse(text.data(), text.data() + text.size(), &builder)) {
+            return std::nullopt;
+        }
+        return std::move(builder.root);
+    } catch (const std::exception&) {
+        return std::nullopt; // out of memory on a giant file: unreadable like any other
+    }
+}
+
+std::optional<Json> read_stored_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::string text;
+    char buf[1 << 16];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        text.append(buf, static_cast<size_t>(in.gcount()));
+    }
+    if (in.bad()) {
+        return std::nullopt; // a folder of that name, or a read error
+    }
+    return parse_stored_text(text);
+}
+
+} // namespace pindrel

@@ -4,6 +4,7 @@
 // containers, no final line break.
 #include "app/json.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +14,13 @@ namespace pindrel {
 std::string to_stored_text(const Json& value);
 
 // Parses stored text. Empty result for text that is not valid UTF-8, not JSON, or nested
-// deeper than MAX_NESTING (such a file counts as unreadable).
+// deeper than MAX_NESTING (such a file counts as unreadable). Also unreadable: raw NUL
+// bytes, duplicate keys in one object and integers beyond 64 bits, none of which could be
+// written back as read. A leading byte-order mark is skipped.
 inline constexpr int MAX_NESTING = 512;
 std::optional<Json> parse_stored_text(std::string_view text);
+
+// The whole file parsed as above; empty when it is missing, cannot be read or is unreadable.
+std::optional<Json> read_stored_file(const std::filesystem::path& path);
 
 } // namespace pindrel
