@@ -1,0 +1,144 @@
+#include "platform/window_attrs.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <vector>
+
+// Always-on-top is the window manager's business under X11: a mapped window asks it with
+// a _NET_WM_STATE message to the root. Without such a manager nobody would answer, so
+// the state is then written and the window raised here, and the state stays readable.
+//
+// Each call opens a short connection of its own: these calls are rare (a pin toggle),
+// their errors stay out of Qt's event loop, and no connection outlives its server.
+
+namespace pindrel::platform {
+
+namespace {
+
+constexpr long NET_WM_STATE_REMOVE = 0;
+constexpr long NET_WM_STATE_ADD = 1;
+constexpr long SOURCE_APPLICATION = 1;
+
+// A connection whose X errors are counted instead of reported; closed at scope end.
+class Connection {
+public:
+    Connection() : _dpy(XOpenDisplay(nullptr)) {
+        _active = this;
+        _prev = XSetErrorHandler(on_error);
+    }
+    ~Connection() {
+        if (_dpy != nullptr)
+            XCloseDisplay(_dpy);
+        XSetErrorHandler(_prev);
+        _active = nullptr;
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    Display* dpy() const { return _dpy; }
+    // Sends what is queued and tells whether any request since the last call failed.
+    bool synced_without_errors() {
+        XSync(_dpy, False);
+        const bool ok = _errors == 0;
+        _errors = 0;
+        return ok;
+    }
+    Atom atom(const char* name) const { return XInternAtom(_dpy, name, False); }
+
+private:
+    static int on_error(Display* dpy, XErrorEvent* event) {
+        if (_active != nullptr && dpy == _active->_dpy) {
+            ++_active->_errors;
+            return 0;
+        }
+        return _active != nullptr && _active->_prev ? _active->_prev(dpy, event) : 0;
+    }
+
+    static inline Connection* _active = nullptr;
+    Display* _dpy;
+    XErrorHandler _prev = nullptr;
+    int _errors = 0;
+};
+
+std::vector<Atom> read_atoms(Connection& c, Window window, Atom property, Atom type) {
+    std::vector<Atom> out;
+    Atom actual = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(c.dpy(), window, property, 0, 1024, False, type, &actual, &format,
+                           &items, &after, &data) == Success &&
+        data != nullptr) {
+        if (actual == type && format == 32) {
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            out.assign(values, values + items);
+        }
+        XFree(data);
+    }
+    return out;
+}
+
+// An EWMH window manager leaves a check window on the root that names itself.
+bool manager_running(Connection& c, Window root) {
+    const Atom check = c.atom("_NET_SUPPORTING_WM_CHECK");
+    const auto on_root = read_atoms(c, root, check, XA_WINDOW);
+    if (on_root.size() != 1)
+        return false;
+    const auto on_child = read_atoms(c, on_root.front(), check, XA_WINDOW);
+    return on_child.size() == 1 && on_child.front() == on_root.front();
+}
+
+} // namespace
+
+bool set_window_above(std::uintptr_t native, bool above) {
+    Connection c;
+    if (c.dpy() == nullptr || native == 0)
+        return false;
+    const auto window = static_cast<Window>(native);
+    XWindowAttributes attrs;
+    if (!XGetWindowAttributes(c.dpy(), window, &attrs))
+        return false;
+    const Window root = attrs.root;
+    const Atom state = c.atom("_NET_WM_STATE");
+    const Atom state_above = c.atom("_NET_WM_STATE_ABOVE");
+
+    if (attrs.map_state != IsUnmapped && manager_running(c, root)) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = state;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = above ? NET_WM_STATE_ADD : NET_WM_STATE_REMOVE;
+        event.xclient.data.l[1] = static_cast<long>(state_above);
+        event.xclient.data.l[3] = SOURCE_APPLICATION;
+        XSendEvent(c.dpy(), root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        return c.synced_without_errors();
+    }
+
+    // No manager to ask, or a window not shown yet (a manager reads the state when it
+    // maps it): the state is written directly, keeping every other state it holds.
+    std::vector<Atom> states = read_atoms(c, window, state, XA_ATOM);
+    states.erase(std::remove(states.begin(), states.end(), state_above), states.end());
+    if (above)
+        states.push_back(state_above);
+    XChangeProperty(c.dpy(), window, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(states.data()),
+                    static_cast<int>(states.size()));
+    // Taken out of the top, a window stays where it is, as it does on Windows.
+    if (above && attrs.map_state != IsUnmapped)
+        XRaiseWindow(c.dpy(), window);
+    return c.synced_without_errors();
+}
+
+bool window_is_above(std::uintptr_t native) {
+    Connection c;
+    if (c.dpy() == nullptr || native == 0)
+        return false;
+    const auto states =
+        read_atoms(c, static_cast<Window>(native), c.atom("_NET_WM_STATE"), XA_ATOM);
+    return std::find(states.begin(), states.end(), c.atom("_NET_WM_STATE_ABOVE")) != states.end();
+}
+
+} // namespace pindrel::platform
