@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -458,6 +459,31 @@ void write_text(const fs::path& path, const std::string& text) {
     out << text;
     if (!out)
         throw std::runtime_error("cannot write " + path.string());
+}
+
+long count_differing(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return static_cast<long>(std::max(a.width() * a.height(), b.width() * b.height()));
+    const QImage ca = a.convertToFormat(QImage::Format_RGB32);
+    const QImage cb = b.convertToFormat(QImage::Format_RGB32);
+    long n = 0;
+    for (int y = 0; y < ca.height(); ++y) {
+        const QRgb* la = reinterpret_cast<const QRgb*>(ca.constScanLine(y));
+        const QRgb* lb = reinterpret_cast<const QRgb*>(cb.constScanLine(y));
+        for (int x = 0; x < ca.width(); ++x)
+            n += la[x] != lb[x] ? 1 : 0;
+    }
+    return n;
+}
+
+fs::path save_artifact(const QImage& image, const std::string& name) {
+    const char* home = std::getenv("HOME");
+    const fs::path dir = fs::path(home != nullptr ? home : "/tmp") / "artifacts";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    const fs::path path = dir / name;
+    image.save(QString::fromStdString(path.string()));
+    return path;
 }
 
 } // namespace pindrel::e2e

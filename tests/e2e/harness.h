@@ -164,4 +164,11 @@ std::optional<Json> read_json(const fs::path& path);
 // Writes `text` to `path` as it is, creating parent folders.
 void write_text(const fs::path& path, const std::string& text);
 
+// Number of pixels in which two images of the same size differ (all of them when the
+// sizes differ).
+long count_differing(const QImage& a, const QImage& b);
+// Saves `image` as $HOME/artifacts/<name> (HOME is the test's own folder under ctest),
+// for a person to look at after a failure; the path written.
+fs::path save_artifact(const QImage& image, const std::string& name);
+
 } // namespace pindrel::e2e

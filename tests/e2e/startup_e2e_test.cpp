@@ -1,0 +1,128 @@
+// Start-up of the real program: the first note, the single-instance guard, and a data
+// folder that cannot be made.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+namespace pindrel::e2e {
+namespace {
+
+// The notes file after the very first start: one new note, in the stored text form.
+const std::string FIRST_NOTES = "[\r\n"
+                                "  {\r\n"
+                                "    \"id\": 1,\r\n"
+                                "    \"text\": \"\",\r\n"
+                                "    \"todos\": [],\r\n"
+                                "    \"mode\": \"note\",\r\n"
+                                "    \"style\": \"skeuo\",\r\n"
+                                "    \"color\": \"yellow\",\r\n"
+                                "    \"pinned\": true,\r\n"
+                                "    \"x\": 170,\r\n"
+                                "    \"y\": 156,\r\n"
+                                "    \"w\": 340,\r\n"
+                                "    \"h\": 380\r\n"
+                                "  }\r\n"
+                                "]";
+
+// Name, size and modification time of every file in a folder, to prove nothing changed.
+std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> listing(const fs::path& dir) {
+    std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> out;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        if (entry.is_regular_file())
+            out[entry.path().filename().string()] = {entry.file_size(), entry.last_write_time()};
+    }
+    return out;
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    XServer x;
+    Sandbox home;
+    fs::path notes() const { return home.data_dir() / "notes.json"; }
+};
+
+TEST_F(StartupTest, FirstStartOpensOneNewNoteAndStoresIt) {
+    Process app = start_program(x, home);
+    auto wins = x.wait_for_windows(app.pid(), 1);
+    ASSERT_TRUE(wins) << "windows of the program: " << x.windows(app.pid()).size()
+                      << ", stderr: " << app.stderr_text();
+    EXPECT_EQ(wins->front().geometry, QRect(170, 156, 340, 380));
+
+    // The record is stored before its window exists.
+    EXPECT_EQ(read_text(notes()).value_or("<missing>"), FIRST_NOTES);
+    EXPECT_FALSE(fs::exists(home.data_dir() / "notes.backup.json"));
+    EXPECT_FALSE(fs::exists(home.data_dir() / "notes.json.tmp"));
+    EXPECT_FALSE(fs::exists(home.data_dir() / "config.json"));
+    EXPECT_TRUE(app.running());
+}
+
+TEST_F(StartupTest, WithoutAppdataTheDataFolderIsInHome) {
+    Process app = start_program(x, home, {{"APPDATA", std::nullopt}});
+    ASSERT_TRUE(x.wait_for_windows(app.pid(), 1)) << app.stderr_text();
+    EXPECT_EQ(read_text(home.home() / "Pindrel" / "notes.json").value_or("<missing>"), FIRST_NOTES);
+    EXPECT_FALSE(fs::exists(notes()));
+}
+
+TEST_F(StartupTest, SecondStartEndsAtOnceWithoutWindowOrWrite) {
+    Process first = start_program(x, home);
+    ASSERT_TRUE(x.wait_for_windows(first.pid(), 1)) << first.stderr_text();
+    ASSERT_TRUE(wait_until([&] { return read_text(notes()) == FIRST_NOTES; }));
+    const auto before = listing(home.data_dir());
+
+    Process second = start_program(x, home);
+    auto status = second.wait(5s);
+    ASSERT_TRUE(status) << "the second instance is still running";
+    EXPECT_EQ(*status, 0) << second.stderr_text();
+    EXPECT_EQ(x.windows().size(), 1u) << "only the first instance's note";
+    EXPECT_EQ(x.windows(second.pid()).size(), 0u);
+    EXPECT_EQ(listing(home.data_dir()), before);
+    EXPECT_FALSE(fs::exists(home.data_dir() / "config.json"));
+    EXPECT_TRUE(first.running());
+}
+
+// A data folder that cannot be created: the program cannot go on, ends with status 1
+// and says why in one line.
+struct BlockedFolder {
+    const char* name;
+    // Relative to the sandbox root; "file" is a regular file there.
+    std::optional<std::string> appdata;
+    std::optional<std::string> home;
+};
+
+class BlockedDataFolderTest : public ::testing::TestWithParam<BlockedFolder> {
+protected:
+    XServer x;
+    Sandbox sandbox;
+};
+
+TEST_P(BlockedDataFolderTest, EndsWithStatusOneAndOneLineOnStderr) {
+    const BlockedFolder& c = GetParam();
+    write_text(sandbox.root() / "file", "not a folder\n");
+    EnvChanges env;
+    env["APPDATA"] = c.appdata ? std::optional<std::string>((sandbox.root() / *c.appdata).string())
+                               : std::nullopt;
+    if (c.home)
+        env["HOME"] = (sandbox.root() / *c.home).string();
+
+    Process app = start_program(x, sandbox, env);
+    auto status = app.wait(10s);
+    ASSERT_TRUE(status) << "still running; windows: " << x.windows(app.pid()).size();
+    EXPECT_EQ(*status, 1);
+    const std::string err = app.stderr_text();
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.back(), '\n') << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_GT(err.size(), 1u);
+    EXPECT_EQ(read_text(sandbox.root() / "file"), "not a folder\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlockedDataFolderTest,
+    ::testing::Values(BlockedFolder{"AppdataUnderAFile", "file/appdata", std::nullopt},
+                      BlockedFolder{"AppdataIsAFile", "file", std::nullopt},
+                      BlockedFolder{"HomeUnderAFile", std::nullopt, "file/home"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace pindrel::e2e

@@ -1,0 +1,104 @@
+// Typed text reaches the notes file after the typing pause, not per key, and comes back
+// on the screen after a restart.
+#include "harness.h"
+
+#include <QHash>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace pindrel::e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The body editor's place in a note of the default size, in window pixels.
+const QRect BODY(22, 98, 296, 258);
+
+std::optional<std::string> stored_text(const fs::path& notes) {
+    auto j = read_json(notes);
+    if (!j || !j->is_array() || j->empty() || !(*j)[0].contains("text"))
+        return std::nullopt;
+    return (*j)[0]["text"].get<std::string>();
+}
+
+// Pixels that differ from the most common colour of the image: the text's ink.
+long ink_pixels(const QImage& img) {
+    QHash<QRgb, long> counts;
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x)
+            ++counts[img.pixel(x, y)];
+    }
+    long most = 0;
+    for (long n : counts)
+        most = std::max(most, n);
+    return static_cast<long>(img.width()) * img.height() - most;
+}
+
+class TypingTest : public ::testing::Test {
+protected:
+    XServer x;
+    Sandbox home;
+    fs::path notes() const { return home.data_dir() / "notes.json"; }
+};
+
+TEST_F(TypingTest, TextIsSavedAfterThePauseAndShownAfterARestart) {
+    Process app = start_program(x, home);
+    auto wins = x.wait_for_windows(app.pid(), 1);
+    ASSERT_TRUE(wins) << app.stderr_text();
+    const Window note = wins->front();
+    ASSERT_TRUE(wait_until([&] { return stored_text(notes()) == ""; }));
+    const std::string before = read_text(notes()).value();
+
+    // Click into the body, then type two lines, one of them in Chinese.
+    const QPoint click = note.geometry.topLeft() + BODY.center();
+    ASSERT_EQ(x.xdotool({"mousemove", std::to_string(click.x()), std::to_string(click.y()), "click",
+                         "1"}),
+              0);
+    ASSERT_EQ(x.xdotool({"windowfocus", "--sync", std::to_string(note.id)}), 0);
+    ASSERT_EQ(x.xdotool({"type", "--delay", "40", "Hello, note"}), 0);
+    ASSERT_EQ(x.xdotool({"key", "Return"}), 0);
+    ASSERT_EQ(x.xdotool({"type", "--delay", "40", "你好，世界"}), 0);
+    const auto typed = Clock::now();
+
+    // The file changes once, after the pause, and then holds the whole text.
+    ASSERT_TRUE(wait_until([&] { return read_text(notes()) != before; }, 5s))
+        << "the typed text was never saved";
+    const auto saved = Clock::now();
+    EXPECT_GE(saved - typed, 450ms) << "saved while typing or without the pause";
+    ASSERT_TRUE(wait_until([&] { return stored_text(notes()) == "Hello, note\n你好，世界"; }, 2s))
+        << stored_text(notes()).value_or("<no text>");
+    // Written literally in UTF-8, the line break as an escape.
+    const std::string raw = read_text(notes()).value();
+    EXPECT_NE(raw.find("\"text\": \"Hello, note\\n你好，世界\""), std::string::npos) << raw;
+
+    // What the body shows, with the pointer off the note.
+    ASSERT_EQ(x.xdotool({"mousemove", "5", "5"}), 0);
+    const QImage shown = x.screenshot(BODY.translated(note.geometry.topLeft()));
+    const fs::path shown_file = save_artifact(shown, "typed.png");
+    ASSERT_GT(ink_pixels(shown), 150) << "no text on screen: " << shown_file;
+    app.stop();
+
+    const std::string stored = read_text(notes()).value();
+    Process again = start_program(x, home);
+    auto wins2 = x.wait_for_windows(again.pid(), 1);
+    ASSERT_TRUE(wins2) << again.stderr_text();
+    ASSERT_EQ(wins2->front().geometry, note.geometry);
+    QImage restored;
+    // Only the text caret of the focused editor may differ.
+    const bool same = wait_until(
+        [&] {
+            restored = x.screenshot(BODY.translated(note.geometry.topLeft()));
+            return count_differing(shown, restored) <= 80;
+        },
+        5s);
+    const fs::path restored_file = save_artifact(restored, "restored.png");
+    EXPECT_TRUE(same) << "the restored note shows other text: " << shown_file << " "
+                      << restored_file;
+
+    // Opening a note is no edit: nothing is written after the save delay has passed.
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(read_text(notes()).value(), stored);
+}
+
+} // namespace
+} // namespace pindrel::e2e
