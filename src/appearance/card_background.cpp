@@ -156,7 +156,7 @@ struct Entry {
 };
 
 // A handful of notes hovered in turn; all renders run on the one GUI thread.
-constexpr std::size_t CACHE_SIZE = 4;
+constexpr std::size_t CACHE_SIZE = 3;
 std::list<Entry>& cache() {
     static std::list<Entry> entries;
     return entries;

@@ -1,6 +1,7 @@
 #include "appearance/card_renderer.h"
 
 #include "appearance/card_background.h"
+#include "appearance/card_downsample.h"
 #include "appearance/colour.h"
 #include "appearance/draw.h"
 #include "appearance/image_font.h"
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace pindrel {
 
@@ -155,9 +158,17 @@ void paint_grip(QPainter& d, const Card& c) {
 }
 
 // The rounded outline decides the alpha alone: 255 inside, 0 outside. The box reaches one
-// pixel past the right and bottom edges.
-void apply_mask(QImage& img) {
-    const int W = img.width(), H = img.height();
+// pixel past the right and bottom edges. The card is opaque before the mask, so only the
+// rows through the corners need work: per row, the covered span, kept per size.
+struct MaskSpans {
+    int W = 0, H = 0;
+    std::vector<std::pair<int, int>> rows; // covered [x0, x1] of the rows 0 .. r, H-1-r .. H-1
+};
+
+const MaskSpans& mask_spans(int W, int H) {
+    static MaskSpans spans;
+    if (spans.W == W && spans.H == H)
+        return spans;
     QImage mask(W, H, QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);
     {
@@ -165,11 +176,30 @@ void apply_mask(QImage& img) {
         begin_replace_painter(d, mask);
         fill_rounded_rect(d, {0, 0, double(W), double(H)}, RADIUS * s, WHITE);
     }
+    spans = {W, H, std::vector<std::pair<int, int>>(H, {0, W - 1})};
     for (int y = 0; y < H; ++y) {
         const auto* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        int x0 = 0, x1 = W - 1;
+        while (x0 < W && qAlpha(m[x0]) == 0)
+            ++x0;
+        while (x1 >= x0 && qAlpha(m[x1]) == 0)
+            --x1;
+        spans.rows[y] = {x0, x1};
+    }
+    return spans;
+}
+
+void apply_mask(QImage& img) {
+    const int W = img.width(), H = img.height();
+    const MaskSpans& spans = mask_spans(W, H);
+    for (int y = 0; y < H; ++y) {
+        const auto [x0, x1] = spans.rows[y];
+        if (x0 == 0 && x1 == W - 1)
+            continue;
         auto* px = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < W; ++x)
-            px[x] = qAlpha(m[x]) ? (px[x] | 0xFF000000u) : 0u;
+        std::fill(px, px + std::min(x0, W), 0u);
+        if (x1 + 1 < W)
+            std::fill(px + std::max(x1 + 1, 0), px + W, 0u);
     }
 }
 
@@ -186,9 +216,8 @@ bool dump_wanted() {
     return path != nullptr && *path != '\0';
 }
 
-} // namespace
-
-CardResult render_card_full(const CardState& state) {
+// The full card and, when its background came from the cache, that background's identity.
+CardResult render_full(const CardState& state, qint64& background) {
     // A state without style or palette draws the fall-backs rather than crashing.
     CardState fixed;
     const bool incomplete = state.style == nullptr || state.pal == nullptr;
@@ -207,6 +236,7 @@ CardResult render_card_full(const CardState& state) {
     const bool glass = c.decor == "glass";
 
     CardBackground bg = card_background(st, W, H, glass && dump_wanted());
+    background = st.reuse_background ? bg.image.cacheKey() : 0;
     if (glass) {
         dump_backdrop(bg.tinted);
         out.text_bg = bg.text_bg;
@@ -232,14 +262,22 @@ CardResult render_card_full(const CardState& state) {
     return out;
 }
 
+} // namespace
+
+CardResult render_card_full(const CardState& state) {
+    qint64 background = 0;
+    return render_full(state, background);
+}
+
 CardResult render_card(const CardState& st) {
-    CardResult out = render_card_full(st);
+    qint64 background = 0;
+    CardResult out = render_full(st, background);
     // On a high-density screen the card is shrunk to the physical pixels only, so it stays
     // as sharp as the screen; the tables keep their image-pixel units.
     const double dpr = st.dpr > 1.0 ? st.dpr : 1.0;
     const int tw = std::max(1, int(std::lround(st.w * dpr)));
     const int th = std::max(1, int(std::lround(st.h * dpr)));
-    out.image = lanczos_resize(out.image, tw, th);
+    out.image = downsample_card(out.image, tw, th, background);
     out.image.setDevicePixelRatio(dpr);
     return out;
 }

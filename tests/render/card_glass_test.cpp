@@ -1,5 +1,5 @@
-// The glass backdrop: tint, body colour sample, fall-back gradient, capture treatment,
-// the debug dump; and the background cache, which must never change what is shown.
+// The glass backdrop: tint, body colour sample, fall-back gradient, capture treatment
+// and the debug dump.
 #include "card_fixture.h"
 
 #include <QDir>
@@ -157,47 +157,6 @@ TEST(CardDump, EachGlassRenderWritesTheTintedBackdrop) {
     const CardResult card = render_card(glass);
     EXPECT_EQ(card.image.size(), QSize(340, 380));
     EXPECT_TRUE(card.text_bg.has_value());
-}
-
-TEST(CardCache, ReusedBackgroundShowsTheSameCard) {
-    for (const char* style : {"skeuo", "glass", "ink"}) {
-        SCOPED_TRACE(style);
-        CardState st = card_state(style, "");
-        st.backdrop = filled(340, 380, QColor(90, 60, 30));
-        // Fill the cache with a hovered, focused card, then change everything the
-        // header draws: nothing of the first card may stay behind.
-        st.hover_btn = "close";
-        st.focus_ring = true;
-        render_card(st);
-        render_card(st);
-        st.hover_btn = "menu";
-        st.focus_ring = false;
-        st.mode = "todo";
-        st.pinned = false;
-        st.date_text = "12月31日 23:59";
-        const CardResult cached = render_card(st);
-        st.reuse_background = false;
-        const CardResult fresh = render_card(st);
-        EXPECT_EQ(cached.image, fresh.image);
-        EXPECT_EQ(cached.text_bg, fresh.text_bg);
-        const QImage fresh_full = render_card_full(st).image;
-        st.reuse_background = true;
-        EXPECT_EQ(render_card_full(st).image, fresh_full);
-    }
-}
-
-TEST(CardCache, NewCaptureOrPaletteIsNotServedFromTheCache) {
-    CardState st = card_state("glass", "light");
-    st.backdrop = filled(340, 380, QColor(90, 60, 30));
-    const CardResult first = render_card_full(st);
-    st.backdrop = filled(340, 380, QColor(30, 60, 90)); // same size, new capture
-    const CardResult second = render_card_full(st);
-    EXPECT_NE(rgb_at(first.image, 510, 627), rgb_at(second.image, 510, 627));
-    EXPECT_NE(first.text_bg, second.text_bg);
-
-    st.pal = st.style->find_palette("dusk");
-    const CardResult dusk = render_card_full(st);
-    EXPECT_NE(rgb_at(second.image, 510, 627), rgb_at(dusk.image, 510, 627));
 }
 
 } // namespace

@@ -1,0 +1,154 @@
+// Card render times against a floor measured in the same run: copying one 1020 x 1140
+// RGBA image (the full-size card of a 340 x 380 note) between buffers that rotate
+// through 150 MB, so the copy never runs from cache. Medians; the ratios are printed.
+//
+// Targets: paper and ink at 340 x 380 within 25 floors, glass within 35; a hover change
+// (a render that differs only in the hovered button) within 16 ms at 340 x 380 and 33 ms
+// at 800 x 600.
+#include "appearance/card_renderer.h"
+#include "appearance/catalog.h"
+
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace pindrel;
+
+namespace {
+
+constexpr std::size_t CARD_BYTES = 1020u * 1140u * 4u; // 4,651,200
+constexpr std::size_t POOL_BYTES = 150u * 1024u * 1024u;
+
+void BM_Floor(benchmark::State& state) {
+    const std::size_t n = POOL_BYTES / CARD_BYTES;
+    std::vector<std::vector<char>> pool(n, std::vector<char>(CARD_BYTES, 1));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        std::memcpy(pool[(i + 1) % n].data(), pool[i % n].data(), CARD_BYTES);
+        benchmark::DoNotOptimize(pool[(i + 1) % n].data());
+        benchmark::ClobberMemory();
+        ++i;
+    }
+}
+
+QImage desktop(int w, int h) {
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, w, h);
+    g.setColorAt(0, QColor(40, 90, 160));
+    g.setColorAt(1, QColor(200, 120, 60));
+    p.fillRect(img.rect(), g);
+    p.fillRect(QRect(w / 6, h / 2, w / 3, h / 4), QColor(240, 240, 240));
+    p.end();
+    return backdrop_from_capture(img);
+}
+
+CardState make_state(const char* style, int w, int h) {
+    CardState st;
+    st.w = w;
+    st.h = h;
+    st.style = &style_or_default(style);
+    st.pal = &st.style->palettes.front().second;
+    st.font_family = st.style->font;
+    st.u = std::min(1.4, std::max(0.75, w / 340.0));
+    st.date_text = "05月09日 14:07";
+    if (st.style->decor == "glass")
+        st.backdrop = desktop(w, h);
+    return st;
+}
+
+// A render from scratch: what a layout, a resize or a new capture costs.
+void BM_Render(benchmark::State& state, const char* style, int w, int h) {
+    CardState st = make_state(style, w, h);
+    st.reuse_background = false;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(render_card(st));
+}
+
+// Only the hovered button changes between renders, as when the pointer moves over them.
+void BM_Hover(benchmark::State& state, const char* style, int w, int h) {
+    CardState st = make_state(style, w, h);
+    render_card(st);
+    bool flip = false;
+    for (auto _ : state) {
+        st.hover_btn = flip ? "close" : "menu";
+        flip = !flip;
+        benchmark::DoNotOptimize(render_card(st));
+    }
+}
+
+// Keeps the medians so the ratios can be printed after the run.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> medians_ms;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians_ms[run.run_name.function_name + run.run_name.args] =
+                    run.GetAdjustedRealTime() * multiplier(run.time_unit) * 1e3;
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+private:
+    static double multiplier(benchmark::TimeUnit unit) {
+        switch (unit) {
+        case benchmark::kSecond:
+            return 1;
+        case benchmark::kMillisecond:
+            return 1e-3;
+        case benchmark::kMicrosecond:
+            return 1e-6;
+        case benchmark::kNanosecond:
+            return 1e-9;
+        }
+        return 1;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    benchmark::RegisterBenchmark("floor", BM_Floor)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(7)
+        ->ReportAggregatesOnly(true);
+    struct Size {
+        int w, h;
+    };
+    for (const char* style : {"skeuo", "glass", "ink"})
+        for (Size s : {Size{340, 380}, Size{800, 600}}) {
+            const std::string size = "/" + std::to_string(s.w) + "x" + std::to_string(s.h);
+            benchmark::RegisterBenchmark(("render/" + std::string(style) + size).c_str(), BM_Render,
+                                         style, s.w, s.h)
+                ->Unit(benchmark::kMillisecond)
+                ->Repetitions(7)
+                ->ReportAggregatesOnly(true);
+            benchmark::RegisterBenchmark(("hover/" + std::string(style) + size).c_str(), BM_Hover,
+                                         style, s.w, s.h)
+                ->Unit(benchmark::kMillisecond)
+                ->Repetitions(7)
+                ->ReportAggregatesOnly(true);
+        }
+    benchmark::Initialize(&argc, argv);
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const auto floor = reporter.medians_ms.find("floor");
+    if (floor == reporter.medians_ms.end() || floor->second <= 0)
+        return 0;
+    std::printf("\nfloor (one %zu-byte copy): %.3f ms\n", CARD_BYTES, floor->second);
+    for (const auto& [name, ms] : reporter.medians_ms)
+        if (name != "floor")
+            std::printf("%-26s %8.2f ms %7.1f floors\n", name.c_str(), ms, ms / floor->second);
+    benchmark::Shutdown();
+    return 0;
+}
