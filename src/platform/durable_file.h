@@ -12,4 +12,8 @@ bool write_file(const std::filesystem::path& path, std::string_view data, bool f
 // Replaces `to` by `from` in one atomic step, also when `to` exists.
 bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Copies `from` over `to`, byte for byte, also when `to` exists. (The mingw standard
+// library refuses to overwrite: it takes every pair of files for the same file.)
+bool copy_file_over(const std::filesystem::path& from, const std::filesystem::path& to);
+
 } // namespace pindrel::platform

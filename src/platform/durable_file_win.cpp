@@ -56,4 +56,8 @@ bool replace_file(const std::filesystem::path& from, const std::filesystem::path
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+bool copy_file_over(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return CopyFileW(from.c_str(), to.c_str(), FALSE) != 0;
+}
+
 } // namespace pindrel::platform

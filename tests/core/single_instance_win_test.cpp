@@ -1,0 +1,57 @@
+#include "platform/single_instance.h"
+#include "platform/single_instance_win.h"
+#include "win_child.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace pindrel::platform;
+using namespace pindrel::test;
+
+namespace {
+
+std::wstring unique_mutex_name(const wchar_t* tag) {
+    return std::wstring(L"Local\\PindrelTest_") + tag + L"_" +
+           std::to_wstring(GetCurrentProcessId());
+}
+
+} // namespace
+
+TEST(SingleInstanceWin, ASecondProcessSeesTheRunningOne) {
+    const std::wstring name = unique_mutex_name(L"second");
+    // Nobody holds it yet, so a child may run; afterwards this process holds it.
+    EXPECT_EQ(run_child(self_path(), L"mutex", name), CHILD_ACQUIRED);
+    ASSERT_TRUE(acquire_named_mutex(name.c_str()));
+    EXPECT_EQ(run_child(self_path(), L"mutex", name), CHILD_REFUSED);
+    EXPECT_EQ(run_child(self_path(), L"mutex", name), CHILD_REFUSED);
+}
+
+TEST(SingleInstanceWin, TheProgramsOwnMutexGuardsTheLogonSession) {
+    ASSERT_TRUE(acquire_single_instance({}));
+    EXPECT_EQ(run_child(self_path(), L"instance", L""), CHILD_REFUSED);
+    // The mutex carries the program's name in the session namespace.
+    HANDLE seen = OpenMutexW(SYNCHRONIZE, FALSE, L"Local\\Pindrel_SingleInstance_Mutex");
+    EXPECT_NE(seen, nullptr);
+    if (seen != nullptr) {
+        CloseHandle(seen);
+    }
+}
+
+TEST(SingleInstanceWin, AMutexThatCannotBeMadeLetsTheProgramRun) {
+    // No such object namespace: the call fails outright.
+    const wchar_t* bad = L"NoSuchNamespace\\Pindrel_SingleInstance_Mutex";
+    HANDLE probe = CreateMutexW(nullptr, FALSE, bad);
+    ASSERT_EQ(probe, nullptr) << "the call was expected to fail";
+    EXPECT_TRUE(acquire_named_mutex(bad));
+    EXPECT_TRUE(acquire_named_mutex(bad));
+}
+
+// Wine makes every process per-monitor aware from the start, so the awareness itself
+// cannot show the call; the run-time load of shcore can. A fresh child, because windows
+// made by other tests load shcore too.
+TEST(DpiAwarenessWin, AsksShcoreForPerMonitorAwareness) {
+    EXPECT_EQ(run_child(self_path(), L"dpi", L""), CHILD_DONE);
+}
