@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QPainter>
 #include <algorithm>
+#include <cstring>
 
 namespace pindrel::menu {
 
@@ -117,9 +118,9 @@ QImage replace_alpha(const QImage& img, const QImage& mask) {
     return straight.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-} // namespace
-
-QImage draw_menu(const MenuView& v) {
+// Image rows [y0, y0 + rows) of the menu drawn at IMG_SCALE. The whole surface is drawn
+// on, clipped to the rows, so every shape lands on the same pixels as in a whole image.
+QImage draw_rows(const MenuView& v, int y0, int rows) {
     const int W = v.win_w * IMG_SCALE;
     const int H = v.win_h * IMG_SCALE;
     QImage img(W, H, QImage::Format_ARGB32_Premultiplied);
@@ -127,26 +128,85 @@ QImage draw_menu(const MenuView& v) {
     {
         QPainter d;
         begin_replace_painter(d, img);
-        fill_rounded_rect(d, {4, 4, double(W - 4), double(H - 4)}, RADIUS_IMG, PANEL_FILL);
-        outline_rounded_rect(d, {4, 4, double(W - 4), double(H - 4)}, RADIUS_IMG, PANEL_OUTLINE, 2);
+        d.setClipRect(0, y0, W, rows);
+        const Box panel{4, 4, W - 4.0, H - 4.0};
+        fill_rounded_rect(d, panel, RADIUS_IMG, PANEL_FILL);
+        outline_rounded_rect(d, panel, RADIUS_IMG, PANEL_OUTLINE, 2);
         draw_column(d, v.items, v.hover, 0, M, true);
         if (v.sub_open) {
             line(d, QPointF(M, 16), QPointF(M, H - 16), DIVIDER, 2);
             draw_column(d, v.sub_items, v.sub_hover, M, W, false);
         }
     }
+    // The mask turns the strip outside the outline opaque black and cuts the corners.
     QImage mask(W, H, QImage::Format_Grayscale8);
     mask.fill(0);
     {
         QPainter d;
         begin_replace_painter(d, mask);
-        fill_rounded_rect(d, {0, 0, double(W), double(H)}, RADIUS_IMG, Qt::white);
+        d.setClipRect(0, y0, W, rows);
+        fill_rounded_rect(d, Box{0, 0, double(W), double(H)}, RADIUS_IMG, Qt::white);
     }
-    return replace_alpha(img, mask);
+    if (y0 == 0 && rows == H)
+        return replace_alpha(img, mask);
+    return replace_alpha(img.copy(0, y0, W, rows), mask.copy(0, y0, W, rows));
+}
+
+// Window rows that a highlight change touches: the bands of the entries losing and
+// gaining it.
+void add_band(std::vector<Band>& out, Items items, int index) {
+    if (index >= 0 && index < static_cast<int>(items.size()))
+        out.push_back(item_bands(items)[index]);
+}
+
+bool same_layout(const MenuView& a, const MenuView& b) {
+    return a.items.data() == b.items.data() && a.items.size() == b.items.size() &&
+           a.sub_open == b.sub_open &&
+           (!a.sub_open || (a.sub_items.data() == b.sub_items.data() &&
+                            a.sub_items.size() == b.sub_items.size())) &&
+           a.win_w == b.win_w && a.win_h == b.win_h;
+}
+
+// Rows of context around a redrawn strip, in window pixels: the Lanczos kernel reaches
+// 3 window rows (6 image rows) either way, so rows this far inside come out exactly as
+// from the whole image.
+constexpr int CONTEXT = 4;
+
+} // namespace
+
+QImage draw_menu(const MenuView& v) {
+    return draw_rows(v, 0, v.win_h * IMG_SCALE);
 }
 
 QImage render(const MenuView& v) {
     return lanczos_resize(draw_menu(v), v.win_w, v.win_h);
+}
+
+QImage rerender(const MenuView& before, const QImage& shown, const MenuView& after) {
+    if (!same_layout(before, after) || shown.size() != QSize(after.win_w, after.win_h) ||
+        shown.format() != QImage::Format_ARGB32_Premultiplied)
+        return render(after);
+    std::vector<Band> dirty;
+    if (before.hover != after.hover) {
+        add_band(dirty, after.items, before.hover);
+        add_band(dirty, after.items, after.hover);
+    }
+    if (after.sub_open && before.sub_hover != after.sub_hover) {
+        add_band(dirty, after.sub_items, before.sub_hover);
+        add_band(dirty, after.sub_items, after.sub_hover);
+    }
+    QImage out = shown;
+    for (const Band& band : dirty) {
+        const int top = std::max(0, band.top - CONTEXT);
+        const int bottom = std::min(after.win_h, band.bottom + CONTEXT);
+        const QImage strip =
+            lanczos_resize(draw_rows(after, top * IMG_SCALE, (bottom - top) * IMG_SCALE),
+                           after.win_w, bottom - top);
+        const int bytes = after.win_w * 4;
+        for (int y = band.top; y < band.bottom; ++y)
+            std::memcpy(out.scanLine(y), strip.constScanLine(y - top), bytes);
+    }
+    return out;
 }
 
 } // namespace pindrel::menu

@@ -65,5 +65,9 @@ struct MenuView {
 QImage draw_menu(const MenuView& view);
 // The finished image, win_w x win_h, premultiplied ARGB.
 QImage render(const MenuView& view);
+// The image of `after`, made from `shown`, the image of `before`: where only highlights
+// moved, just the rows of the entries concerned are drawn and scaled again, with the
+// same result as render(after).
+QImage rerender(const MenuView& before, const QImage& shown, const MenuView& after);
 
 } // namespace pindrel::menu

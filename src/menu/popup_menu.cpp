@@ -1,1 +1,192 @@
-// placeholder
+#include "menu/popup_menu.h"
+
+#include "appearance/catalog.h"
+#include "appearance/colour_key.h"
+#include "platform/input_focus.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <cmath>
+
+namespace pindrel {
+
+namespace {
+
+QColor key_colour() {
+    return QColor(QString::fromLatin1(TRANSPARENT.data(), TRANSPARENT.size()));
+}
+
+QPoint window_point(const QPointF& p) {
+    return QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+}
+
+} // namespace
+
+// The drawing surface: shows the menu's image over the colour key and hands the pointer
+// and the keys to the menu.
+class MenuCanvas : public QWidget {
+public:
+    MenuCanvas(PopupMenu& menu, QWidget* parent) : QWidget(parent), _menu(&menu) {
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
+        setAutoFillBackground(false);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    void show_image(const QImage& shown) {
+        _shown = shown;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), key_colour());
+        p.drawImage(QPoint(0, 0), _shown);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (live()) {
+            const QPoint p = window_point(e->position());
+            _menu->on_motion(p.x(), p.y());
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (live() && e->button() == Qt::LeftButton) {
+            const QPoint p = window_point(e->position());
+            // The menu may close and its owner destroy it here: nothing touches it after.
+            _menu->on_click(p.x(), p.y());
+        }
+    }
+    void leaveEvent(QEvent*) override {
+        if (live())
+            _menu->on_leave();
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (live() && e->key() == Qt::Key_Escape)
+            _menu->close();
+    }
+
+private:
+    bool live() const { return _menu && _menu->is_open(); }
+
+    QPointer<PopupMenu> _menu;
+    QImage _shown;
+};
+
+PopupMenu::PopupMenu(QWidget* root, std::vector<MenuItem> items, int x, int y)
+    : MenuCore(std::move(items), x, y), _root(root) {
+    win = new QWidget(root, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    win->setAttribute(Qt::WA_DeleteOnClose, false);
+    QPalette pal = win->palette();
+    pal.setColor(QPalette::Window, key_colour());
+    win->setPalette(pal);
+    win->setAutoFillBackground(true);
+
+    canvas = new MenuCanvas(*this, win);
+
+    _open = true;
+    // The owner of the window may take it down first (the hidden main window at quit).
+    connect(win, &QObject::destroyed, this, [this] { close(); });
+
+    _place();
+    render();
+    win->show();
+    if (QWindow* handle = win->windowHandle())
+        handle->installEventFilter(this);
+    _take_input();
+}
+
+PopupMenu::~PopupMenu() {
+    close();
+}
+
+QWidget* PopupMenu::surface() const {
+    return canvas;
+}
+
+void PopupMenu::_take_input() {
+    if (!win || !canvas)
+        return;
+    win->raise();
+    win->activateWindow();
+    canvas->setFocus(Qt::PopupFocusReason);
+    canvas->grabMouse();
+    canvas->grabKeyboard();
+    platform::force_keyboard_focus(static_cast<std::uintptr_t>(win->winId()));
+}
+
+bool PopupMenu::eventFilter(QObject* watched, QEvent* event) {
+    // A window manager maps the window later than show() returns, and a grab or focus on
+    // a window that is not viewable fails: take them again once it is on the screen.
+    if (event->type() == QEvent::Expose && _open && win && watched == win->windowHandle() &&
+        win->windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        _take_input();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void PopupMenu::close() {
+    if (!_open)
+        return;
+    _open = false;
+    if (canvas) {
+        canvas->releaseKeyboard();
+        canvas->releaseMouse();
+    }
+    if (win) {
+        win->hide();
+        // Not deleted here: the press or key handler that closed the menu still runs on
+        // the surface.
+        win->deleteLater();
+    }
+    emit closed();
+}
+
+QSize PopupMenu::_screen_size() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->size() : QSize(1920, 1080);
+}
+
+void PopupMenu::_move_window(const QRect& rect) {
+    if (win)
+        win->setGeometry(rect);
+    // Only placement changes the window's size, so the surface follows it here.
+    if (canvas)
+        canvas->setGeometry(0, 0, rect.width(), rect.height());
+}
+
+void PopupMenu::render() {
+    const menu::MenuView now = view();
+    const bool resized = _img.size() != QSize(now.win_w, now.win_h);
+    _img = _shown_view ? menu::rerender(*_shown_view, _img, now) : menu::render(now);
+    _shown_view = now;
+    const QImage shown = compose_over_key(_img);
+    if (canvas)
+        canvas->show_image(shown);
+    // Highlights never produce the key colour: the see-through pixels change with the size.
+    if (win && resized)
+        win->setMask(opaque_region(shown));
+}
+
+void PopupMenu::_set_pointing(bool pointing) {
+    if (canvas)
+        canvas->setCursor(pointing ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void PopupMenu::_run_after_close(std::function<void()> cmd) {
+    QObject* context = _root ? static_cast<QObject*>(_root.data()) : qApp;
+    QTimer::singleShot(0, context, [w = win, cmd = std::move(cmd)] {
+        // The window is gone before the action runs, whatever the event loop did first.
+        delete w.data();
+        cmd();
+    });
+}
+
+} // namespace pindrel

@@ -216,3 +216,27 @@ TEST(MenuRender, EmptySubPanelShowsOnlyTheDivider) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MenuRender, HighlightUpdatesMatchAFullRender) {
+    const Menu m;
+    struct Step {
+        int hover, sub, sub_hover;
+    };
+    // From each state to the next: highlights moving in either column, next to the top
+    // and bottom edges, and changes of layout that need the whole image.
+    const Step steps[] = {{-1, -1, -1}, {0, -1, -1}, {1, -1, -1}, {10, -1, -1},
+                          {-1, -1, -1}, {5, 5, -1},  {5, 5, 0},   {5, 5, 7},
+                          {-1, 5, 7},   {3, 3, -1},  {3, 3, 2},   {7, -1, -1}};
+    MenuView before = m.view(steps[0].hover, steps[0].sub, steps[0].sub_hover);
+    QImage shown = render(before);
+    for (const Step& s : steps) {
+        const MenuView after = m.view(s.hover, s.sub, s.sub_hover);
+        shown = rerender(before, shown, after);
+        ASSERT_EQ(shown, render(after)) << s.hover << " " << s.sub << " " << s.sub_hover;
+        before = after;
+    }
+}
+
+} // namespace
