@@ -44,6 +44,7 @@ struct CardResult {
     std::optional<std::string> text_bg; // glass only
 };
 
+// GUI thread only: recent backgrounds and downsamples are kept, unlocked, for reuse.
 CardResult render_card(const CardState& state);
 // The same card before the downsample: W x H image pixels, masked, device pixel ratio 1.
 CardResult render_card_full(const CardState& state);

@@ -86,6 +86,16 @@ TEST(CardImage, SizesBeforeAndAfterTheDownsample) {
     }
 }
 
+TEST(CardImage, DegenerateSizesStillRender) {
+    for (const char* style : {"skeuo", "glass", "ink"}) {
+        CardState st = card_state(style, "", 2, 1);
+        EXPECT_EQ(render_card_full(st).image.size(), QSize(8, 8)) << style;
+        EXPECT_EQ(render_card(st).image.size(), QSize(2, 1)) << style;
+    }
+    CardState none; // no style or palette: the fall-backs
+    EXPECT_EQ(render_card(none).image.size(), QSize(340, 380));
+}
+
 TEST(CardImage, DownsampledCardIsOpaqueInsideAndClearInTheCorners) {
     const CardResult card = render_card(card_state("ink", "rice"));
     const QImage& img = card.image;
