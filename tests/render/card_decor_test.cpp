@@ -117,6 +117,15 @@ TEST(CardGlass, BandsSheenAndFourOutlines) {
     EXPECT_EQ(rgb_at(img, 510, H - 7), hex(shade(pal.bg_bottom, -0.05)));
 }
 
+TEST(CardGlass, BandsStopAtTheSmallerOfP150AndNearHalfTheHeight) {
+    // 280 x 230: 0.45 * H = 310.5 is below P(150) = 370.
+    CardState st = card_state("glass", "light", 280, 230);
+    st.backdrop = uniform_backdrop(QColor(100, 150, 200), 280, 230);
+    const QImage img = full(st);
+    EXPECT_EQ(rgb_at(img, 420, 300), hex(st.pal->bg_top));
+    EXPECT_NE(rgb_at(img, 420, 320), hex(st.pal->bg_top));
+}
+
 TEST(CardFrame, AlphaIsTheMaskAlone) {
     for (const char* style : {"skeuo", "glass", "ink"}) {
         SCOPED_TRACE(style);
