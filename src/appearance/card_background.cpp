@@ -32,8 +32,8 @@ void begin(QPainter& d, QImage& img) {
 }
 
 QImage gradient(int W, int H, const Palette& pal) {
+    // No clearing first: the bands cover every pixel.
     QImage img(W, H, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
     QPainter d;
     begin(d, img);
     // Twelve bands; neighbours share a row, which the later one paints.

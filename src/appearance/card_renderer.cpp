@@ -241,7 +241,8 @@ CardResult render_full(const CardState& state, qint64& background) {
         dump_backdrop(bg.tinted);
         out.text_bg = bg.text_bg;
     }
-    QImage img = bg.image;
+    // Taken over, so a fresh background is painted on in place; a cached one is copied.
+    QImage img = std::move(bg.image);
     {
         QPainter d;
         begin_replace_painter(d, img);
