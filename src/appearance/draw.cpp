@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <emmintrin.h> // SSE2, part of every x86-64 target
 #include <utility>
 
 namespace pindrel {
@@ -453,54 +454,47 @@ QImage soft_glow(const QImage& img, const Box& box, const QColor& colour, double
     QImage out = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (out.isNull() || colour.alpha() == 0)
         return out;
+    if (out.constBits() == img.constBits())
+        out.detach(); // the input stays as it was
     const int W = out.width(), H = out.height();
     const IBox b = whole(box);
-    // The reach of three box passes of the blur beyond the ellipse.
-    const double sigma = std::max(0.0, radius);
-    const int reach = sigma > 0 ? 3 * (int(std::ceil(sigma)) + 2) : 0;
-    const int x0 = std::max(0, b.l - reach), x1 = std::min(W - 1, b.r + reach);
-    const int y0 = std::max(0, b.t - reach), y1 = std::min(H - 1, b.b + reach);
-    if (x0 > x1 || y0 > y1 || b.l > b.r || b.t > b.b)
-        return out;
-    // Beyond the image the layer is transparent black, so the region is blurred with
-    // zero edges; inside the image but beyond the region the layer is zero anyway.
-    const int rw = x1 - x0 + 1, rh = y1 - y0 + 1;
-    std::vector<float> mask(size_t(rw) * rh, 0.0f);
-    for (int y = std::max(b.t, y0); y <= std::min(b.b, y1); ++y) {
-        int e0, e1;
+    // The layer beyond the image is transparent black: the blur sees zero there.
+    std::vector<std::pair<int, int>> spans;
+    const int top = std::max(b.t, 0), bottom = std::min(b.b, H - 1);
+    for (int y = top; y <= bottom; ++y) {
+        int e0 = 1, e1 = 0;
         if (!ellipse_row(b, y, e0, e1))
-            continue;
-        e0 = std::max(e0, x0);
-        e1 = std::min(e1, x1);
-        float* row = mask.data() + size_t(y - y0) * rw;
-        for (int x = e0; x <= e1; ++x)
-            row[x - x0] = 1.0f;
+            e0 = 1, e1 = 0;
+        spans.emplace_back(e0, e1);
     }
-    mask = blur_plane(std::move(mask), rw, rh, 1, sigma, BlurEdge::zero);
+    const BlurredSpans mask(W, H, top, std::move(spans), radius);
+    const QRect reach = mask.reach();
+    if (reach.isEmpty())
+        return out;
 
-    // Straight layer after the blur: rgb = colour * m, alpha = a * m. "Over" in
-    // premultiplied terms: out = rgb * sa + dst * (1 - sa), with sa = a * m.
+    // The blurred straight layer is rgb = colour * m, alpha = a * m, m the blurred mask.
+    // "Over" in premultiplied terms: out = dst + sa * (src - dst), sa = a * m, where src
+    // is (colour * m, 255) per channel.
     const float ca = colour.alpha() / 255.0f;
-    const float cr = colour.red(), cg = colour.green(), cb = colour.blue();
-    const float skip = 0.5f / 255.0f; // below this the result rounds back to dst
-    for (int y = y0; y <= y1; ++y) {
-        const float* m = mask.data() + size_t(y - y0) * rw;
-        uint32_t* row = reinterpret_cast<uint32_t*>(out.scanLine(y));
-        for (int x = x0; x <= x1; ++x) {
-            const float mv = m[x - x0];
-            const float sa = ca * mv;
+    const float skip = 0.5f / 255.0f; // below this every channel rounds back to dst
+    const __m128 rgb = _mm_setr_ps(colour.blue(), colour.green(), colour.red(), 0.0f);
+    const __m128 opaque = _mm_setr_ps(0.0f, 0.0f, 0.0f, 255.0f);
+    const __m128i zero = _mm_setzero_si128();
+    std::vector<float> m(reach.width());
+    for (int y = reach.top(); y <= reach.bottom(); ++y) {
+        mask.row(y, reach.left(), reach.right(), m.data());
+        uint32_t* row = reinterpret_cast<uint32_t*>(out.scanLine(y)) + reach.left();
+        for (int i = 0; i < reach.width(); ++i) {
+            const float sa = ca * m[i];
             if (sa < skip)
                 continue;
-            const float keep = 1.0f - sa;
-            const uint32_t p = row[x];
-            const float da = float(p >> 24), dr = float((p >> 16) & 0xff),
-                        dg = float((p >> 8) & 0xff), db = float(p & 0xff);
-            auto ch = [](float v) { return uint32_t(std::clamp(int(v + 0.5f), 0, 255)); };
-            const uint32_t a = ch(255.0f * sa + da * keep);
-            const uint32_t r = std::min(a, ch(cr * mv * sa + dr * keep));
-            const uint32_t g = std::min(a, ch(cg * mv * sa + dg * keep));
-            const uint32_t bl = std::min(a, ch(cb * mv * sa + db * keep));
-            row[x] = (a << 24) | (r << 16) | (g << 8) | bl;
+            const __m128i px = _mm_cvtsi32_si128(int(row[i]));
+            const __m128 d = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(px, zero), zero));
+            const __m128 src = _mm_add_ps(_mm_mul_ps(rgb, _mm_set1_ps(m[i])), opaque);
+            __m128 o = _mm_add_ps(d, _mm_mul_ps(_mm_set1_ps(sa), _mm_sub_ps(src, d)));
+            o = _mm_min_ps(o, _mm_shuffle_ps(o, o, _MM_SHUFFLE(3, 3, 3, 3))); // colour <= alpha
+            const __m128i v = _mm_packs_epi32(_mm_cvtps_epi32(o), zero);
+            row[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
         }
     }
     return out;
