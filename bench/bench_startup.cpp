@@ -1,0 +1,286 @@
+// Start-up of the real program under Xvfb, warm (the data files exist and were read
+// once before), from the start of the process to the first and to the last note on
+// the screen, and its resident memory once the notes are up. The same is measured for
+// xpad, a GTK sticky-note program, on the same display in the same run, and the ratios
+// are printed at the end.
+#include "harness.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <thread>
+
+namespace e2e = pindrel::e2e;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+enum class Subject { pindrel, xpad };
+const char* name_of(Subject s) {
+    return s == Subject::pindrel ? "pindrel" : "xpad";
+}
+
+constexpr int SAMPLES = 10;
+constexpr QRgb DESKTOP = 0xFF3070B0u;
+const QSize NOTE(340, 380);
+
+// Notes cascade so that a strip of every note stays visible.
+QPoint note_position(int i) {
+    return {20 + 40 * i, 20 + 18 * i};
+}
+
+e2e::XServer& display() {
+    static e2e::XServer x;
+    static bool painted = false;
+    if (!painted) {
+        x.paint_root(QColor::fromRgb(DESKTOP));
+        painted = true;
+    }
+    return x;
+}
+
+void prepare_pindrel(const e2e::Sandbox& home, int notes) {
+    e2e::Json list = e2e::Json::array();
+    for (int i = 0; i < notes; ++i) {
+        const QPoint p = note_position(i);
+        list.push_back({{"id", i + 1},
+                        {"text", "Note " + std::to_string(i + 1) + ": milk, bread, 你好"},
+                        {"todos", e2e::Json::array()},
+                        {"mode", "note"},
+                        {"style", "skeuo"},
+                        {"color", "yellow"},
+                        {"pinned", true},
+                        {"x", p.x()},
+                        {"y", p.y()},
+                        {"w", NOTE.width()},
+                        {"h", NOTE.height()}});
+    }
+    e2e::write_text(home.data_dir() / "notes.json", list.dump(2));
+    e2e::write_text(
+        home.data_dir() / "config.json",
+        e2e::Json{{"autostart", false}, {"style", "skeuo"}, {"color", "yellow"}, {"font", "auto"}}
+            .dump(2));
+}
+
+// xpad keeps its settings in $XDG_CONFIG_HOME/xpad/default-style and each note in a
+// pair of files, info-<id> (geometry, colours, whether hidden) and content-<id> (the
+// text). Without default-style it shows a welcome window instead of the notes, and
+// with its tray icon enabled but no tray it hides them.
+void prepare_xpad(const e2e::Sandbox& home, int notes) {
+    const e2e::fs::path dir = home.home() / "config" / "xpad";
+    e2e::write_text(dir / "default-style",
+                    "decorations 0\nheight 380\nwidth 340\nconfirm_destroy 1\nedit_lock 0\n"
+                    "sticky_on_start 0\ntray_enabled 0\ntray_click_configuration 1\n"
+                    "back rgb(255,238,153)\nuse_back 1\ntext rgb(0,0,0)\nuse_text 1\n"
+                    "fontname Sans 9\ntoolbar 1\nauto_hide_toolbar 1\nscrollbar 1\n"
+                    "buttons New, Delete, Separator, Cut, Copy, Paste, Separator, Undo, "
+                    "Redo, Separator, Find\nautostart_wait_systray 0\nautostart_delay 0\n"
+                    "autostart_new_pad 0\nautostart_display_pads 2\nhide_from_taskbar 0\n"
+                    "hide_from_task_switcher 0\nline_numbering 0\n");
+    for (int i = 0; i < notes; ++i) {
+        const std::string id = "BENCH" + std::to_string(100 + i);
+        const QPoint p = note_position(i);
+        e2e::write_text(dir / ("content-" + id),
+                        "Note " + std::to_string(i + 1) + ": milk, bread, 你好\n");
+        e2e::write_text(dir / ("info-" + id),
+                        "width " + std::to_string(NOTE.width()) + "\nheight " +
+                            std::to_string(NOTE.height()) + "\nx " + std::to_string(p.x()) +
+                            "\ny " + std::to_string(p.y()) +
+                            "\nfollow_font 1\nfollow_color 1\nsticky 0\nhidden 0\n"
+                            "back rgb(255,238,153)\ntext rgb(0,0,0)\nfontname Sans 9\n"
+                            "content content-" +
+                            id + "\n");
+    }
+}
+
+e2e::EnvChanges environment(const e2e::XServer& x, const e2e::Sandbox& home) {
+    e2e::EnvChanges env = home.env();
+    for (const auto& [k, v] : x.env())
+        env[k] = v;
+    // Neither program gets an accessibility or session bus here; both are treated alike.
+    env["NO_AT_BRIDGE"] = "1";
+    env["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
+    return env;
+}
+
+e2e::Process start(Subject s, const e2e::XServer& x, const e2e::Sandbox& home) {
+    const e2e::fs::path exe = s == Subject::pindrel ? e2e::program_path() : "/usr/bin/xpad";
+    return e2e::Process(exe, {}, environment(x, home), {}, home.root() / "stderr.txt");
+}
+
+bool dark(QRgb c) {
+    return qRed(c) < 24 && qGreen(c) < 24 && qBlue(c) < 24;
+}
+
+// A point of `wins[k]` that no window above it covers, or nullopt.
+std::optional<QPoint> visible_point(const std::vector<e2e::Window>& wins, std::size_t k) {
+    const QRect r = wins[k].geometry.adjusted(20, 20, -20, -20);
+    for (int y = r.top(); y <= r.bottom(); y += 8) {
+        for (int x = r.left(); x <= r.right(); x += 8) {
+            bool covered = false;
+            for (std::size_t j = k + 1; j < wins.size() && !covered; ++j)
+                covered = wins[j].geometry.contains(x, y);
+            if (!covered)
+                return QPoint(x, y);
+        }
+    }
+    return std::nullopt;
+}
+
+struct Sample {
+    double first_ms = 0;
+    double last_ms = 0;
+    long rss_kb = 0;
+};
+
+// Waits until `count` windows of the process are mapped and painted: a visible point of
+// each shows neither the desktop nor the black of an unpainted or key-coloured window.
+std::optional<Sample> measure(Subject s, const e2e::XServer& x, const e2e::Sandbox& home,
+                              int count) {
+    const auto t0 = Clock::now();
+    e2e::Process p = start(s, x, home);
+    std::map<unsigned long, Clock::time_point> shown;
+    const auto deadline = t0 + 30s;
+    while (static_cast<int>(shown.size()) < count && Clock::now() < deadline) {
+        const auto wins = x.windows(p.pid());
+        for (std::size_t k = 0; k < wins.size(); ++k) {
+            if (shown.count(wins[k].id) != 0)
+                continue;
+            const auto at = visible_point(wins, k);
+            const QRgb c = at ? x.screenshot(QRect(*at, QSize(1, 1))).pixel(0, 0) : 0;
+            if (!at || (c != DESKTOP && !dark(c)))
+                shown[wins[k].id] = Clock::now();
+        }
+        if (static_cast<int>(shown.size()) < count)
+            std::this_thread::sleep_for(2ms);
+    }
+    if (static_cast<int>(shown.size()) < count) {
+        std::fprintf(stderr, "%s: %zu of %d notes shown; stderr:\n%s\n", name_of(s), shown.size(),
+                     count, p.stderr_text().c_str());
+        return std::nullopt;
+    }
+    Sample out;
+    auto ms = [&](Clock::time_point t) {
+        return std::chrono::duration<double, std::milli>(t - t0).count();
+    };
+    out.first_ms = ms(std::min_element(shown.begin(), shown.end(), [](auto& a, auto& b) {
+                          return a.second < b.second;
+                      })->second);
+    out.last_ms = ms(std::max_element(shown.begin(), shown.end(), [](auto& a, auto& b) {
+                         return a.second < b.second;
+                     })->second);
+    // Memory once the notes are up and their first work is done.
+    std::this_thread::sleep_for(200ms);
+    out.rss_kb = p.resident_kb();
+    p.stop();
+    return out;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Result {
+    double first_ms, last_ms, rss_mb;
+};
+std::map<std::pair<Subject, int>, Result> results;
+
+void BM_startup(benchmark::State& state, Subject s, int notes) {
+    if (s == Subject::xpad && !e2e::fs::exists("/usr/bin/xpad")) {
+        state.SkipWithError("xpad is not installed (scripts/install-deps.sh)");
+        return;
+    }
+    e2e::XServer& x = display();
+    e2e::Sandbox home;
+    if (s == Subject::pindrel)
+        prepare_pindrel(home, notes);
+    else
+        prepare_xpad(home, notes);
+    // Warm-up: caches filled, first-run work of either program done.
+    if (!measure(s, x, home, notes)) {
+        state.SkipWithError("the notes did not appear");
+        return;
+    }
+    std::vector<double> first, last, rss;
+    for (auto _ : state) {
+        auto sample = measure(s, x, home, notes);
+        if (!sample) {
+            state.SkipWithError("the notes did not appear");
+            return;
+        }
+        first.push_back(sample->first_ms);
+        last.push_back(sample->last_ms);
+        rss.push_back(static_cast<double>(sample->rss_kb) / 1024.0);
+        state.SetIterationTime(sample->last_ms / 1000.0);
+    }
+    const Result r{median(first), median(last), median(rss)};
+    results[{s, notes}] = r;
+    state.counters["first_ms"] = r.first_ms;
+    state.counters["last_ms"] = r.last_ms;
+    state.counters["rss_MB"] = r.rss_mb;
+}
+
+// A target of 0 prints the ratio without one.
+void print_ratio(const char* what, double ours, double theirs, double target, const char* unit) {
+    const double ratio = ours / theirs;
+    std::printf("%-28s pindrel %8.1f %s   xpad %8.1f %s   ratio %.2f", what, ours, unit, theirs,
+                unit, ratio);
+    if (target > 0)
+        std::printf(" (target <= %.2f) %s", target, ratio <= target ? "met" : "MISSED");
+    std::printf("\n");
+}
+
+void print_summary() {
+    auto get = [](Subject s, int n) -> const Result* {
+        auto it = results.find({s, n});
+        return it == results.end() ? nullptr : &it->second;
+    };
+    std::printf("\nMedians of %d warm starts on one display:\n", SAMPLES);
+    if (auto* a = get(Subject::pindrel, 1), *b = get(Subject::xpad, 1); a && b) {
+        print_ratio("start-up, 1 note", a->last_ms, b->last_ms, 0.7, "ms");
+        print_ratio("resident memory, 1 note", a->rss_mb, b->rss_mb, 1.0, "MB");
+    }
+    if (auto* a = get(Subject::pindrel, 20), *b = get(Subject::xpad, 20); a && b) {
+        print_ratio("start-up, first of 20 notes", a->first_ms, b->first_ms, 0, "ms");
+        print_ratio("start-up, last of 20 notes", a->last_ms, b->last_ms, 0.9, "ms");
+        print_ratio("resident memory, 20 notes", a->rss_mb, b->rss_mb, 0, "MB");
+    }
+}
+
+} // namespace
+
+// The repetitions are fixed here: each iteration is one start, and the counters are
+// medians over them.
+BENCHMARK_CAPTURE(BM_startup, pindrel_1_note, Subject::pindrel, 1)
+    ->UseManualTime()
+    ->Iterations(SAMPLES)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_startup, xpad_1_note, Subject::xpad, 1)
+    ->UseManualTime()
+    ->Iterations(SAMPLES)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_startup, pindrel_20_notes, Subject::pindrel, 20)
+    ->UseManualTime()
+    ->Iterations(SAMPLES)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_startup, xpad_20_notes, Subject::xpad, 20)
+    ->UseManualTime()
+    ->Iterations(SAMPLES)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    print_summary();
+    return 0;
+}
