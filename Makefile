@@ -25,6 +25,13 @@ test: build
 test-asan: build
 	cd $(BUILD) && ctest --output-on-failure -L asan
 
+# The fuzz targets of the stored files, FUZZ_TIME seconds each (ctest gives them 30 s).
+FUZZ_TIME ?= 600
+fuzz: build
+	@for t in notes_file settings_file; do \
+	  tests/fuzz/run-fuzzer.sh $(BUILD)/fuzz/tests/fuzz/$${t}_fuzzer $(FUZZ_TIME) $$t || exit 1; \
+	done
+
 bench: build
 	@cmake --build $(BUILD) -j$(JOBS) --target benchmarks
 	@scripts/run-benchmarks.sh $(BUILD)

@@ -15,6 +15,24 @@ add_test(NAME asan.core COMMAND ${core_asan_dir}/tests/core/pindrel_core_tests)
 set_tests_properties(asan.core PROPERTIES LABELS "asan;unit" TIMEOUT 300
   ENVIRONMENT "LANG=C.UTF-8;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1;HOME=${core_asan_dir}/home;APPDATA=${core_asan_dir}/home/appdata;XDG_CONFIG_HOME=${core_asan_dir}/home/config;PINDREL_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
 
+# The fuzz targets of the stored files: clang with libFuzzer, ASan and UBSan. ctest runs
+# each for a bounded time; `make fuzz` runs them longer.
+set(fuzz_dir ${CMAKE_BINARY_DIR}/fuzz)
+ExternalProject_Add(fuzz_build
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}
+  BINARY_DIR ${fuzz_dir}
+  CMAKE_ARGS -DPINDREL_CORE_ONLY=ON -DPINDREL_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
+             -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+  TEST_COMMAND "")
+foreach(target notes_file settings_file)
+  add_test(NAME fuzz.${target}
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/fuzz/run-fuzzer.sh ${fuzz_dir}/tests/fuzz/${target}_fuzzer 30 ${target})
+  set_tests_properties(fuzz.${target} PROPERTIES LABELS "fuzz" TIMEOUT 180
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+endforeach()
+
 set(core_win_dir ${CMAKE_BINARY_DIR}/core-win)
 ExternalProject_Add(core_win
   SOURCE_DIR ${CMAKE_SOURCE_DIR}

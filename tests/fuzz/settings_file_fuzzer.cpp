@@ -1,0 +1,43 @@
+// Any bytes as "config.json": reading never crashes and always settles on valid settings,
+// and the file written from them reads back as the same four settings.
+#include "app/config.h"
+#include "app/stored_text.h"
+#include "appearance/catalog.h"
+#include "fuzz_scratch.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <string_view>
+
+using namespace pindrel;
+using pindrel::fuzz::check;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const fuzz::ScratchFolder folder;
+    const auto path = folder.path() / "config.json";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        check(out.good());
+    }
+    const Config config(path);
+    // The style is always one of the catalog's, and the palette one of that style's.
+    const Style& style = style_or_default(config.style);
+    check(style_key_or_default(config.style) == config.style);
+    check(palette_key_or_first(style, config.color) == config.color);
+
+    check(config.save_checked());
+    const auto written = read_stored_file(path);
+    check(written.has_value() && written->is_object() && written->size() == 4);
+    auto it = written->begin();
+    check(it.key() == "autostart" && *it == config.autostart);
+    check((++it).key() == "style" && *it == config.style);
+    check((++it).key() == "color" && *it == config.color);
+    check((++it).key() == "font" && *it == config.font);
+
+    const Config again(path);
+    check(again.autostart == config.autostart && again.style == config.style &&
+          again.color == config.color && again.font == config.font);
+    return 0;
+}
