@@ -1,25 +1,427 @@
 #include "todo/todo_canvas.h"
 
+#include "note/note_window.h"
+#include "note/record_fields.h"
+#include "todo/inline_editor.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace pindrel {
+namespace {
+
+QColor colour(const std::string& hex) {
+    return QColor(QString::fromStdString(hex));
+}
+
+} // namespace
 
 TodoCanvas::TodoCanvas(NoteWindow& note, QWidget* parent)
     : QAbstractScrollArea(parent), _note(note) {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
+    viewport()->setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(true);
+    viewport()->setMouseTracking(true);
+    viewport()->setCursor(Qt::ArrowCursor);
+    if (!_note.text_bg.empty())
+        set_background(colour(_note.text_bg));
+    _finish_timer.setSingleShot(true);
+    _finish_timer.setInterval(FOCUS_OUT_MS);
+    connect(&_finish_timer, &QTimer::timeout, this, [this] { _finish_edit(_finishing); });
 }
 
-void TodoCanvas::redraw() {}
-
-void TodoCanvas::set_background(const QColor& colour) {
+void TodoCanvas::set_background(const QColor& bg) {
     QPalette p = viewport()->palette();
-    p.setColor(QPalette::Window, colour);
-    p.setColor(QPalette::Base, colour);
+    p.setColor(QPalette::Window, bg);
+    p.setColor(QPalette::Base, bg);
     viewport()->setPalette(p);
     setPalette(p);
+    viewport()->update();
+}
+
+// ---- the list and its keys ----------------------------------------------------------
+
+Json* TodoCanvas::_todos() {
+    if (!_note.data.is_object())
+        return nullptr;
+    const auto it = _note.data.find("todos");
+    return it != _note.data.end() && it->is_array() ? &*it : nullptr;
+}
+
+void TodoCanvas::_sync_keys() {
+    // Every change made here keeps the keys in step. The note itself only appends new
+    // items at the end, so whatever is beyond the known keys is new.
+    const Json* todos = _todos();
+    const std::size_t n = todos ? todos->size() : 0;
+    if (_keys.size() > n)
+        _keys.resize(n);
+    while (_keys.size() < n)
+        _keys.push_back(_next_key++);
+}
+
+const std::vector<TodoCanvas::RowKey>& TodoCanvas::keys() {
+    _sync_keys();
+    return _keys;
+}
+
+std::optional<std::size_t> TodoCanvas::_index_of(RowKey key) {
+    _sync_keys();
+    const auto it = std::find(_keys.begin(), _keys.end(), key);
+    if (it == _keys.end())
+        return std::nullopt;
+    return static_cast<std::size_t>(it - _keys.begin());
+}
+
+Json* TodoCanvas::item(RowKey key) {
+    const auto index = _index_of(key);
+    return index ? &(*_todos())[*index] : nullptr;
+}
+
+void TodoCanvas::_remove(RowKey key) {
+    const auto index = _index_of(key);
+    if (!index)
+        return;
+    Json* todos = _todos();
+    todos->erase(todos->begin() + static_cast<std::ptrdiff_t>(*index));
+    _keys.erase(_keys.begin() + static_cast<std::ptrdiff_t>(*index));
+}
+
+// ---- drawing --------------------------------------------------------------------------
+
+int TodoCanvas::view_top() const {
+    return verticalScrollBar()->value();
+}
+
+QImage TodoCanvas::_render_row(const Json& todo, int w, bool hover) const {
+    RowState s;
+    s.text = QString::fromStdString(record_string(todo, "text", ""));
+    s.done = record_bool(todo, "done", false);
+    s.w = w;
+    s.hover = hover;
+    s.pal = _note.pal;
+    s.decor = _note.style->decor;
+    s.font_family = _note.font_family();
+    s.u = _note.ui_scale();
+    s.row_px = _note.row_px();
+    s.dpr = devicePixelRatioF();
+    return pindrel::_render_row(s);
+}
+
+void TodoCanvas::_draw_row(RowKey key, const Json& todo, int y, int w) {
+    RowInfo row;
+    row.y = y;
+    row.key = key;
+    row.state = _row_base;
+    row.state.text = QString::fromStdString(record_string(todo, "text", ""));
+    row.state.done = record_bool(todo, "done", false);
+    row.state.w = w;
+    row.state.hover = _hover == key;
+    // A row that looks as it did keeps its image: the result is the same either way.
+    const auto old = _last_rows.find(key);
+    if (reuse_rows && old != _last_rows.end() && old->second.state == row.state) {
+        row.img = std::move(old->second.img);
+    } else {
+        row.img = pindrel::_render_row(row.state);
+        ++_rendered_rows;
+    }
+    _rows[key] = std::move(row);
+    _order.push_back(key);
+}
+
+void TodoCanvas::redraw() {
+    _sync_keys();
+    _last_rows = std::move(_rows);
+    _rows.clear();
+    _order.clear();
+
+    const int w = std::max(viewport()->width(), LEAST_W);
+    const int h = viewport()->height();
+    _row_base = RowState{};
+    _row_base.pal = _note.pal;
+    _row_base.decor = _note.style->decor;
+    _row_base.font_family = _note.font_family();
+    _row_base.u = _note.ui_scale();
+    _row_base.row_px = _note.row_px();
+    _row_base.dpr = devicePixelRatioF();
+
+    int y = FIRST_ROW_Y;
+    if (const Json* todos = _todos()) {
+        for (std::size_t i = 0; i < todos->size(); ++i) {
+            // Something other than an item (a hand-edited file) is kept but not shown.
+            if (!(*todos)[i].is_object())
+                continue;
+            _draw_row(_keys[i], (*todos)[i], y, w);
+            y += ROW_H + ROW_GAP;
+        }
+    }
+    _last_rows.clear();
+
+    _scrollable = y > h;
+    QScrollBar* bar = verticalScrollBar();
+    bar->setPageStep(std::max(1, h));
+    bar->setSingleStep(std::max(1, h / 10));
+    bar->setRange(0, std::max(y, h) - h);
+    _apply_scroll();
+    _place_editor();
+    viewport()->update();
+}
+
+void TodoCanvas::_apply_scroll() {
+    if (!_scrollable)
+        verticalScrollBar()->setValue(0);
+}
+
+void TodoCanvas::paintEvent(QPaintEvent* event) {
+    QPainter p(viewport());
+    const QRect exposed = event->rect();
+    const int top = view_top();
+    for (RowKey key : _order) {
+        const RowInfo& row = _rows.at(key);
+        const QRect at(0, row.y - top, row.state.w, ROW_H);
+        if (at.intersects(exposed))
+            p.drawImage(at.topLeft(), row.img);
+    }
+}
+
+void TodoCanvas::scrollContentsBy(int, int) {
+    viewport()->update();
+    _place_editor();
+}
+
+// ---- pointer --------------------------------------------------------------------------
+
+const TodoCanvas::RowInfo* TodoCanvas::_todo_at(QPoint pos) const {
+    const int y = pos.y() + view_top();
+    for (RowKey key : _order) {
+        const RowInfo& row = _rows.at(key);
+        if (row.y <= y && y <= row.y + ROW_H)
+            return &row;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> TodoCanvas::_hit(QPoint pos, const RowInfo& row) const {
+    const double u = _note.ui_scale();
+    const double x = pos.x();
+    const double y = pos.y() + view_top();
+    const double cy = row.y + ROW_H / 2;
+    const double w = viewport()->width();
+    const bool on_line = std::abs(y - cy) <= 12 * u;
+    if (std::abs(x - 26 * u) <= 12 * u && on_line)
+        return "check";
+    if (std::abs(x - (w - 26 * u)) <= 12 * u && on_line)
+        return "del";
+    if (8 <= x && x <= w - 8 && row.y <= y && y <= row.y + ROW_H)
+        return "text";
+    return std::nullopt;
+}
+
+void TodoCanvas::on_motion(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    const RowInfo* row = _todo_at(pos);
+    std::optional<RowKey> key;
+    std::optional<std::string> zone;
+    if (row) {
+        key = row->key;
+        zone = _hit(pos, *row);
+    }
+    set_hover(key);
+    if (zone == "check" || zone == "del")
+        viewport()->setCursor(Qt::PointingHandCursor);
+    else if (zone == "text")
+        viewport()->setCursor(Qt::IBeamCursor);
+    else
+        viewport()->setCursor(Qt::ArrowCursor);
+}
+
+void TodoCanvas::set_hover(std::optional<RowKey> key) {
+    if (key == _hover)
+        return;
+    _hover = key;
+    redraw();
+}
+
+void TodoCanvas::on_wheel(QWheelEvent* event) {
+    if (!_scrollable)
+        return;
+    const int delta = event->angleDelta().y();
+    const int units = -static_cast<int>(std::floor(delta / double(WHEEL_STEP)));
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(bar->value() + units * viewport()->height() / 10);
+}
+
+void TodoCanvas::on_click(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    const RowInfo* row = _todo_at(pos);
+    if (!row)
+        return;
+    const RowKey key = row->key;
+    const std::optional<std::string> zone = _hit(pos, *row);
+    if (zone == "check") {
+        Json* todo = item(key);
+        if (!todo)
+            return;
+        (*todo)["done"] = !record_bool(*todo, "done", false);
+        _note.save();
+        redraw();
+    } else if (zone == "del") {
+        // An editor over the removed item has nothing left to edit: it goes unsaved.
+        if (_editor && _editor_key == key)
+            _close_editor();
+        _remove(key);
+        _note.save();
+        redraw();
+    } else if (zone == "text") {
+        start_edit(key);
+    }
+}
+
+void TodoCanvas::on_double_click(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    const RowInfo* row = _todo_at(pos);
+    if (row && _hit(pos, *row) == "text")
+        start_edit(row->key);
+}
+
+void TodoCanvas::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        on_click(event);
+    event->accept();
+}
+
+void TodoCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        on_double_click(event);
+    event->accept();
+}
+
+void TodoCanvas::mouseMoveEvent(QMouseEvent* event) {
+    on_motion(event);
+}
+
+void TodoCanvas::wheelEvent(QWheelEvent* event) {
+    on_wheel(event);
+    event->accept();
+}
+
+bool TodoCanvas::viewportEvent(QEvent* event) {
+    const bool handled = QAbstractScrollArea::viewportEvent(event);
+    if (event->type() == QEvent::Leave)
+        set_hover(std::nullopt);
+    else if (event->type() == QEvent::Resize)
+        redraw();
+    return handled;
+}
+
+// ---- the inline editor ------------------------------------------------------------------
+
+void TodoCanvas::start_edit(RowKey key) {
+    if (_editor)
+        _close_editor(); // what was typed there is dropped
+    Json* todo = item(key);
+    if (!todo || !_rows.count(key))
+        return;
+    auto* editor = new InlineEditor(viewport());
+    editor->set_colours(colour(_note.pal->entry), colour(_note.pal->fg), colour(_note.pal->accent));
+    editor->setFont(_note.widget_font(_note.row_px() * _note.ui_scale()));
+    _editor = editor;
+    _editor_key = key;
+    editor->setText(QString::fromStdString(record_string(*todo, "text", "")));
+    _place_editor();
+    editor->show();
+    editor->setCursorPosition(static_cast<int>(editor->text().size()));
+    editor->setFocus(Qt::OtherFocusReason);
+    editor->selectAll();
+    editor->installEventFilter(this);
+    connect(editor, &QLineEdit::returnPressed, this, [this, editor] {
+        if (editor == _editor)
+            commit(false);
+    });
+}
+
+void TodoCanvas::_place_editor() {
+    if (!_editor)
+        return;
+    const auto row = _rows.find(_editor_key);
+    if (row == _rows.end())
+        return;
+    const int h = _editor->sizeHint().height();
+    const int w = std::max(60, viewport()->width() - 48);
+    // Anchored at the middle of its left edge, on the row's centre line.
+    const int top = row->second.y + ROW_H / 2 - h / 2 - view_top();
+    _editor->setGeometry(EDITOR_X, top, w, h);
+}
+
+void TodoCanvas::_close_editor() {
+    InlineEditor* editor = _editor;
+    _editor = nullptr;
+    _editor_key = 0;
+    if (!editor)
+        return;
+    editor->removeEventFilter(this);
+    disconnect(editor, nullptr, this, nullptr);
+    // Dropped, not hidden with the focus on it: hiding would hand the focus on to the
+    // input line, which would take its prompt away.
+    if (editor->hasFocus())
+        editor->clearFocus();
+    editor->hide();
+    editor->deleteLater(); // this may run inside one of its own signals
+}
+
+void TodoCanvas::commit(bool cancel) {
+    if (!_editor)
+        return;
+    if (!cancel) {
+        const QString content = _editor->text().trimmed();
+        // An item removed meanwhile stays removed; the save runs all the same.
+        if (Json* todo = item(_editor_key)) {
+            if (content.isEmpty())
+                _remove(_editor_key);
+            else
+                (*todo)["text"] = content.toStdString();
+        }
+        _note.save();
+    }
+    _close_editor();
+    redraw();
+}
+
+void TodoCanvas::_finish_edit(InlineEditor* editor) {
+    if (editor && editor == _editor)
+        commit(false);
+}
+
+bool TodoCanvas::eventFilter(QObject* watched, QEvent* event) {
+    if (_editor && watched == _editor) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                commit(true);
+                return true;
+            }
+            break;
+        case QEvent::FocusOut:
+            _finishing = _editor;
+            _finish_timer.start();
+            break;
+        case QEvent::Enter: // the pointer left the rows for the editor
+            set_hover(std::nullopt);
+            break;
+        default:
+            break;
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 } // namespace pindrel

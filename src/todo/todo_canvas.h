@@ -1,14 +1,49 @@
 #pragma once
-// The scrollable, self-drawn checklist of a note in to-do mode.
+// The scrollable, self-drawn checklist of a note in to-do mode. Rows are images painted
+// at their content positions; the inline editor is a child of the viewport placed over
+// its item's row.
+#include "app/json.h"
+#include "todo/row_renderer.h"
+
 #include <QAbstractScrollArea>
+#include <QColor>
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QMouseEvent;
+class QWheelEvent;
 
 namespace pindrel {
 
+class InlineEditor;
 class NoteWindow;
 
 class TodoCanvas : public QAbstractScrollArea {
     Q_OBJECT
 public:
+    static constexpr int FIRST_ROW_Y = 6;
+    static constexpr int LEAST_W = 40;
+    static constexpr int WHEEL_STEP = 120;
+    static constexpr int FOCUS_OUT_MS = 120;
+    static constexpr int EDITOR_X = 24;
+
+    // A row's key follows its item through every change of the list, and two items never
+    // share one. Keys are never reused.
+    using RowKey = std::uint64_t;
+
+    struct RowInfo {
+        int y = 0; // top, content pixels
+        QImage img;
+        RowKey key = 0;
+        RowState state; // what img was drawn from
+    };
+
     TodoCanvas(NoteWindow& note, QWidget* parent);
 
     // Rebuilds the rows from the note's "todos".
@@ -16,8 +51,68 @@ public:
     void set_background(const QColor& colour);
     NoteWindow& note() const { return _note; }
 
+    void _draw_row(RowKey key, const Json& item, int y, int w);
+    QImage _render_row(const Json& item, int w, bool hover) const;
+    void _apply_scroll();
+    // The row under a point of the viewport, or null.
+    const RowInfo* _todo_at(QPoint pos) const;
+    // "check", "del", "text", or nothing.
+    std::optional<std::string> _hit(QPoint pos, const RowInfo& row) const;
+
+    void on_motion(QMouseEvent* event);
+    void set_hover(std::optional<RowKey> key);
+    void on_wheel(QWheelEvent* event);
+    void on_click(QMouseEvent* event);
+    void on_double_click(QMouseEvent* event);
+
+    void start_edit(RowKey key);
+    void commit(bool cancel = false);
+    void _finish_edit(InlineEditor* editor);
+
+    // The item a key stands for in the note's "todos", or null once it is gone.
+    Json* item(RowKey key);
+    // Keys of the items of "todos", in list order, one per element.
+    const std::vector<RowKey>& keys();
+    // Top of the visible area in content pixels.
+    int view_top() const;
+
+    std::map<RowKey, RowInfo> _rows;
+    std::vector<RowKey> _order;
+    std::optional<RowKey> _hover;
+    QPointer<InlineEditor> _editor;
+    bool _scrollable = false;
+    // A row whose look did not change keeps its image; false draws every row anew.
+    bool reuse_rows = true;
+    // How many rows have been drawn (cheap, and what tests look at).
+    long _rendered_rows = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    Json* _todos();
+    void _sync_keys();
+    std::optional<std::size_t> _index_of(RowKey key);
+    void _remove(RowKey key);
+    void _place_editor();
+    void _close_editor();
+
     NoteWindow& _note;
+    std::vector<RowKey> _keys; // aligned with "todos"
+    RowKey _next_key = 1;
+    RowKey _editor_key = 0;
+    QTimer _finish_timer;
+    QPointer<InlineEditor> _finishing; // the editor the pending focus-out is for
+    // During a redraw: the look shared by every row, and the rows of the last redraw.
+    RowState _row_base;
+    std::map<RowKey, RowInfo> _last_rows;
 };
 
 } // namespace pindrel
