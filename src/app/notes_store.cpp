@@ -2,6 +2,7 @@
 
 #include "app/stored_text.h"
 #include "platform/durable_file.h"
+#include "platform/folder_sync.h"
 
 #include <algorithm>
 #include <climits>
@@ -76,24 +77,27 @@ NoteList load_notes(const NotePaths& paths) {
 }
 
 bool persist_notes(const NoteList& notes, const NotePaths& paths, bool durable) {
-    Json list = Json::array();
-    auto& items = list.get_ref<Json::array_t&>();
-    items.reserve(notes.size());
-    for (const NoteRecord& record : notes) {
-        items.push_back(record);
-    }
-    if (!platform::write_file(paths.tmp, to_stored_text(list), durable)) {
+    // One buffer for every save: a fresh half megabyte each time costs more in page faults
+    // than writing the text into it.
+    thread_local std::string text;
+    text.clear();
+    append_stored_text(text, notes);
+    if (!platform::write_file(paths.tmp, text, durable)) {
         return false;
     }
     std::error_code ec;
-    if (std::filesystem::exists(paths.notes, ec)) {
-        std::filesystem::copy_file(paths.notes, paths.backup,
-                                   std::filesystem::copy_options::overwrite_existing, ec);
-    }
-    if (ec) {
+    const bool had_notes = std::filesystem::exists(paths.notes, ec);
+    if (ec || (had_notes && !platform::copy_file_over(paths.notes, paths.backup))) {
         return false;
     }
-    return platform::replace_file(paths.tmp, paths.notes);
+    if (!platform::replace_file(paths.tmp, paths.notes)) {
+        return false;
+    }
+    if (durable) {
+        // Without this a crash right after the save can bring back the old file.
+        platform::sync_folder(paths.notes.parent_path());
+    }
+    return true;
 }
 
 long long record_id(const Json& entry) {

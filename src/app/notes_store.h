@@ -22,8 +22,8 @@ struct NotePaths {
 NoteList load_notes(const NotePaths& paths);
 
 // Temporary file (flushed to disk when `durable`), the current file copied over the
-// backup, then an atomic replace. Stops silently at the first failed step; true when the
-// notes file now holds `notes`.
+// backup, then an atomic replace (and, when `durable`, the folder synced). Stops silently at the
+// first failed step; true when the notes file now holds `notes`.
 bool persist_notes(const NoteList& notes, const NotePaths& paths, bool durable = true);
 
 // The largest id a note may have: exact in every JSON reader, and far enough from the end

@@ -1,5 +1,6 @@
 #include "app/stored_text.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -66,24 +67,41 @@ bool valid_utf8_without_nul(std::string_view s) {
     return true;
 }
 
+// Bytes that stand for themselves inside a string: printable ASCII but the quotation mark
+// and the reverse solidus. Bytes from 0x80 need a UTF-8 check.
+constexpr auto PLAIN = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) {
+        plain[static_cast<size_t>(c)] = c != '"' && c != '\\';
+    }
+    return plain;
+}();
+
 void write_string(std::string& out, std::string_view s) {
     static constexpr char HEX[] = "0123456789abcdef";
     out += '"';
-    for (size_t i = 0; i < s.size();) {
+    size_t run = 0; // start of the bytes not yet copied
+    size_t i = 0;
+    while (i < s.size()) {
         const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x80) {
-            // Text that is not UTF-8 would make the whole file unreadable on the next start;
-            // only the broken bytes are given up.
-            const size_t n = utf8_sequence_at(s, i);
-            if (n == 0) {
-                out += REPLACEMENT;
-                ++i;
-            } else {
-                out.append(s.substr(i, n));
-                i += n;
-            }
+        if (PLAIN[c]) {
+            ++i;
             continue;
         }
+        if (c >= 0x80) {
+            // Most CJK text: a lead byte that takes any two continuation bytes.
+            if (((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) && i + 2 < s.size() &&
+                (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80 &&
+                (static_cast<unsigned char>(s[i + 2]) & 0xC0) == 0x80) {
+                i += 3;
+                continue;
+            }
+            if (const size_t n = utf8_sequence_at(s, i)) {
+                i += n;
+                continue;
+            }
+        }
+        out.append(s.data() + run, i - run);
         switch (c) {
         case '"':
             out += "\\\"";
@@ -112,11 +130,14 @@ void write_string(std::string& out, std::string_view s) {
                 out += HEX[c >> 4];
                 out += HEX[c & 0xF];
             } else {
-                out += static_cast<char>(c);
+                // Text that is not UTF-8 would make the whole file unreadable on the next
+                // start; only the broken byte is given up.
+                out += REPLACEMENT;
             }
         }
-        ++i;
+        run = ++i;
     }
+    out.append(s.data() + run, s.size() - run);
     out += '"';
 }
 
@@ -129,21 +150,21 @@ template <typename T> void write_integer(std::string& out, T v) {
 void write_scalar(std::string& out, const Json& v) {
     switch (v.type()) {
     case Json::value_t::boolean:
-        out += v.get<bool>() ? "true" : "false";
+        out += *v.get_ptr<const Json::boolean_t*>() ? "true" : "false";
         break;
     case Json::value_t::number_integer:
-        write_integer(out, v.get<std::int64_t>());
+        write_integer(out, *v.get_ptr<const Json::number_integer_t*>());
         break;
     case Json::value_t::number_unsigned:
-        write_integer(out, v.get<std::uint64_t>());
+        write_integer(out, *v.get_ptr<const Json::number_unsigned_t*>());
         break;
     case Json::value_t::number_float:
         // The shortest text that reads back as the same double; JSON has no word for a
         // non-finite value, which no parsed file can hold anyway.
-        out += std::isfinite(v.get<double>()) ? v.dump() : "null";
+        out += std::isfinite(*v.get_ptr<const Json::number_float_t*>()) ? v.dump() : "null";
         break;
     case Json::value_t::string:
-        write_string(out, v.get_ref<const Json::string_t&>());
+        write_string(out, *v.get_ptr<const Json::string_t*>());
         break;
     default:
         out += "null";
@@ -243,24 +264,32 @@ private:
     std::string _key;
 };
 
-} // namespace
-
-std::string to_stored_text(const Json& value) {
-    std::string out;
+// Writes `value` as if it stood `level` levels deep, without recursion.
+void write_value(std::string& out, const Json& value, size_t level) {
     struct Frame {
-        const Json* node;
-        Json::const_iterator next;
+        const Json::object_t* members; // exactly one of the two is set
+        const Json::array_t* items;
+        size_t next;
     };
     std::vector<Frame> open;
     // Writes a scalar or an empty container whole; opens anything else.
     const auto begin_value = [&](const Json& v) {
-        if (v.is_structured() && !v.empty()) {
-            out += v.is_array() ? '[' : '{';
-            open.push_back({&v, v.cbegin()});
-        } else if (v.is_array()) {
-            out += "[]";
-        } else if (v.is_object()) {
-            out += "{}";
+        if (const auto* object = v.get_ptr<const Json::object_t*>()) {
+            const auto& members = *object;
+            if (members.empty()) {
+                out += "{}";
+            } else {
+                out += '{';
+                open.push_back({&members, nullptr, 0});
+            }
+        } else if (const auto* array = v.get_ptr<const Json::array_t*>()) {
+            const auto& items = *array;
+            if (items.empty()) {
+                out += "[]";
+            } else {
+                out += '[';
+                open.push_back({nullptr, &items, 0});
+            }
         } else {
             write_scalar(out, v);
         }
@@ -268,26 +297,59 @@ std::string to_stored_text(const Json& value) {
     begin_value(value);
     while (!open.empty()) {
         Frame& frame = open.back();
-        if (frame.next == frame.node->cend()) {
-            const bool array = frame.node->is_array();
+        const size_t size = frame.members ? frame.members->size() : frame.items->size();
+        if (frame.next == size) {
+            const char close = frame.members ? '}' : ']';
             open.pop_back();
-            new_line(out, open.size());
-            out += array ? ']' : '}';
+            new_line(out, level + open.size());
+            out += close;
             continue;
         }
-        if (frame.next != frame.node->cbegin()) {
+        if (frame.next != 0) {
             out += ',';
         }
-        new_line(out, open.size());
-        if (frame.node->is_object()) {
-            write_string(out, frame.next.key());
+        new_line(out, level + open.size());
+        const size_t index = frame.next++;
+        if (frame.members) {
+            const auto& member = *(frame.members->begin() + static_cast<std::ptrdiff_t>(index));
+            write_string(out, member.first);
             out += ": ";
+            begin_value(member.second); // may grow `open`; `frame` is not used past here
+        } else {
+            begin_value((*frame.items)[index]);
         }
-        const Json& child = *frame.next;
-        ++frame.next;
-        begin_value(child); // may grow `open`; `frame` is not used past this point
     }
+}
+
+} // namespace
+
+std::string to_stored_text(const Json& value) {
+    std::string out;
+    write_value(out, value, 0);
     return out;
+}
+
+std::string to_stored_text(const std::list<Json>& values) {
+    std::string out;
+    append_stored_text(out, values);
+    return out;
+}
+
+void append_stored_text(std::string& out, const std::list<Json>& values) {
+    if (values.empty()) {
+        out += "[]";
+        return;
+    }
+    out += '[';
+    for (const Json& v : values) {
+        if (&v != &values.front()) {
+            out += ',';
+        }
+        new_line(out, 1);
+        write_value(out, v, 1);
+    }
+    new_line(out, 0);
+    out += ']';
 }
 
 std::optional<Json> parse_stored_text(std::string_view text) {

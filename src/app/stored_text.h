@@ -5,6 +5,7 @@
 #include "app/json.h"
 
 #include <filesystem>
+#include <list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,10 @@
 namespace pindrel {
 
 std::string to_stored_text(const Json& value);
+// The list as one array, written exactly as a Json array of the same values.
+std::string to_stored_text(const std::list<Json>& values);
+// The same, added to the end of `out` (so a caller can keep one buffer for every save).
+void append_stored_text(std::string& out, const std::list<Json>& values);
 
 // Parses stored text. Empty result for text that is not valid UTF-8, not JSON, or nested
 // deeper than MAX_NESTING (such a file counts as unreadable). Also unreadable: raw NUL

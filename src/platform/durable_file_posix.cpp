@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pindrel::platform {
@@ -58,20 +59,42 @@ bool write_file(const std::filesystem::path& path, std::string_view data, bool f
     return ok;
 }
 
+// rename(2) replaces the target in one step; the folder is synced by callers that want
+// the new name on disk (see folder_sync.h).
 bool replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Into a new file rather than over the old one: ext4 pushes a file that was emptied and
+// rewritten to disk at once on close, which costs a save a millisecond or more. The old
+// file goes only once the source is known to be readable.
+bool copy_file_over(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const int in = open_retrying(from.c_str(), O_RDONLY);
+    if (in < 0) {
         return false;
     }
-    // The new name reaches the disk with the folder's entry; without this a crash can
-    // bring back the old file. Some file systems refuse to sync a folder: not a failure of
-    // the replace, which has happened.
-    const std::filesystem::path dir = to.has_parent_path() ? to.parent_path() : ".";
-    const int fd = open_retrying(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        fsync_retrying(fd);
-        ::close(fd);
+    struct stat st {};
+    bool ok = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode) &&
+              (::unlink(to.c_str()) == 0 || errno == ENOENT);
+    const int out = ok ? open_retrying(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666) : -1;
+    ok = out >= 0;
+    char buf[1 << 16];
+    while (ok) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = write_all(out, std::string_view(buf, static_cast<size_t>(n)));
     }
-    return true;
+    if (out >= 0 && ::close(out) != 0) {
+        ok = false;
+    }
+    ::close(in);
+    return ok;
 }
 
 } // namespace pindrel::platform

@@ -51,6 +51,23 @@ TEST(DurableFile, ReplaceSwapsInOneStepOrLeavesBothAlone) {
     EXPECT_EQ(read_bytes(dir / "busy" / "inside"), "x");
 }
 
+TEST(DurableFile, CopyOverReplacesTheTargetOnlyWithAReadableSource) {
+    ScratchDir dir;
+    write_bytes(dir / "from", "short\r\n");
+    write_bytes(dir / "to", "a longer file that was there before");
+    EXPECT_TRUE(platform::copy_file_over(dir / "from", dir / "to"));
+    EXPECT_EQ(read_bytes(dir / "to"), "short\r\n");
+    EXPECT_TRUE(platform::copy_file_over(dir / "from", dir / "new"));
+    EXPECT_EQ(read_bytes(dir / "new"), "short\r\n");
+
+    fs::create_directory(dir / "folder");
+    EXPECT_FALSE(platform::copy_file_over(dir / "folder", dir / "to"));
+    EXPECT_FALSE(platform::copy_file_over(dir / "absent", dir / "to"));
+    EXPECT_EQ(read_bytes(dir / "to"), "short\r\n");
+    EXPECT_FALSE(platform::copy_file_over(dir / "from", dir / "folder"));
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
+}
+
 TEST(DurableFile, NewFilesFollowTheUmask) {
     ScratchDir dir;
     const mode_t old = ::umask(077);

@@ -52,6 +52,15 @@ TEST(StoredText, FirstStartFileIsFifteenCrLfLines) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 14); // 15 lines, no final break
 }
 
+TEST(StoredText, ListIsWrittenAsTheArrayOfItsValues) {
+    const std::list<Json> notes{first_start_record(), Json("x"), Json::object(),
+                                Json::array({Json::array()})};
+    EXPECT_EQ(to_stored_text(notes),
+              to_stored_text(Json(Json::array_t(notes.begin(), notes.end()))));
+    EXPECT_EQ(to_stored_text(std::list<Json>{}), "[]");
+    EXPECT_EQ(to_stored_text(std::list<Json>{Json(1)}), "[\r\n  1\r\n]");
+}
+
 TEST(StoredText, WritesNestedAndEmptyContainersAndScalars) {
     const Json v = Json::parse(R"({"a": {}, "b": [[], [1, {"c": null}]], "d": -5, "e": 1.5,
                                    "f": false, "g": 18446744073709551615})");
