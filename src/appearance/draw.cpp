@@ -2,6 +2,7 @@
 
 #include "appearance/raster.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPaintDevice>
@@ -9,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <emmintrin.h> // SSE2, part of every x86-64 target
 #include <utility>
 
@@ -397,15 +399,79 @@ QRect measure_ink(const QString& text, const QFont& font) {
     return QRect(l - ox, t - oy, r - l + 1, b - t + 1);
 }
 
-// The text at its drawing origin, blended by coverage whatever the painter's mode.
-void draw_text_at(QPainter& d, double x, double y, const QString& text, const QFont& font,
-                  const QColor& fill) {
+void draw_text_direct(QPainter& d, QPointF at, const QString& text, const QFont& font,
+                      const QColor& fill) {
     d.save();
     d.setCompositionMode(QPainter::CompositionMode_SourceOver);
     d.setRenderHint(QPainter::TextAntialiasing, true);
     d.setFont(font);
     d.setPen(fill);
-    d.drawText(QPointF(x, y), text);
+    d.drawText(at, text);
+    d.restore();
+}
+
+// WORKAROUND: QPainter's raster engine caches no glyphs above 64 pixels and then fills
+// every glyph's outline anew, 30 to 100 times slower. Texts that large are rendered once
+// into a coloured image at the drawing position's sub-pixel phase and laid over the
+// target by source-over, which is the same blend by coverage.
+constexpr int GLYPH_CACHE_LIMIT = 64;
+constexpr int PHASES = 16; // sub-pixel steps of a cached text's position
+
+struct TextImage {
+    QImage img;   // premultiplied colour times coverage
+    QPoint shift; // from the integer part of the drawing origin to the image's corner
+};
+
+const TextImage& cached_text(const QString& text, const QFont& font, const QColor& fill, int fx,
+                             int fy) {
+    static QHash<QString, TextImage> cache;
+    static qsizetype bytes = 0;
+    constexpr qsizetype MAX_BYTES = 32 << 20; // dropped whole beyond this, then refilled
+    const QString key = font.key() + QChar(0) + text + QChar(0) + QString::number(fill.rgba()) +
+                        QChar(0) + QString::number(fx * PHASES + fy);
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    const QRectF ink = ink_box(text, font);
+    const int pad = 4;
+    const int left = int(std::floor(std::min(0.0, ink.left()))) - pad;
+    const int top = int(std::floor(ink.top())) - pad;
+    const int w = int(std::ceil(std::max(ink.right(), 1.0))) - left + pad;
+    const int h = int(std::ceil(ink.bottom())) - top + pad;
+    TextImage t;
+    t.img = QImage(std::max(1, w), std::max(1, h), QImage::Format_ARGB32_Premultiplied);
+    t.img.fill(Qt::transparent);
+    t.shift = QPoint(left, top);
+    {
+        QPainter p(&t.img);
+        draw_text_direct(p, QPointF(-left + double(fx) / PHASES, -top + double(fy) / PHASES), text,
+                         font, fill);
+    }
+    if (bytes + t.img.sizeInBytes() > MAX_BYTES) {
+        cache.clear();
+        bytes = 0;
+    }
+    bytes += t.img.sizeInBytes();
+    return *cache.insert(key, t);
+}
+
+// The text at its drawing origin, blended by coverage whatever the painter's mode.
+void draw_text_at(QPainter& d, double x, double y, const QString& text, const QFont& font,
+                  const QColor& fill) {
+    const int px = font.pixelSize() > 0 ? font.pixelSize() : int(QFontInfo(font).pixelSize());
+    if (px <= GLYPH_CACHE_LIMIT) {
+        draw_text_direct(d, QPointF(x, y), text, font, fill);
+        return;
+    }
+    const double ix = std::floor(x), iy = std::floor(y);
+    int fx = int(std::lround((x - ix) * PHASES)), fy = int(std::lround((y - iy) * PHASES));
+    const int cx = int(ix) + fx / PHASES, cy = int(iy) + fy / PHASES; // a phase of 1 carries
+    fx %= PHASES;
+    fy %= PHASES;
+    const TextImage& t = cached_text(text, font, fill, fx, fy);
+    d.save();
+    d.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    d.drawImage(QPoint(cx + t.shift.x(), cy + t.shift.y()), t.img);
     d.restore();
 }
 
@@ -477,24 +543,49 @@ QImage soft_glow(const QImage& img, const Box& box, const QColor& colour, double
     // is (colour * m, 255) per channel.
     const float ca = colour.alpha() / 255.0f;
     const float skip = 0.5f / 255.0f; // below this every channel rounds back to dst
-    const __m128 rgb = _mm_setr_ps(colour.blue(), colour.green(), colour.red(), 0.0f);
-    const __m128 opaque = _mm_setr_ps(0.0f, 0.0f, 0.0f, 255.0f);
-    const __m128i zero = _mm_setzero_si128();
-    std::vector<float> m(reach.width());
+    const __m128 vca = _mm_set1_ps(ca), vskip = _mm_set1_ps(skip);
+    const __m128 cr = _mm_set1_ps(colour.red()), cg = _mm_set1_ps(colour.green()),
+                 cb = _mm_set1_ps(colour.blue()), full = _mm_set1_ps(255.0f);
+    const __m128 one = _mm_set1_ps(1.0f), none = _mm_setzero_ps();
+    const __m128i byte = _mm_set1_epi32(0xff);
+    // Four pixels at a time, channel by channel.
+    auto blend4 = [&](uint32_t* px, __m128 m) {
+        m = _mm_min_ps(_mm_max_ps(m, none), one);
+        const __m128 sa = _mm_mul_ps(vca, m);
+        if (_mm_movemask_ps(_mm_cmpge_ps(sa, vskip)) == 0)
+            return;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+        const __m128 db = _mm_cvtepi32_ps(_mm_and_si128(v, byte));
+        const __m128 dg = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(v, 8), byte));
+        const __m128 dr = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(v, 16), byte));
+        const __m128 da = _mm_cvtepi32_ps(_mm_srli_epi32(v, 24));
+        auto over = [&](__m128 d, __m128 src) {
+            return _mm_add_ps(d, _mm_mul_ps(sa, _mm_sub_ps(src, d)));
+        };
+        const __m128 oa = over(da, full);
+        const __m128i a = _mm_cvtps_epi32(oa);
+        const __m128i r = _mm_cvtps_epi32(_mm_min_ps(over(dr, _mm_mul_ps(cr, m)), oa));
+        const __m128i g = _mm_cvtps_epi32(_mm_min_ps(over(dg, _mm_mul_ps(cg, m)), oa));
+        const __m128i b = _mm_cvtps_epi32(_mm_min_ps(over(db, _mm_mul_ps(cb, m)), oa));
+        const __m128i o = _mm_or_si128(_mm_or_si128(b, _mm_slli_epi32(g, 8)),
+                                       _mm_or_si128(_mm_slli_epi32(r, 16), _mm_slli_epi32(a, 24)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(px), o);
+    };
+    std::vector<float> m(reach.width() + 4, 0.0f);
+    uint32_t tail[4];
     for (int y = reach.top(); y <= reach.bottom(); ++y) {
         mask.row(y, reach.left(), reach.right(), m.data());
         uint32_t* row = reinterpret_cast<uint32_t*>(out.scanLine(y)) + reach.left();
-        for (int i = 0; i < reach.width(); ++i) {
-            const float sa = ca * m[i];
-            if (sa < skip)
-                continue;
-            const __m128i px = _mm_cvtsi32_si128(int(row[i]));
-            const __m128 d = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(px, zero), zero));
-            const __m128 src = _mm_add_ps(_mm_mul_ps(rgb, _mm_set1_ps(m[i])), opaque);
-            __m128 o = _mm_add_ps(d, _mm_mul_ps(_mm_set1_ps(sa), _mm_sub_ps(src, d)));
-            o = _mm_min_ps(o, _mm_shuffle_ps(o, o, _MM_SHUFFLE(3, 3, 3, 3))); // colour <= alpha
-            const __m128i v = _mm_packs_epi32(_mm_cvtps_epi32(o), zero);
-            row[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+        int i = 0;
+        for (; i + 4 <= reach.width(); i += 4)
+            blend4(row + i, _mm_loadu_ps(m.data() + i));
+        if (i < reach.width()) { // the last few pixels through a small buffer
+            const int n = reach.width() - i;
+            std::memcpy(tail, row + i, size_t(n) * 4);
+            float mt[4] = {0, 0, 0, 0};
+            std::memcpy(mt, m.data() + i, size_t(n) * 4);
+            blend4(tail, _mm_loadu_ps(mt));
+            std::memcpy(row + i, tail, size_t(n) * 4);
         }
     }
     return out;

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <emmintrin.h> // SSE2, part of every x86-64 target
 #include <functional>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace pindrel {
@@ -39,9 +41,15 @@ constexpr int MID_BITS = 6;
 // positions first[i] .. first[i] + stride - 1 with the weights w[i * stride ...];
 // padding taps have weight 0 and may point one window beyond the last real tap, so
 // source buffers carry `stride` positions of slack.
+struct Pair {
+    alignas(16) int32_t lanes[4];
+    __m128i get() const { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes)); }
+};
+
 struct Filter {
     std::vector<int> first;
     std::vector<int16_t> w;
+    std::vector<Pair> pairs; // (w[2j], w[2j + 1]) in every int32 lane, stride / 2 per output
     int stride = 0;
 };
 
@@ -65,6 +73,10 @@ Filter make_filter(int src, int dst, int align) {
             w[std::clamp(j, 0, src - 1) - first[i]] += lanczos((j + 0.5 - centre) / stretch);
         while (w.size() > 1 && w.back() == 0.0)
             w.pop_back();
+        while (w.size() > 1 && w.front() == 0.0) {
+            w.erase(w.begin());
+            ++first[i];
+        }
         widest = std::max(widest, w.size());
     }
     Filter f;
@@ -87,7 +99,27 @@ Filter make_filter(int src, int dst, int align) {
         }
         out[peak] = int16_t(out[peak] + ((1 << WEIGHT_BITS) - total));
     }
+    f.pairs.resize(f.w.size() / 2);
+    for (size_t j = 0; j < f.pairs.size(); ++j) {
+        const int32_t both =
+            int32_t(uint32_t(uint16_t(f.w[2 * j])) | (uint32_t(uint16_t(f.w[2 * j + 1])) << 16));
+        for (int32_t& lane : f.pairs[j].lanes)
+            lane = both;
+    }
     return f;
+}
+
+// Filters are the same for every render of a size: kept per (source, target, alignment).
+const Filter& filter_for(int src, int dst, int align) {
+    thread_local std::map<std::tuple<int, int, int>, Filter> cache;
+    const auto key = std::make_tuple(src, dst, align);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() > 64)
+            cache.clear();
+        it = cache.emplace(key, make_filter(src, dst, align)).first;
+    }
+    return it->second;
 }
 
 // Eight samples as int16, from bytes or from int16.
@@ -97,10 +129,6 @@ inline __m128i load8(const uint8_t* p) {
 }
 inline __m128i load8(const int16_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-
-inline __m128i weight_pair(int16_t a, int16_t b) {
-    return _mm_set1_epi32(int(uint16_t(a)) | (int(uint16_t(b)) << 16));
 }
 
 inline __m128i round_shift(__m128i v, int shift) {
@@ -129,23 +157,44 @@ template <class T> struct Plane {
     T* row(int y) const { return data + size_t(y) * stride; }
 };
 
-// Vertical pass: each output row is a weighted sum of whole source rows, eight lanes
-// at a time.
+// Vertical pass: each output row is a weighted sum of whole source rows, sixteen byte
+// lanes or eight int16 lanes at a time.
 template <class In, class Out>
 void vertical_pass(Plane<const In> in, int in_rows, Plane<Out> out, int out_rows, size_t lanes,
                    const Filter& f, int shift) {
     std::vector<const In*> rows(f.stride + 1);
+    const __m128i zero = _mm_setzero_si128();
     for (int y = 0; y < out_rows; ++y) {
         const int16_t* w = f.w.data() + size_t(y) * f.stride;
+        const Pair* wp = f.pairs.data() + size_t(y) * (f.stride / 2);
         for (int k = 0; k < f.stride; ++k)
             rows[k] = in.row(std::min(f.first[y] + k, in_rows - 1));
         Out* o = out.row(y);
         size_t i = 0;
+        if constexpr (sizeof(In) == 1) {
+            for (; i + 16 <= lanes; i += 16) {
+                __m128i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+                for (int k = 0; k < f.stride; k += 2) {
+                    const __m128i a =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + i));
+                    const __m128i b =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k + 1] + i));
+                    const __m128i lo = _mm_unpacklo_epi8(a, b), hi = _mm_unpackhi_epi8(a, b);
+                    const __m128i wv = wp[k / 2].get();
+                    s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), wv));
+                    s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), wv));
+                    s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), wv));
+                    s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), wv));
+                }
+                store8(o + i, round_shift(s0, shift), round_shift(s1, shift));
+                store8(o + i + 8, round_shift(s2, shift), round_shift(s3, shift));
+            }
+        }
         for (; i + 8 <= lanes; i += 8) {
-            __m128i lo = _mm_setzero_si128(), hi = _mm_setzero_si128();
+            __m128i lo = zero, hi = zero;
             for (int k = 0; k < f.stride; k += 2) {
                 const __m128i a = load8(rows[k] + i), b = load8(rows[k + 1] + i);
-                const __m128i wv = weight_pair(w[k], w[k + 1]);
+                const __m128i wv = wp[k / 2].get();
                 lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), wv));
                 hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), wv));
             }
@@ -168,13 +217,13 @@ void horizontal_pass4(Plane<const In> in, Plane<Out> out, int rows, int out_w, c
         const In* src = in.row(y);
         Out* o = out.row(y);
         for (int x = 0; x < out_w; ++x) {
-            const int16_t* w = f.w.data() + size_t(x) * f.stride;
+            const Pair* wp = f.pairs.data() + size_t(x) * (f.stride / 2);
             const In* p = src + size_t(f.first[x]) * 4;
             __m128i acc = _mm_setzero_si128();
-            for (int k = 0; k < f.stride; k += 2, p += 8) {
-                const __m128i two = load8(p); // pixels k and k + 1
+            for (int k = 0; k < f.stride / 2; ++k, p += 8) {
+                const __m128i two = load8(p); // pixels 2k and 2k + 1
                 const __m128i mixed = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
-                acc = _mm_add_epi32(acc, _mm_madd_epi16(mixed, weight_pair(w[k], w[k + 1])));
+                acc = _mm_add_epi32(acc, _mm_madd_epi16(mixed, wp[k].get()));
             }
             acc = round_shift(acc, shift);
             const __m128i packed = _mm_packs_epi32(acc, acc);
@@ -221,22 +270,32 @@ void horizontal_pass(int ch, Plane<const In> in, Plane<Out> out, int rows, int o
 
 // A premultiplied colour channel never exceeds its alpha.
 void clamp_to_alpha(QImage& img) {
+    const int w = img.width();
     for (int y = 0; y < img.height(); ++y) {
         uint8_t* row = img.scanLine(y);
         int x = 0;
-        for (; x + 4 <= img.width(); x += 4) {
+        for (; x + 4 <= w; x += 4) {
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x * 4));
             __m128i a = _mm_srli_epi32(v, 24);
             a = _mm_or_si128(a, _mm_slli_epi32(a, 8));
             a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x * 4), _mm_min_epu8(v, a));
         }
-        for (; x < img.width(); ++x) {
+        for (; x < w; ++x) {
             uint8_t* p = row + x * 4;
             for (int c = 0; c < 3; ++c)
                 p[c] = std::min(p[c], p[3]);
         }
     }
+}
+
+// The intermediate image, kept between calls (padding taps read its slack with weight
+// 0, so it needs no clearing).
+std::vector<int16_t>& mid_buffer(size_t n) {
+    thread_local std::vector<int16_t> mid;
+    if (mid.size() < n)
+        mid.resize(n);
+    return mid;
 }
 
 // Both passes over an image of `ch` interleaved byte channels. The pass that gathers
@@ -245,8 +304,8 @@ void clamp_to_alpha(QImage& img) {
 // when enlarging.
 void lanczos_channels(const QImage& src, QImage& dst, int ch) {
     const int sw = src.width(), sh = src.height(), dw = dst.width(), dh = dst.height();
-    const Filter fx = make_filter(sw, dw, ch == 4 ? 2 : 8);
-    const Filter fy = make_filter(sh, dh, 2);
+    const Filter& fx = filter_for(sw, dw, ch == 4 ? 2 : 8);
+    const Filter& fy = filter_for(sh, dh, 2);
     const double vertical_first = double(dh) * sw * fy.stride + 2.0 * dh * dw * fx.stride;
     const double horizontal_first = 2.0 * sh * dw * fx.stride + double(dh) * dw * fy.stride;
     const int first_shift = WEIGHT_BITS - MID_BITS, second_shift = WEIGHT_BITS + MID_BITS;
@@ -256,7 +315,7 @@ void lanczos_channels(const QImage& src, QImage& dst, int ch) {
     if (vertical_first <= horizontal_first) {
         // dh rows of sw pixels, with slack for the padding taps of the horizontal pass.
         const size_t stride = size_t(sw) * ch + slack;
-        std::vector<int16_t> mid(size_t(dh) * stride, 0);
+        std::vector<int16_t>& mid = mid_buffer(size_t(dh) * stride);
         vertical_pass<uint8_t, int16_t>(in, sh, Plane<int16_t>{mid.data(), stride}, dh,
                                         size_t(sw) * ch, fy, first_shift);
         horizontal_pass<int16_t, uint8_t>(ch, Plane<const int16_t>{mid.data(), stride}, out, dh, dw,
@@ -264,12 +323,14 @@ void lanczos_channels(const QImage& src, QImage& dst, int ch) {
     } else {
         // The source rows get the slack in a copy; the copies are small next to the work.
         const size_t in_stride = size_t(sw) * ch + slack;
-        std::vector<uint8_t> padded(size_t(sh) * in_stride, 0);
+        thread_local std::vector<uint8_t> padded;
+        if (padded.size() < size_t(sh) * in_stride)
+            padded.resize(size_t(sh) * in_stride);
         for (int y = 0; y < sh; ++y)
             std::memcpy(padded.data() + size_t(y) * in_stride, src.constScanLine(y),
                         size_t(sw) * ch);
         const size_t stride = size_t(dw) * ch;
-        std::vector<int16_t> mid(size_t(sh) * stride + 8, 0);
+        std::vector<int16_t>& mid = mid_buffer(size_t(sh) * stride + 8);
         horizontal_pass<uint8_t, int16_t>(ch, Plane<const uint8_t>{padded.data(), in_stride},
                                           Plane<int16_t>{mid.data(), stride}, sh, dw, fx,
                                           first_shift);

@@ -222,3 +222,34 @@ TEST(SoftGlow, RimDarkensAsItFades) {
     // A box entirely outside the image leaves it as it was.
     EXPECT_EQ(soft_glow(img, Box{200, 200, 300, 300}, QColor(0, 0, 0, 255), 5), img);
 }
+
+// Text above the toolkit's glyph-cache size goes through an image of its own; it must
+// look like the text drawn directly, at fractional positions too.
+TEST(Text, LargeTextLooksLikeDirectDrawing) {
+    const QString text = QString::fromUtf8("便签 Wg");
+    for (const int px : {67, 90})
+        for (const double x : {20.0, 20.5, 20.3}) {
+            SCOPED_TRACE(testing::Message() << px << " px at x " << x);
+            const QFont& font = image_font("楷体", px);
+            QImage ours = paper(420, 160), direct = paper(420, 160);
+            {
+                QPainter d;
+                begin_replace_painter(d, ours);
+                txt_left(d, x, 80.25, text, font, FILL);
+            }
+            {
+                const QRectF ink = ink_box(text, font);
+                QPainter d(&direct);
+                d.setFont(font);
+                d.setPen(FILL);
+                d.drawText(QPointF(x, 80.25 - ink.height() / 2 - ink.top()), text);
+            }
+            int worst = 0;
+            for (int y = 0; y < ours.height(); ++y)
+                for (int i = 0; i < ours.width(); ++i)
+                    worst = std::max(worst,
+                                     std::abs(qRed(ours.pixel(i, y)) - qRed(direct.pixel(i, y))));
+            EXPECT_LE(worst, 6); // positions differ by at most 1/32 pixel
+            EXPECT_NE(changed_box(ours), QRectF());
+        }
+}
