@@ -6,6 +6,7 @@
 #include <cstring>
 #include <emmintrin.h> // SSE2, part of every x86-64 target
 #include <functional>
+#include <immintrin.h> // AVX2, used only where the processor reports it
 #include <map>
 #include <memory>
 #include <tuple>
@@ -157,6 +158,66 @@ template <class T> struct Plane {
     T* row(int y) const { return data + size_t(y) * stride; }
 };
 
+// The vertical pass on 256-bit registers where the processor has them: 32 byte lanes
+// or 16 int16 lanes per step. Unpacking and packing both work within 128-bit halves,
+// so only the final store needs a permutation. Returns the lanes it did.
+template <class In, class Out>
+__attribute__((target("avx2"))) size_t vertical_row_avx2(const In* const* rows, const Pair* wp,
+                                                         int stride, size_t lanes, Out* o,
+                                                         int shift) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i round = _mm256_set1_epi32(1 << (shift - 1));
+#define PINDREL_FIX(v) _mm256_srai_epi32(_mm256_add_epi32(v, round), shift)
+    size_t i = 0;
+    if constexpr (sizeof(In) == 1 && sizeof(Out) == 2) {
+        for (; i + 32 <= lanes; i += 32) {
+            __m256i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+            for (int k = 0; k < stride; k += 2) {
+                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + i));
+                const __m256i b =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k + 1] + i));
+                const __m256i lo = _mm256_unpacklo_epi8(a, b), hi = _mm256_unpackhi_epi8(a, b);
+                const __m256i wv = _mm256_broadcastsi128_si256(wp[k / 2].get());
+                s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_unpacklo_epi8(lo, zero), wv));
+                s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_unpackhi_epi8(lo, zero), wv));
+                s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(_mm256_unpacklo_epi8(hi, zero), wv));
+                s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(_mm256_unpackhi_epi8(hi, zero), wv));
+            }
+            const __m256i x =
+                _mm256_packs_epi32(PINDREL_FIX(s0), PINDREL_FIX(s1)); // lanes 0-7 | 16-23
+            const __m256i y =
+                _mm256_packs_epi32(PINDREL_FIX(s2), PINDREL_FIX(s3)); // lanes 8-15 | 24-31
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i),
+                                _mm256_permute2x128_si256(x, y, 0x20));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i + 16),
+                                _mm256_permute2x128_si256(x, y, 0x31));
+        }
+    } else if constexpr (sizeof(In) == 2 && sizeof(Out) == 1) {
+        for (; i + 16 <= lanes; i += 16) {
+            __m256i s0 = zero, s1 = zero;
+            for (int k = 0; k < stride; k += 2) {
+                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + i));
+                const __m256i b =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k + 1] + i));
+                const __m256i wv = _mm256_broadcastsi128_si256(wp[k / 2].get());
+                s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), wv));
+                s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), wv));
+            }
+            const __m256i p16 =
+                _mm256_packs_epi32(PINDREL_FIX(s0), PINDREL_FIX(s1)); // lanes 0-7 | 8-15
+            const __m256i p8 = _mm256_permute4x64_epi64(_mm256_packus_epi16(p16, p16), 0x08);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm256_castsi256_si128(p8));
+        }
+    }
+#undef PINDREL_FIX
+    return i;
+}
+
+bool has_avx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
 // Vertical pass: each output row is a weighted sum of whole source rows, sixteen byte
 // lanes or eight int16 lanes at a time.
 template <class In, class Out>
@@ -164,13 +225,14 @@ void vertical_pass(Plane<const In> in, int in_rows, Plane<Out> out, int out_rows
                    const Filter& f, int shift) {
     std::vector<const In*> rows(f.stride + 1);
     const __m128i zero = _mm_setzero_si128();
+    const bool wide = has_avx2();
     for (int y = 0; y < out_rows; ++y) {
         const int16_t* w = f.w.data() + size_t(y) * f.stride;
         const Pair* wp = f.pairs.data() + size_t(y) * (f.stride / 2);
         for (int k = 0; k < f.stride; ++k)
             rows[k] = in.row(std::min(f.first[y] + k, in_rows - 1));
         Out* o = out.row(y);
-        size_t i = 0;
+        size_t i = wide ? vertical_row_avx2(rows.data(), wp, f.stride, lanes, o, shift) : 0;
         if constexpr (sizeof(In) == 1) {
             for (; i + 16 <= lanes; i += 16) {
                 __m128i s0 = zero, s1 = zero, s2 = zero, s3 = zero;

@@ -235,8 +235,11 @@ struct BlurCase {
 
 // Three extended boxes against the true Gaussian, from small to image-sized sigmas.
 TEST(GaussianBlur, StaysWithinAFewLevelsOfATrueGaussian) {
-    const BlurCase cases[] = {{64, 48, 0.8, false}, {64, 48, 3, false}, {64, 48, 7.5, true},
-                              {64, 48, 18, false},  {64, 48, 18, true}, {40, 30, 30, true}};
+    // Sigmas from 8 on run on a coarse grid (cells of sigma / 4): the last cases cover
+    // it with cells of 4 to 25 pixels, as the glass backdrop and the glows use it.
+    const BlurCase cases[] = {{64, 48, 0.8, false},  {64, 48, 3, false},   {64, 48, 7.5, true},
+                              {64, 48, 18, false},   {64, 48, 18, true},   {40, 30, 30, true},
+                              {300, 200, 60, false}, {400, 300, 100, true}};
     unsigned seed = 7;
     for (const BlurCase& c : cases) {
         SCOPED_TRACE(testing::Message()
