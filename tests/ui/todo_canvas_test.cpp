@@ -1,0 +1,393 @@
+// The to-do list of a real note in to-do mode: rows, scrolling, the pointer zones, row
+// identity and the inline editor, driven with QTest input and checked in the notes file.
+#include "app_fixture.h"
+#include "note/todo_entry.h"
+#include "todo/inline_editor.h"
+#include "todo/todo_canvas.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <set>
+
+namespace pindrel::test {
+namespace {
+
+using RowKey = TodoCanvas::RowKey;
+
+class TodoCanvasTest : public AppFixture {
+protected:
+    // One note in to-do mode with these items, shown at w x h and active.
+    TodoCanvas& open(const Json& todos, int w = 340, int h = 380) {
+        Json record = Json::parse(R"({"id": 1, "text": "body", "mode": "todo"})");
+        record["todos"] = todos;
+        record["w"] = w;
+        record["h"] = h;
+        store_notes(Json::array({record}));
+        start();
+        NoteWindow& n = note(0);
+        EXPECT_TRUE(wait_for([&] { return !n._first_layout_pending(); }));
+        n.win->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(n.win));
+        writes.clear();
+        return *n.todo_canvas;
+    }
+
+    static Json items(std::initializer_list<const char*> texts) {
+        Json list = Json::array();
+        for (const char* t : texts)
+            list.push_back({{"text", t}, {"done", false}});
+        return list;
+    }
+
+    NoteWindow& n() { return note(0); }
+    TodoCanvas& list() { return *n().todo_canvas; }
+    QWidget* vp() { return list().viewport(); }
+    Json& todos() { return n().data["todos"]; }
+    Json stored_todos() { return stored_notes().value().at(0)["todos"]; }
+
+    // Points of row i in viewport coordinates at scale 1: its centre line crosses the
+    // check mark, the text and the delete mark.
+    static int row_cy(int i) { return 6 + 50 * i + 21; }
+    QPoint check_at(int i) { return QPoint(26, row_cy(i) - list().view_top()); }
+    QPoint text_at(int i) { return QPoint(150, row_cy(i) - list().view_top()); }
+    QPoint del_at(int i) { return QPoint(vp()->width() - 26, row_cy(i) - list().view_top()); }
+
+    void press(QPoint at) { QTest::mouseClick(vp(), Qt::LeftButton, Qt::NoModifier, at); }
+    // Sent straight to the list: the toolkit drops a move to where the pointer already is,
+    // which another test may have left it at.
+    void move(QPoint at) {
+        QMouseEvent e(QEvent::MouseMove, at, vp()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(vp(), &e);
+    }
+
+    void wheel(int delta) {
+        const QPointF at(100, 50);
+        QWheelEvent e(at, vp()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vp(), &e);
+    }
+
+    InlineEditor* editor() { return list()._editor; }
+
+    std::vector<std::string> stored_texts() {
+        std::vector<std::string> out;
+        for (const Json& t : stored_todos())
+            out.push_back(t.value("text", ""));
+        return out;
+    }
+};
+
+TEST_F(TodoCanvasTest, RowsStartAt6AndFollowEvery50Pixels) {
+    TodoCanvas& c = open(items({"a", "b", "c", "d"}));
+    ASSERT_EQ(c.viewport()->size(), QSize(296, 212));
+    ASSERT_EQ(c._order.size(), 4u);
+    const int tops[] = {6, 56, 106, 156};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const TodoCanvas::RowInfo& row = c._rows.at(c._order[i]);
+        EXPECT_EQ(row.y, tops[i]);
+        EXPECT_EQ(row.img.size(), QSize(296, ROW_H));
+        EXPECT_EQ(row.state.text.toStdString(), todos()[i]["text"]);
+    }
+    // Between rows, above the first and below the last, nothing is found.
+    for (int y : {5, 6, 48, 49, 55, 56, 198, 199})
+        EXPECT_EQ(c._todo_at(QPoint(150, y)) != nullptr, y != 5 && y != 49 && y != 55 && y != 199)
+            << y;
+}
+
+TEST_F(TodoCanvasTest, EmptyListIsAtTheTopAndNotScrollable) {
+    TodoCanvas& c = open(Json::array());
+    EXPECT_TRUE(c._rows.empty());
+    EXPECT_FALSE(c._scrollable);
+    EXPECT_EQ(c.verticalScrollBar()->maximum(), 0);
+    wheel(-120);
+    EXPECT_EQ(c.view_top(), 0);
+}
+
+TEST_F(TodoCanvasTest, ListScrollsOnlyWhenRowsAreTallerThanTheSurface) {
+    // A note 368 high has a list 200 high: four rows end at 198, but 6 + 4 x 50 > 200.
+    TodoCanvas& c = open(items({"a", "b", "c"}), 340, 368);
+    ASSERT_EQ(c.viewport()->height(), 200);
+    EXPECT_FALSE(c._scrollable);
+    todos().push_back({{"text", "d"}, {"done", false}});
+    c.redraw();
+    EXPECT_TRUE(c._scrollable);
+    EXPECT_EQ(c.verticalScrollBar()->maximum(), 6);
+    wheel(-120);
+    EXPECT_EQ(c.view_top(), 6); // one unit is 20, but the view stays in the region
+    // Shrinking back so that the rows fit jumps to the top.
+    press(del_at(3));
+    EXPECT_EQ(stored_todos().size(), 3u);
+    EXPECT_FALSE(c._scrollable);
+    EXPECT_EQ(c.view_top(), 0);
+}
+
+TEST_F(TodoCanvasTest, WheelScrollsByTenthsOfTheHeightRoundingTheDeltaDown) {
+    Json many = Json::array();
+    for (int i = 0; i < 20; ++i)
+        many.push_back({{"text", "item " + std::to_string(i)}, {"done", false}});
+    TodoCanvas& c = open(many);
+    ASSERT_TRUE(c._scrollable);
+    const int unit = 212 / 10;
+    struct Case {
+        int delta, units;
+    };
+    for (const Case w : {Case{120, -1}, {-120, 1}, {240, -2}, {-60, 1}, {60, 0}}) {
+        c.verticalScrollBar()->setValue(100);
+        wheel(w.delta);
+        EXPECT_EQ(c.view_top(), 100 + w.units * unit) << w.delta;
+    }
+    // The pointer zones follow the scrolled rows.
+    c.verticalScrollBar()->setValue(100);
+    press(check_at(5));
+    EXPECT_EQ(stored_todos()[5]["done"], true);
+    EXPECT_EQ(c.view_top(), 100) << "a change of the list keeps the view where it was";
+}
+
+TEST_F(TodoCanvasTest, PressesToggleAndDeleteAndSaveAtOnce) {
+    open(items({"a", "b"}));
+    press(check_at(0));
+    EXPECT_EQ(writes.size(), 1u);
+    EXPECT_EQ(stored_todos()[0]["done"], true);
+    press(check_at(0));
+    EXPECT_EQ(stored_todos()[0]["done"], false);
+    // The delete mark is drawn only under the pointer, but its zone acts without it.
+    ASSERT_FALSE(list()._hover);
+    press(del_at(0));
+    EXPECT_EQ(writes.size(), 3u);
+    EXPECT_EQ(stored_texts(), std::vector<std::string>{"b"});
+    // Presses in a gap or beside the zones do nothing.
+    press(QPoint(150, 3));
+    press(QPoint(4, row_cy(0)));
+    EXPECT_EQ(writes.size(), 3u);
+    EXPECT_FALSE(editor());
+}
+
+TEST_F(TodoCanvasTest, OfTwoEqualItemsOnlyThePressedOneChanges) {
+    TodoCanvas& c = open(items({"milk", "milk", "milk"}));
+    const std::vector<RowKey> keys = c.keys();
+    ASSERT_EQ(std::set<RowKey>(keys.begin(), keys.end()).size(), 3u);
+    press(check_at(1));
+    EXPECT_EQ(stored_todos()[0]["done"], false);
+    EXPECT_EQ(stored_todos()[1]["done"], true);
+    EXPECT_EQ(stored_todos()[2]["done"], false);
+    // Only the row under the pointer is drawn hovered.
+    move(text_at(2));
+    EXPECT_EQ(c._hover, keys[2]);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(c._rows.at(keys[i]).state.hover, i == 2) << i;
+    // Deleting the first keeps the keys with their items as they move up.
+    press(del_at(0));
+    EXPECT_EQ(c.keys(), (std::vector<RowKey>{keys[1], keys[2]}));
+    EXPECT_EQ(stored_todos()[0]["done"], true);
+    EXPECT_EQ(c._hover, keys[2]) << "the hover key survives the redraw";
+    EXPECT_TRUE(c._rows.at(keys[2]).state.hover);
+    // An item the note appends gets a key of its own; the others keep theirs.
+    todos().push_back({{"text", "milk"}, {"done", false}});
+    c.redraw();
+    ASSERT_EQ(c.keys().size(), 3u);
+    EXPECT_EQ(c.keys()[0], keys[1]);
+    EXPECT_EQ(c.keys()[1], keys[2]);
+    EXPECT_TRUE(std::find(keys.begin(), keys.end(), c.keys()[2]) == keys.end());
+}
+
+TEST_F(TodoCanvasTest, PointerSetsHoverAndCursorPerZone) {
+    TodoCanvas& c = open(items({"a", "b"}));
+    struct Case {
+        QPoint at;
+        Qt::CursorShape cursor;
+        bool on_row;
+    };
+    const Case cases[] = {
+        {check_at(0), Qt::PointingHandCursor, true}, {del_at(1), Qt::PointingHandCursor, true},
+        {text_at(1), Qt::IBeamCursor, true},         {QPoint(4, row_cy(0)), Qt::ArrowCursor, true},
+        {QPoint(150, 52), Qt::ArrowCursor, false},   {QPoint(150, 150), Qt::ArrowCursor, false},
+    };
+    for (const Case& k : cases) {
+        move(k.at);
+        EXPECT_EQ(c.viewport()->cursor().shape(), k.cursor) << k.at.x() << "," << k.at.y();
+        EXPECT_EQ(c._hover.has_value(), k.on_row) << k.at.x() << "," << k.at.y();
+    }
+    move(text_at(0));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(c.viewport(), &leave);
+    EXPECT_FALSE(c._hover);
+}
+
+TEST_F(TodoCanvasTest, HoverRedrawsOnlyChangedRowsAndShowsWhatAFullRedrawShows) {
+    TodoCanvas& c = open(items({"a", "b", "c", "d"}));
+    move(text_at(0));
+    ASSERT_EQ(c._hover, c.keys()[0]);
+    const long before = c._rendered_rows;
+    move(text_at(2));
+    EXPECT_EQ(c._rendered_rows - before, 2) << "the rows losing and gaining the hover";
+    move(QPoint(text_at(2).x() + 30, text_at(2).y())); // the same row: nothing redrawn
+    EXPECT_EQ(c._rendered_rows - before, 2);
+    std::map<RowKey, QImage> kept;
+    for (const auto& [key, row] : c._rows)
+        kept[key] = row.img;
+    c.reuse_rows = false;
+    c.redraw();
+    for (const auto& [key, row] : c._rows)
+        EXPECT_EQ(row.img, kept.at(key));
+}
+
+TEST_F(TodoCanvasTest, ItemsOfTheWrongShapeAreShownSafelyAndKept) {
+    // The stored file never holds such items, but nothing here trusts that.
+    TodoCanvas& c = open(items({"x"}));
+    todos() = Json::parse(R"(["stray", {"text": 7, "done": "yes"}, 5, {"text": "ok"}])");
+    c.redraw();
+    ASSERT_EQ(c._order.size(), 2u);
+    const TodoCanvas::RowInfo& first = c._rows.at(c._order[0]);
+    EXPECT_EQ(first.y, 6);
+    EXPECT_TRUE(first.state.text.isEmpty());
+    EXPECT_FALSE(first.state.done);
+    press(check_at(0));
+    press(check_at(1));
+    EXPECT_EQ(
+        todos(),
+        Json::parse(R"(["stray", {"text": 7, "done": true}, 5, {"text": "ok", "done": true}])"));
+}
+
+// ---- the inline editor ----------------------------------------------------------------
+
+TEST_F(TodoCanvasTest, EditorOpensOverItsRowWithTheTextSelected) {
+    TodoCanvas& c = open(items({"a", "buy milk"}));
+    press(text_at(1));
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->text(), "buy milk");
+    EXPECT_EQ(editor()->selectedText(), "buy milk");
+    EXPECT_TRUE(editor()->hasFocus());
+    const QRect g = editor()->geometry();
+    EXPECT_EQ(g.left(), 24);
+    EXPECT_EQ(g.width(), 296 - 48);
+    EXPECT_NEAR(g.top() + g.height() / 2.0, row_cy(1), 1.0);
+    EXPECT_EQ(editor()->font().pointSize(), 12);
+    EXPECT_EQ(editor()->palette().color(QPalette::Base), QColor("#FFFFFF"));
+    EXPECT_EQ(editor()->palette().color(QPalette::Text), QColor("#5A4A26"));
+    EXPECT_EQ(editor()->ring_colour(), QColor("#F0A83B"));
+    EXPECT_TRUE(writes.empty());
+    (void)c;
+}
+
+TEST_F(TodoCanvasTest, EnterStoresTheTrimmedTextAndBlankRemovesTheItem) {
+    open(items({"a", "b", "c"}));
+    press(text_at(1));
+    QTest::keyClicks(editor(), "  new text  ");
+    QTest::keyClick(editor(), Qt::Key_Return);
+    EXPECT_FALSE(list()._editor);
+    EXPECT_EQ(writes.size(), 1u);
+    EXPECT_EQ(stored_texts(), (std::vector<std::string>{"a", "new text", "c"}));
+    // Unchanged text still saves.
+    press(text_at(0));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    EXPECT_EQ(writes.size(), 2u);
+    // Only spaces: the item goes.
+    press(text_at(2));
+    QTest::keyClicks(editor(), "   ");
+    QTest::keyClick(editor(), Qt::Key_Enter);
+    EXPECT_EQ(writes.size(), 3u);
+    EXPECT_EQ(stored_texts(), (std::vector<std::string>{"a", "new text"}));
+    // Enter does not come back as a focus-out commit later.
+    QTest::qWait(200);
+    EXPECT_EQ(writes.size(), 3u);
+}
+
+TEST_F(TodoCanvasTest, EscapeLeavesTheItemAndSavesNothing) {
+    open(items({"a"}));
+    press(text_at(0));
+    QTest::keyClicks(editor(), "changed");
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    EXPECT_FALSE(list()._editor);
+    EXPECT_EQ(todos()[0]["text"], "a");
+    QTest::qWait(200);
+    EXPECT_TRUE(writes.empty());
+}
+
+TEST_F(TodoCanvasTest, LosingTheFocusCommits120msLater) {
+    open(items({"a"}));
+    press(text_at(0));
+    QTest::keyClicks(editor(), "later");
+    QElapsedTimer t;
+    t.start();
+    n().todo_entry->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(n().todo_entry->hasFocus());
+    EXPECT_TRUE(writes.empty()) << "committed before the delay";
+    ASSERT_TRUE(wait_for([&] { return !writes.empty(); }, 2000));
+    EXPECT_GE(t.elapsed(), 110);
+    EXPECT_EQ(stored_texts(), std::vector<std::string>{"later"});
+    EXPECT_FALSE(list()._editor);
+    // The input line kept the focus it was given and shows no prompt.
+    EXPECT_TRUE(n().todo_entry->hasFocus());
+}
+
+TEST_F(TodoCanvasTest, ANewEditorDiscardsTheOpenOneUnsaved) {
+    TodoCanvas& c = open(items({"a", "b"}));
+    press(text_at(0));
+    QPointer<InlineEditor> first = editor();
+    QTest::keyClicks(first, "lost");
+    press(text_at(1)); // beside the open editor, on another row's text
+    ASSERT_TRUE(editor());
+    EXPECT_NE(editor(), first.data());
+    EXPECT_EQ(editor()->text(), "b");
+    EXPECT_TRUE(editor()->hasFocus());
+    // The first editor lost the focus, but it was replaced: nothing comes of it.
+    QTest::qWait(250);
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(writes.empty());
+    EXPECT_EQ(todos()[0]["text"], "a");
+    // A double click beside the editor, in the text zone, opens a fresh one with the
+    // stored text.
+    QTest::keyClicks(editor(), "typed");
+    QPointer<InlineEditor> second = editor();
+    QTest::mouseDClick(c.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(12, 6 + 50 + 3));
+    ASSERT_TRUE(editor());
+    EXPECT_NE(editor(), second.data());
+    EXPECT_EQ(editor()->text(), "b");
+    EXPECT_TRUE(writes.empty());
+}
+
+TEST_F(TodoCanvasTest, EditorStaysOverItsItemWhileOtherRowsChange) {
+    TodoCanvas& c = open(items({"a", "b", "c"}));
+    press(text_at(1));
+    InlineEditor* ed = editor();
+    QTest::keyClicks(ed, "typing");
+    press(check_at(2));
+    press(del_at(0));
+    EXPECT_EQ(writes.size(), 2u);
+    ASSERT_EQ(editor(), ed) << "presses on the list keep the editor";
+    EXPECT_TRUE(ed->hasFocus());
+    EXPECT_EQ(ed->text(), "typing");
+    EXPECT_NEAR(ed->geometry().center().y(), row_cy(0), 1.0) << "moved up with its item";
+    // Moving over rows still changes the hover; moving onto the editor leaves the rows.
+    move(text_at(1));
+    EXPECT_EQ(c._hover, c.keys()[1]);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(ed, &enter);
+    EXPECT_FALSE(c._hover);
+    EXPECT_EQ(editor(), ed);
+    QTest::keyClick(ed, Qt::Key_Return);
+    EXPECT_EQ(stored_texts(), (std::vector<std::string>{"typing", "c"}));
+}
+
+TEST_F(TodoCanvasTest, DeletingTheEditedItemClosesTheEditorWithoutBringingItBack) {
+    open(items({"a", "b"}));
+    press(text_at(0));
+    QPointer<InlineEditor> ed = editor();
+    QTest::keyClicks(ed, "edited");
+    // The delete zone reaches past the editor's right end.
+    const QPoint del(vp()->width() - 18, row_cy(0));
+    ASSERT_GT(del.x(), ed->geometry().right());
+    press(del);
+    EXPECT_FALSE(list()._editor);
+    EXPECT_EQ(writes.size(), 1u);
+    EXPECT_EQ(stored_texts(), std::vector<std::string>{"b"});
+    QTest::qWait(250);
+    EXPECT_EQ(writes.size(), 1u);
+    EXPECT_EQ(stored_texts(), std::vector<std::string>{"b"});
+    EXPECT_FALSE(ed);
+}
+
+} // namespace
+} // namespace pindrel::test
