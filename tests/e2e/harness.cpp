@@ -379,6 +379,69 @@ int XServer::xdotool(const std::vector<std::string>& args) const {
     return p.wait(20s).value_or(-1);
 }
 
+namespace {
+
+std::vector<char32_t> code_points(const std::string& utf8) {
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t cp = len == 1 ? c : c & (0x3F >> (len - 1));
+        for (int k = 1; k < len && i + static_cast<std::size_t>(k) < utf8.size(); ++k)
+            cp = (cp << 6) |
+                 (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+        out.push_back(cp);
+        i += static_cast<std::size_t>(len);
+    }
+    return out;
+}
+
+} // namespace
+
+void XServer::map_characters(const std::string& utf8) {
+    int min_code = 0, max_code = 0;
+    XDisplayKeycodes(_dpy, &min_code, &max_code);
+    int per = 0;
+    KeySym* map =
+        XGetKeyboardMapping(_dpy, static_cast<KeyCode>(min_code), max_code - min_code + 1, &per);
+    auto has = [&](KeySym sym) {
+        for (int i = 0; i < (max_code - min_code + 1) * per; ++i) {
+            if (map[i] == sym)
+                return true;
+        }
+        return false;
+    };
+    int code = max_code;
+    for (char32_t cp : code_points(utf8)) {
+        // Unicode characters have the key symbols 0x01000000 + code point.
+        const KeySym sym =
+            cp < 0x100 ? static_cast<KeySym>(cp) : 0x01000000 + static_cast<KeySym>(cp);
+        if (has(sym))
+            continue;
+        // A free key code: one without any symbol.
+        auto free_code = [&](int k) {
+            for (int j = 0; j < per; ++j) {
+                if (map[(k - min_code) * per + j] != NoSymbol)
+                    return false;
+            }
+            return true;
+        };
+        while (code >= min_code && !free_code(code))
+            --code;
+        if (code < min_code)
+            throw std::runtime_error("no free key code for a character");
+        std::vector<KeySym> row(static_cast<std::size_t>(per), NoSymbol);
+        row[0] = sym;
+        if (per > 1)
+            row[1] = sym; // the same with Shift held
+        XChangeKeyboardMapping(_dpy, code, per, row.data(), 1);
+        for (int j = 0; j < per; ++j)
+            map[(code - min_code) * per + j] = row[static_cast<std::size_t>(j)];
+    }
+    XFree(map);
+    XSync(_dpy, False);
+}
+
 EnvChanges XServer::env() const {
     return {{"DISPLAY", _display},
             {"QT_QPA_PLATFORM", "xcb"},

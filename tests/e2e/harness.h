@@ -116,6 +116,11 @@ public:
 
     // Runs xdotool on this display and waits for it; its exit status.
     int xdotool(const std::vector<std::string>& args) const;
+    // Puts every character of `utf8` that the keyboard map lacks on a free key code, so
+    // `xdotool type` finds them. Call it before starting the program: for a missing
+    // character xdotool changes the map around each key, and a client under load can
+    // read the key after the map has changed back and lose the character.
+    void map_characters(const std::string& utf8);
 
     // The environment that puts a child on this display (DISPLAY, xcb for Qt).
     EnvChanges env() const;

@@ -49,8 +49,9 @@ TEST_F(ShapeTest, CornersShowTheDesktopAndTheCardFillsTheRest) {
     QImage shot;
     auto settled = [&] {
         shot = x.screenshot(r);
-        const QRgb mid = shot.pixel(r.width() / 2, r.height() / 2);
-        return mid != root.pixel(r.center()) && !dark(mid) &&
+        const QPoint mid(r.width() / 2, r.height() / 2);
+        const QRgb c = shot.pixel(mid);
+        return c != root.pixel(r.topLeft() + mid) && !dark(c) &&
                shot.pixel(0, 0) == root.pixel(r.topLeft());
     };
     const bool drawn = wait_until(settled, 5s);
