@@ -79,12 +79,16 @@ int App::run() {
     return QApplication::exec();
 }
 
-NoteList App::_load_notes() const {
-    return load_notes(paths);
+NoteList App::_load_notes() {
+    return load_notes(paths, &_notes_file_good);
 }
 
 void App::persist() {
-    persist_notes(notes_data, paths);
+    // Until one save has gone through, an unreadable notes.json is not copied over the
+    // backup that the notes were restored from: if this save then failed half-way, both
+    // files would be unreadable and every note lost at the next start.
+    if (persist_notes(notes_data, paths, true, _notes_file_good))
+        _notes_file_good = true;
     if (_options.after_persist)
         _options.after_persist();
 }
@@ -108,6 +112,7 @@ void App::schedule_save(long long note_id, std::function<void()> collect_fn) {
     if (!job) {
         job = new QTimer(root.get());
         job->setSingleShot(true);
+        job->setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
         job->setInterval(SAVE_DELAY_MS);
         connect(job, &QTimer::timeout, this, [this, note_id] {
             QTimer* fired = _save_jobs[note_id];

@@ -51,8 +51,12 @@ public:
     void restore_notes();
     void close_note(NoteWindow* note_window);
     void quit_app();
+    // Global appearance: store the choice, save the settings, re-theme every note.
+    void set_global_style(const std::string& style_key);
+    void set_global_color(const std::string& color_key);
+    void set_global_font(const std::string& family);
     void _tick_backdrops();
-    NoteList _load_notes() const;
+    NoteList _load_notes();
 
     NoteWindow* find_window(long long note_id) const;
     QDateTime now() const;
@@ -78,6 +82,7 @@ private:
     std::map<long long, std::function<void()>> _collectors; // beside each pending save job
     QTimer* _backdrop_timer = nullptr;
     bool _ended = false;
+    bool _notes_file_good = false; // notes.json is a readable list: loaded from it, or saved
 };
 
 } // namespace pindrel

@@ -3,8 +3,52 @@
 #include "app/paths.h"
 #include "platform/single_instance.h"
 
+#include "note/note_window.h"
+#include "platform/termination_signals.h"
+
 #include <QApplication>
+#include <QSessionManager>
+#include <QSocketNotifier>
 #include <cstdio>
+#include <memory>
+
+namespace {
+
+// The end of the session reaches the program in several ways; each saves what quitting
+// saves, so the last typing before the end (its save still pending) is kept.
+class SessionEnd {
+public:
+    SessionEnd(QApplication& qapp, pindrel::App& app) : _app(app) {
+        // A session manager asks first (the end of a Windows session arrives this way, as
+        // does a checkpoint of an X session); the end may still be cancelled, so the
+        // program saves and runs on. The toolkit quits afterwards if the session does end.
+        QObject::connect(&qapp, &QGuiApplication::commitDataRequest, &app,
+                         [this](QSessionManager&) { save_everything(); });
+        QObject::connect(&qapp, &QCoreApplication::aboutToQuit, &app, [this] { _app.quit_app(); });
+        if (const int fd = pindrel::platform::watch_termination_signals(); fd >= 0) {
+            _signals = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+            QObject::connect(_signals.get(), &QSocketNotifier::activated, &app, [this, fd] {
+                pindrel::platform::take_termination_signals(fd);
+                _app.quit_app();
+            });
+        }
+    }
+
+private:
+    void save_everything() {
+        if (_app.ended())
+            return;
+        const pindrel::WindowMap open = _app.windows;
+        for (const auto& [id, window] : open)
+            window->save();
+        _app.config.save();
+    }
+
+    pindrel::App& _app;
+    std::unique_ptr<QSocketNotifier> _signals;
+};
+
+} // namespace
 
 int main(int, char** argv) {
     const auto data_dir = pindrel::app_data_dir();
@@ -26,5 +70,6 @@ int main(int, char** argv) {
     pindrel::AppOptions options;
     options.data_dir = *data_dir;
     pindrel::App app(std::move(options));
+    const SessionEnd session_end(qapp, app);
     return app.run();
 }

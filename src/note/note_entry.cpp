@@ -1,6 +1,7 @@
 // The body editor's focus ring and the to-do input line.
 #include "note/note_window.h"
 #include "note/todo_entry.h"
+#include "todo/todo_canvas.h"
 
 #include <QTextEdit>
 
@@ -25,6 +26,21 @@ void NoteWindow::on_todo_entry_focus_out() {
     _colour_entry_text();
 }
 
-void NoteWindow::add_todo() {}
+void NoteWindow::add_todo() {
+    const QString typed = todo_entry->text().trimmed();
+    if (typed.isEmpty() || typed == QString::fromUtf8(TODO_PROMPT))
+        return;
+    auto todos = data.find("todos");
+    if (todos == data.end())
+        todos = data.emplace("todos", Json::array()).first;
+    else if (!todos->is_array())
+        return; // never replace what the list holds; such a record is not opened anyway
+    todos->push_back(Json{{"text", typed.toStdString()}, {"done", false}});
+    // The field keeps the focus, so it stays empty rather than showing the prompt.
+    todo_entry->clear();
+    _colour_entry_text();
+    save();
+    todo_canvas->redraw();
+}
 
 } // namespace pindrel

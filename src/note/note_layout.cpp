@@ -28,6 +28,13 @@ void set_background(QWidget* widget, const QColor& bg) {
     widget->setPalette(p);
 }
 
+bool same_card(const CardState& a, const CardState& b) {
+    return a.w == b.w && a.h == b.h && a.dpr == b.dpr && a.style == b.style && a.pal == b.pal &&
+           a.font_family == b.font_family && a.u == b.u && a.hover_btn == b.hover_btn &&
+           a.focus_ring == b.focus_ring && a.mode == b.mode && a.pinned == b.pinned &&
+           a.date_text == b.date_text;
+}
+
 } // namespace
 
 std::string NoteWindow::font_family() const {
@@ -133,7 +140,13 @@ void NoteWindow::_redraw(int w, int h) {
     // with the size it is shown at.
     if (!_shown)
         return;
+    // The card is a pure function of its state: the same state shows the same image. Only
+    // a glass card changes with what lies behind it.
+    const CardState state = _card_state(w, h);
+    if (style->decor != "glass" && _shown_state && same_card(*_shown_state, state))
+        return;
     _card_img = _render_card(w, h);
+    _shown_state = state;
     QImage shown = compose_over_key(_card_img);
     // The shape is in window pixels, also where the image has more.
     if (shown.width() != w || shown.height() != h) {
@@ -146,7 +159,7 @@ void NoteWindow::_redraw(int w, int h) {
     canvas->show_image(std::move(shown));
 }
 
-QImage NoteWindow::_render_card(int w, int h) {
+CardState NoteWindow::_card_state(int w, int h) const {
     CardState state;
     state.w = w;
     state.h = h;
@@ -160,6 +173,11 @@ QImage NoteWindow::_render_card(int w, int h) {
     state.mode = record_string(data, "mode", "note");
     state.pinned = record_bool(data, "pinned", true);
     state.date_text = app.now().toString(QStringLiteral("MM月dd日 HH:mm")).toStdString();
+    return state;
+}
+
+QImage NoteWindow::_render_card(int w, int h) {
+    CardState state = _card_state(w, h);
     const bool glass = style->decor == "glass";
     if (glass && _backdrop.size() == QSize(w, h))
         state.backdrop = _backdrop;

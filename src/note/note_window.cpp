@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "note/card_surface.h"
 #include "note/record_fields.h"
+#include "note/screen_rescue.h"
 #include "note/todo_entry.h"
 #include "todo/todo_canvas.h"
 
@@ -89,6 +90,8 @@ NoteWindow::NoteWindow(App& app_, long long id, NoteRecord& record)
         const int h = std::max(MIN_H, record_int(data, "h", 380));
         win->resize(w, h);
         win->move(x, y);
+        // A stored place no screen shows any more is left for one the pointer can reach.
+        (new ScreenRescue(win, HEADER_H, this))->rescue();
 
         _first_layout = new QTimer(this);
         _first_layout->setSingleShot(true);
@@ -108,6 +111,10 @@ NoteWindow::NoteWindow(App& app_, long long id, NoteRecord& record)
 
 NoteWindow::~NoteWindow() {
     _live = false;
+}
+
+bool NoteWindow::_first_layout_pending() const {
+    return _first_layout->isActive();
 }
 
 NoteWindow::OwnedWindow::~OwnedWindow() {

@@ -45,6 +45,7 @@ public:
     static constexpr int SEG_H = 26;
     static constexpr int BODY_Y = 92;
     static constexpr int FIRST_LAYOUT_MS = 30;
+    static constexpr int RELAYOUT_MS = 40; // after the last step of a resize
     static constexpr const char* TODO_PROMPT = "＋ 添加待办，回车确认";
 
     // Throws when the window cannot be built; whatever it had made is gone again.
@@ -68,6 +69,8 @@ public:
     void _redraw(int w, int h);
     void _place_body(int w, int h);
     QImage _render_card(int w, int h);
+    // What the card at w x h would be drawn from now, backdrop aside.
+    CardState _card_state(int w, int h) const;
     void _refresh_backdrop();
 
     void on_text_modified();
@@ -82,9 +85,17 @@ public:
     void on_release(QMouseEvent* event);
     void on_motion(QMouseEvent* event);
     void set_hover(const std::optional<std::string>& button);
+    std::optional<std::string> _hit_button(const QMouseEvent* event) const;
+    bool _hit_resize(const QMouseEvent* event) const;
+    void _schedule_relayout();
+    void _do_relayout();
     void switch_mode(const std::optional<std::string>& mode);
     void toggle_pin();
     void open_menu_at(QMouseEvent* event);
+
+    // The note menu, built anew from the current state at each opening.
+    std::vector<MenuItem> _menu_items();
+    void toggle_autostart();
 
     // Focus ring and the to-do input line.
     void set_focus(bool on);
@@ -123,6 +134,8 @@ public:
     QImage _backdrop;
     // How many card renders this window has made (cheap, and what tests look at).
     int _render_count = 0;
+    // The 30 ms first layout has not run yet.
+    bool _first_layout_pending() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -135,8 +148,9 @@ private:
     void _fill_text(const QString& body);
 
     QTimer* _first_layout = nullptr;
-    bool _shown = false; // the window has its size and is on screen
-    bool _live = false;  // fully built and not destroyed: events reach the handlers
+    std::optional<CardState> _shown_state; // what the card on screen was drawn from
+    bool _shown = false;                   // the window has its size and is on screen
+    bool _live = false; // fully built and not destroyed: events reach the handlers
 
     // Deletes the window, if it still exists, when the note goes, also when the
     // constructor gives up half-way. Last member, so it goes before all the others.

@@ -1,0 +1,91 @@
+#pragma once
+// A private data folder and an App over it that does not enter the event loop, with
+// every persist counted and the notes file it left behind kept.
+#include "app/app.h"
+#include "app/stored_text.h"
+#include "note/note_window.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace pindrel::test {
+
+namespace fs = std::filesystem;
+
+inline std::optional<std::string> read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void write_file(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Processes events until `cond` holds; false when `ms` passed first.
+inline bool wait_for(const std::function<bool()>& cond, int ms = 5000) {
+    return QTest::qWaitFor(cond, ms);
+}
+
+struct Write {
+    qint64 at_ms;        // since the fixture started
+    std::string content; // of "notes.json" right after the persist
+};
+
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        clock.start();
+    }
+    void TearDown() override { app.reset(); }
+
+    fs::path data_dir() const { return fs::path(dir.path().toStdString()); }
+    fs::path notes_file() const { return data_dir() / "notes.json"; }
+    fs::path backup_file() const { return data_dir() / "notes.backup.json"; }
+    fs::path config_file() const { return data_dir() / "config.json"; }
+
+    void store_notes(const Json& notes) { write_file(notes_file(), to_stored_text(notes)); }
+
+    // Builds the App and runs its start (restore, first tick); the loop is not entered.
+    App& start() {
+        AppOptions options;
+        options.data_dir = data_dir();
+        options.exec_loop = false;
+        options.clock = [] { return QDateTime(QDate(2024, 3, 5), QTime(9, 7, 30)); };
+        options.after_persist = [this] {
+            writes.push_back({clock.elapsed(), read_file(notes_file()).value_or("")});
+        };
+        app = std::make_unique<App>(std::move(options));
+        app->run();
+        return *app;
+    }
+
+    NoteWindow& note(std::size_t index) { return *app->windows.at(index).second; }
+
+    std::optional<Json> stored_notes() const {
+        const auto text = read_file(notes_file());
+        return text ? parse_stored_text(*text) : std::nullopt;
+    }
+
+    QTemporaryDir dir;
+    QElapsedTimer clock;
+    std::vector<Write> writes;
+    std::unique_ptr<App> app;
+};
+
+} // namespace pindrel::test

@@ -1,0 +1,144 @@
+// Start-up: the first note, restoring stored notes, and what opening a note changes.
+#include "app_fixture.h"
+
+#include <QTextEdit>
+#include <cstdlib>
+
+namespace pindrel::test {
+namespace {
+
+using StartTest = AppFixture;
+
+TEST_F(StartTest, FirstStartOpensOneNewNoteStoredBeforeItsWindow) {
+    start();
+    ASSERT_EQ(app->windows.size(), 1u);
+    NoteWindow& n = note(0);
+    EXPECT_EQ(n.note_id, 1);
+    EXPECT_EQ(n.win->geometry(), QRect(170, 156, 340, 380));
+    EXPECT_EQ(n.style_key, "skeuo");
+    EXPECT_EQ(n.pal, n.style->find_palette("yellow"));
+    EXPECT_TRUE(n.win->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(n.win->isVisible());
+
+    const char* data = std::getenv("PINDREL_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    const auto expected = read_file(fs::path(data) / "first_start_notes.json");
+    ASSERT_TRUE(expected);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].content, *expected);
+    EXPECT_EQ(read_file(notes_file()), *expected);
+    EXPECT_FALSE(fs::exists(backup_file()));
+    EXPECT_FALSE(fs::exists(config_file()));
+    EXPECT_EQ(app->_next_id, 2);
+}
+
+TEST_F(StartTest, OpeningStoredNotesWritesNothing) {
+    store_notes(Json::parse(R"([{"id": 4, "text": "one\ntwo", "mode": "todo"},
+                                {"id": 9, "text": "x", "style": "glass", "color": "dusk"}])"));
+    const auto before = read_file(notes_file());
+    start();
+    ASSERT_EQ(app->windows.size(), 2u);
+    EXPECT_EQ(note(0).text->toPlainText(), "one\ntwo");
+    EXPECT_EQ(app->_next_id, 10);
+    // The first layout comes 30 ms after each window; nothing may be pending afterwards.
+    ASSERT_TRUE(wait_for(
+        [&] { return !note(0)._first_layout_pending() && !note(1)._first_layout_pending(); }));
+    EXPECT_TRUE(app->_save_jobs.empty());
+    EXPECT_TRUE(writes.empty());
+    EXPECT_EQ(read_file(notes_file()), before);
+}
+
+TEST_F(StartTest, EntriesThatCannotBeOpenedAreKeptUnchanged) {
+    const Json stored = Json::parse(R"([
+        {"id": 1, "text": "first", "color": "pink", "extra": {"kept": [1, 2]}},
+        "not a note",
+        {"text": "no id"},
+        {"id": "2", "text": "id is a string"},
+        {"id": 1, "text": "same id again", "w": 500},
+        {"id": 5, "text": 42},
+        {"id": 6, "pinned": "yes"},
+        {"id": 7, "todos": [{"text": "ok"}, 3]}
+    ])");
+    store_notes(stored);
+    start();
+    ASSERT_EQ(app->windows.size(), 1u);
+    EXPECT_EQ(note(0).text->toPlainText(), "first");
+    EXPECT_EQ(app->notes_data.size(), stored.size());
+    EXPECT_EQ(app->_next_id, 8); // ids of unopened entries are not given again
+
+    note(0).save();
+    EXPECT_EQ(stored_notes(), stored);
+
+    // Closing the one open note takes only its own record, not the other entry with id 1.
+    app->close_note(&note(0));
+    Json rest = stored;
+    rest.erase(0);
+    EXPECT_EQ(stored_notes(), rest);
+}
+
+TEST_F(StartTest, MissingPositionAndSmallSizeFollowTheReadersRules) {
+    store_notes(Json::parse(R"([{"id": 3, "text": "", "w": 100, "h": 90}])"));
+    start();
+    ASSERT_EQ(app->windows.size(), 1u);
+    NoteWindow& n = note(0);
+    EXPECT_EQ(n.win->geometry(), QRect(204, 196, 280, 230));
+    n.save();
+    const Json record = stored_notes()->at(0);
+    EXPECT_EQ(record["w"], 100);
+    EXPECT_EQ(record["h"], 90);
+    EXPECT_FALSE(record.contains("x"));
+    EXPECT_FALSE(record.contains("y"));
+}
+
+TEST_F(StartTest, BadColourIsCorrectedAtOnceAndBadStyleIsKept) {
+    store_notes(Json::parse(R"([{"id": 1, "style": "ink", "color": "yellow"},
+                                {"id": 2, "style": "neon", "color": "pink"},
+                                {"id": 3}])"));
+    write_file(config_file(), R"({"style": "glass", "color": "dusk"})");
+    start();
+    ASSERT_EQ(app->windows.size(), 3u);
+
+    EXPECT_EQ(note(0).style_key, "ink");
+    EXPECT_EQ(note(0).data["color"], "rice");
+    EXPECT_EQ(note(0).pal, note(0).style->find_palette("rice"));
+
+    EXPECT_EQ(note(1).style_key, "skeuo");
+    EXPECT_EQ(note(1).data["style"], "neon");
+    EXPECT_EQ(note(1).data["color"], "pink");
+
+    // Absent members come from the settings; the colour is written into the record.
+    EXPECT_EQ(note(2).style_key, "glass");
+    EXPECT_EQ(note(2).data["color"], "dusk");
+    EXPECT_FALSE(note(2).data.contains("style"));
+    EXPECT_DOUBLE_EQ(note(2).win->windowOpacity(), 0.8);
+    EXPECT_DOUBLE_EQ(note(0).win->windowOpacity(), 1.0);
+
+    // In memory at once, in the file with the next save.
+    EXPECT_EQ(stored_notes()->at(0)["color"], "yellow");
+    note(1).save();
+    EXPECT_EQ(stored_notes()->at(0)["color"], "rice");
+    EXPECT_EQ(stored_notes()->at(1)["style"], "neon");
+}
+
+TEST_F(StartTest, UnpinnedNoteIsNotKeptOnTop) {
+    store_notes(Json::parse(R"([{"id": 1, "pinned": false}, {"id": 2}])"));
+    start();
+    ASSERT_EQ(app->windows.size(), 2u);
+    EXPECT_FALSE(note(0).win->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(note(1).win->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(note(0).win->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(note(0).win->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_EQ(note(0).win->parentWidget(), app->root.get());
+}
+
+TEST_F(StartTest, UnreadableNotesFileFallsBackToTheBackup) {
+    write_file(notes_file(), R"({"not": "a list"})");
+    write_file(backup_file(), to_stored_text(Json::parse(R"([{"id": 2, "text": "from backup"}])")));
+    start();
+    ASSERT_EQ(app->windows.size(), 1u);
+    EXPECT_EQ(note(0).text->toPlainText(), "from backup");
+    EXPECT_TRUE(writes.empty());
+}
+
+} // namespace
+} // namespace pindrel::test

@@ -1,0 +1,157 @@
+// Layout of a note window: the body rectangle, the to-do area and the widget fonts.
+#include "app_fixture.h"
+#include "note/todo_entry.h"
+#include "todo/todo_canvas.h"
+
+#include <QTextEdit>
+
+namespace pindrel::test {
+namespace {
+
+class LayoutTest : public AppFixture {
+protected:
+    NoteWindow& open(const std::string& mode) {
+        Json record = Json::parse(R"({"id": 1, "text": "x"})");
+        record["mode"] = mode;
+        store_notes(Json::array({record}));
+        start();
+        return note(0);
+    }
+    static void resize(NoteWindow& n, int w, int h) {
+        n.win->resize(w, h);
+        ASSERT_TRUE(wait_for([&] { return n._last_size == QSize(w, h); }));
+    }
+};
+
+struct BodyCase {
+    int w, h;
+    QRect body;
+    int list_h, entry_top, entry_bottom;
+};
+
+const BodyCase BODY_CASES[] = {
+    {280, 230, QRect(22, 98, 236, 108), 62, 168, 206},
+    {340, 380, QRect(22, 98, 296, 258), 212, 318, 356},
+    {800, 600, QRect(22, 98, 756, 478), 432, 538, 576},
+};
+
+TEST_F(LayoutTest, NoteModePlacesTheEditorOnTheBodyRectangle) {
+    NoteWindow& n = open("note");
+    for (const BodyCase& c : BODY_CASES) {
+        resize(n, c.w, c.h);
+        EXPECT_EQ(n.text->geometry(), c.body) << c.w << "x" << c.h;
+        EXPECT_TRUE(n.text->isVisible());
+        EXPECT_FALSE(n.todo_wrap->isVisible());
+    }
+}
+
+TEST_F(LayoutTest, TodoModeSplitsTheBodyIntoListAndInputLine) {
+    // Every mode other than "note" shows the to-do area.
+    for (const std::string mode : {"todo", "something else"}) {
+        NoteWindow& n = open(mode);
+        for (const BodyCase& c : BODY_CASES) {
+            resize(n, c.w, c.h);
+            const QRect wrap = n.todo_wrap->geometry();
+            EXPECT_EQ(wrap, c.body) << mode << " " << c.w << "x" << c.h;
+            EXPECT_EQ(n.todo_canvas->geometry(), QRect(0, 0, c.body.width(), c.list_h));
+            const QRect entry = n.todo_entry->geometry().translated(wrap.topLeft());
+            EXPECT_EQ(entry.top(), c.entry_top);
+            EXPECT_EQ(entry.top() + entry.height(), c.entry_bottom);
+            EXPECT_EQ(entry.width(), c.body.width());
+            EXPECT_FALSE(n.text->isVisible());
+            EXPECT_TRUE(n.todo_wrap->isVisible());
+        }
+        app.reset();
+    }
+}
+
+TEST_F(LayoutTest, SizesBelowTheMinimumAreLaidOutAtTheMinimum) {
+    NoteWindow& n = open("note");
+    n.win->resize(100, 100);
+    ASSERT_TRUE(wait_for([&] { return n._last_size == QSize(MIN_W, MIN_H); }));
+    EXPECT_EQ(n.text->geometry(), QRect(22, 98, 236, 108));
+}
+
+TEST_F(LayoutTest, WidgetFontsFollowTheWidthUpToTheLargestScale) {
+    NoteWindow& n = open("todo");
+    struct FontCase {
+        int w;
+        double u;
+        int body_pt, row_pt;
+    };
+    // Paper style: body 17 px, rows 16 px.
+    const FontCase cases[] = {
+        {280, 280.0 / 340, 10, 9}, {340, 1.0, 12, 12}, {476, 1.4, 17, 16}, {900, 1.4, 17, 16}};
+    for (const FontCase& c : cases) {
+        resize(n, c.w, 400);
+        EXPECT_NEAR(n.ui_scale(), c.u, 1e-9) << c.w;
+        EXPECT_EQ(n.widget_font(n.body_px() * n.ui_scale()).pointSize(), c.body_pt) << c.w;
+        EXPECT_EQ(n.todo_entry->font().pointSize(), c.row_pt) << c.w;
+    }
+    EXPECT_EQ(n.widget_font(5).pointSize(), 8); // never below 8 points
+
+    n.switch_mode("note");
+    EXPECT_EQ(n.text->font().pointSize(), 17);
+}
+
+TEST_F(LayoutTest, ANoteIsDrawnOnceAtItsRealSizeWhenItOpens) {
+    NoteWindow& n = open("note");
+    EXPECT_EQ(n.win->size(), QSize(340, 380));
+    EXPECT_EQ(n._render_count, 1);
+    EXPECT_EQ(n._card_img.size(), QSize(340, 380) * n.win->devicePixelRatioF());
+    EXPECT_EQ(n.text->font().pointSize(), 12);
+    ASSERT_TRUE(wait_for([&] { return !n._first_layout_pending(); }));
+
+    // A layout that changes nothing shows the card it has; a change draws it anew.
+    const int settled = n._render_count;
+    n._layout();
+    EXPECT_EQ(n._render_count, settled);
+    n.switch_mode("todo");
+    EXPECT_EQ(n._render_count, settled + 1);
+    n.set_focus(!n.focus_ring);
+    EXPECT_EQ(n._render_count, settled + 2);
+}
+
+TEST_F(LayoutTest, TheCardIsDrawnFromTheNotesState) {
+    NoteWindow& n = open("todo");
+    n.data["pinned"] = false;
+    const CardState s = n._card_state(340, 380);
+    EXPECT_EQ(s.date_text, "03月05日 09:07");
+    EXPECT_EQ(s.mode, "todo");
+    EXPECT_FALSE(s.pinned);
+    EXPECT_EQ(s.style, n.style);
+    EXPECT_EQ(s.pal, n.pal);
+    EXPECT_DOUBLE_EQ(s.u, 1.0);
+    EXPECT_EQ(s.font_family, "楷体");
+}
+
+TEST_F(LayoutTest, ThemeChangeRecoloursThePromptAndKeepsTypedTextInFg) {
+    NoteWindow& n = open("todo");
+    auto text_colour = [&] { return n.todo_entry->palette().color(QPalette::Text); };
+    EXPECT_EQ(n.todo_entry->text(), QString::fromUtf8(NoteWindow::TODO_PROMPT));
+    EXPECT_EQ(text_colour(), QColor(QString::fromStdString(n.pal->dim)));
+
+    n.apply_theme("ink", std::nullopt);
+    EXPECT_EQ(n.data["style"], "ink");
+    EXPECT_EQ(n.data["color"], "rice"); // "yellow" is no palette of that style
+    EXPECT_EQ(text_colour(), QColor(QString::fromStdString(n.pal->dim)));
+
+    n.todo_entry->setText("typed");
+    n.apply_theme("skeuo", "green");
+    EXPECT_EQ(n.data["color"], "green");
+    EXPECT_EQ(text_colour(), QColor(QString::fromStdString(n.pal->fg)));
+    EXPECT_EQ(n.todo_wrap->palette().color(QPalette::Window),
+              QColor(QString::fromStdString(n.pal->bg_top)));
+}
+
+TEST_F(LayoutTest, TheWindowShapeLeavesOutOnlyTheKeyColour) {
+    NoteWindow& n = open("note");
+    ASSERT_TRUE(wait_for([&] { return n._render_count >= 1; }));
+    const QRegion mask = n.win->mask();
+    EXPECT_FALSE(mask.contains(QPoint(0, 0)));    // outside the rounded corner
+    EXPECT_TRUE(mask.contains(QPoint(170, 190))); // the middle of the card
+    EXPECT_TRUE(mask.contains(QPoint(170, 0)));   // the top edge
+}
+
+} // namespace
+} // namespace pindrel::test
