@@ -61,12 +61,16 @@ NotePaths NotePaths::in(const std::filesystem::path& data_dir) {
     return {data_dir / "notes.json", data_dir / "notes.backup.json", data_dir / "notes.json.tmp"};
 }
 
-NoteList load_notes(const NotePaths& paths) {
+NoteList load_notes(const NotePaths& paths, bool* notes_file_good) {
+    if (notes_file_good)
+        *notes_file_good = false;
     for (const auto* path : {&paths.notes, &paths.backup}) {
         std::optional<Json> value = read_stored_file(*path);
         if (!value || !value->is_array()) {
             continue;
         }
+        if (notes_file_good)
+            *notes_file_good = path == &paths.notes;
         NoteList notes;
         for (Json& entry : value->get_ref<Json::array_t&>()) {
             notes.push_back(std::move(entry));
@@ -76,7 +80,7 @@ NoteList load_notes(const NotePaths& paths) {
     return {};
 }
 
-bool persist_notes(const NoteList& notes, const NotePaths& paths, bool durable) {
+bool persist_notes(const NoteList& notes, const NotePaths& paths, bool durable, bool renew_backup) {
     // One buffer for every save: a fresh half megabyte each time costs more in page faults
     // than writing the text into it.
     thread_local std::string text;
@@ -87,7 +91,7 @@ bool persist_notes(const NoteList& notes, const NotePaths& paths, bool durable) 
     }
     std::error_code ec;
     const bool had_notes = std::filesystem::exists(paths.notes, ec);
-    if (ec || (had_notes && !platform::copy_file_over(paths.notes, paths.backup))) {
+    if (ec || (had_notes && renew_backup && !platform::copy_file_over(paths.notes, paths.backup))) {
         return false;
     }
     if (!platform::replace_file(paths.tmp, paths.notes)) {

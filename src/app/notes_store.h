@@ -19,12 +19,16 @@ struct NotePaths {
 };
 
 // notes.json, then the backup; the first that holds a top-level array. Writes nothing.
-NoteList load_notes(const NotePaths& paths);
+// `notes_file_good`, when given, tells whether notes.json itself gave the list.
+NoteList load_notes(const NotePaths& paths, bool* notes_file_good = nullptr);
 
 // Temporary file (flushed to disk when `durable`), the current file copied over the
 // backup, then an atomic replace (and, when `durable`, the folder synced). Stops silently at the
-// first failed step; true when the notes file now holds `notes`.
-bool persist_notes(const NoteList& notes, const NotePaths& paths, bool durable = true);
+// first failed step; true when the notes file now holds `notes`. With `renew_backup` false
+// the backup is left as it is: a notes file that could not be read must never replace the
+// copy the notes came from.
+bool persist_notes(const NoteList& notes, const NotePaths& paths, bool durable = true,
+                   bool renew_backup = true);
 
 // The largest id a note may have: exact in every JSON reader, and far enough from the end
 // of the integer range that the next id never overflows.
