@@ -1,0 +1,103 @@
+#include "note/pointer_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace pindrel {
+
+namespace {
+
+// Image pixels to window pixels, exactly: segment edges may end in a third.
+double window_px(double image_px) {
+    return image_px / SCALE;
+}
+
+} // namespace
+
+std::optional<std::string> hit_button(const std::vector<CardButton>& buttons, QPointF pos,
+                                      double u) {
+    const double half = BUTTON_HALF * u;
+    for (const CardButton& b : buttons)
+        if (std::abs(pos.x() - window_px(b.cx)) <= half &&
+            std::abs(pos.y() - window_px(b.cy)) <= half)
+            return b.name;
+    return std::nullopt;
+}
+
+std::optional<std::string> hit_segment(const std::vector<CardSegment>& segments, QPointF pos) {
+    for (const CardSegment& s : segments)
+        if (window_px(s.left) <= pos.x() && pos.x() <= window_px(s.right) &&
+            window_px(s.top) <= pos.y() && pos.y() <= window_px(s.bottom))
+            return s.mode;
+    return std::nullopt;
+}
+
+bool hit_resize(QPointF pos, QSize window) {
+    return pos.x() >= window.width() - RESIZE_ZONE && pos.y() >= window.height() - RESIZE_ZONE;
+}
+
+PressTarget press_target(const std::vector<CardButton>& buttons,
+                         const std::vector<CardSegment>& segments, QPointF pos, double u,
+                         QSize window, int header_h) {
+    if (pos.x() < 0 || pos.y() < 0)
+        return {PressTarget::ignored, {}};
+    if (auto name = hit_button(buttons, pos, u))
+        return {PressTarget::button, std::move(*name)};
+    if (auto mode = hit_segment(segments, pos))
+        return {PressTarget::segment, std::move(*mode)};
+    if (pos.y() < header_h)
+        return {PressTarget::move, {}};
+    if (hit_resize(pos, window))
+        return {PressTarget::resize, {}};
+    return {PressTarget::nothing, {}};
+}
+
+Qt::CursorShape cursor_at(QPointF pos, bool on_button, QSize window, int header_h) {
+    if (hit_resize(pos, window))
+        return Qt::SizeFDiagCursor;
+    if (on_button)
+        return Qt::PointingHandCursor;
+    if (pos.y() < header_h)
+        return Qt::SizeAllCursor;
+    return Qt::ArrowCursor;
+}
+
+QSize resized(QSize start, QPoint start_pointer, QPoint pointer, QSize minimum) {
+    const QPoint moved = pointer - start_pointer;
+    return QSize(std::max(minimum.width(), start.width() + moved.x()),
+                 std::max(minimum.height(), start.height() + moved.y()));
+}
+
+std::optional<QPoint> rescued_position(QRect window, const std::vector<QRect>& screens,
+                                       int header_h) {
+    if (screens.empty())
+        return std::nullopt;
+    for (const QRect& screen : screens)
+        if (screen.intersects(window))
+            return std::nullopt;
+
+    std::optional<QPoint> best;
+    long long best_distance = std::numeric_limits<long long>::max();
+    const int band_h = std::min(REACH, header_h);
+    for (const QRect& screen : screens) {
+        if (screen.isEmpty())
+            continue;
+        // Positions whose header band overlaps the screen by REACH in both directions
+        // (the whole screen when it is smaller than that).
+        const int min_x = screen.left() - window.width() + std::min(REACH, screen.width());
+        const int max_x = std::max(min_x, screen.left() + screen.width() - REACH);
+        const int min_y = screen.top() - header_h + std::min(band_h, screen.height());
+        const int max_y = std::max(min_y, screen.top() + screen.height() - band_h);
+        const QPoint at(std::clamp(window.x(), min_x, max_x), std::clamp(window.y(), min_y, max_y));
+        const long long dx = at.x() - window.x(), dy = at.y() - window.y();
+        const long long distance = dx * dx + dy * dy;
+        if (distance < best_distance) {
+            best_distance = distance;
+            best = at;
+        }
+    }
+    return best;
+}
+
+} // namespace pindrel
