@@ -1,0 +1,137 @@
+// The note menu: its model, built from the settings, the installed fonts and this note's
+// record each time it opens, and the one menu a note keeps open at a time.
+#include "app/app.h"
+#include "appearance/catalog.h"
+#include "appearance/image_font.h"
+#include "note/note_window.h"
+#include "note/record_fields.h"
+
+#include <QMouseEvent>
+#include <QPointer>
+#include <cmath>
+#include <utility>
+
+namespace pindrel {
+
+namespace {
+
+MenuItem entry(const char* type, std::string label, std::function<void()> cmd = {}) {
+    MenuItem item;
+    item.type = type;
+    item.label = std::move(label);
+    item.cmd = std::move(cmd);
+    return item;
+}
+
+MenuItem separator() {
+    MenuItem item;
+    item.type = "sep";
+    return item;
+}
+
+MenuItem sub(std::string label, std::vector<MenuItem> items) {
+    MenuItem item = entry("sub", std::move(label));
+    item.items = std::move(items);
+    return item;
+}
+
+// An action of this note that runs only while the note is still open: actions run after
+// the menu has gone, from the event loop, and the note may have been closed meanwhile.
+std::function<void()> on_note(NoteWindow* note, void (*action)(NoteWindow&)) {
+    return [note = QPointer<NoteWindow>(note), action] {
+        if (note && note->app.find_window(note->note_id) == note.data())
+            action(*note);
+    };
+}
+
+std::vector<MenuItem> style_entries(App& app) {
+    std::vector<MenuItem> out;
+    for (const auto& [key, style] : STYLES()) {
+        MenuItem item = entry("cmd", style.name, [&app, key = key] { app.set_global_style(key); });
+        item.mark = key == app.config.style;
+        out.push_back(std::move(item));
+    }
+    return out;
+}
+
+// The palettes of the settings' style, whatever style this note shows.
+std::vector<MenuItem> palette_entries(App& app) {
+    std::vector<MenuItem> out;
+    const Style* style = find_style(app.config.style);
+    if (!style)
+        return out;
+    for (const auto& [key, palette] : style->palettes) {
+        MenuItem item =
+            entry("cmd", palette.name, [&app, key = key] { app.set_global_color(key); });
+        item.mark = key == app.config.color;
+        out.push_back(std::move(item));
+    }
+    return out;
+}
+
+// Only families this machine can draw: installed under their own name, or through the
+// installed face that stands in for them where the Windows fonts are missing.
+std::vector<MenuItem> font_entries(App& app) {
+    std::vector<MenuItem> out;
+    for (const FontChoice& choice : FONT_CHOICES()) {
+        if (choice.family != "auto" &&
+            !font_family_installed(QString::fromStdString(choice.family), app.font_families))
+            continue;
+        MenuItem item = entry("cmd", choice.label,
+                              [&app, family = choice.family] { app.set_global_font(family); });
+        item.mark = choice.family == app.config.font;
+        out.push_back(std::move(item));
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<MenuItem> NoteWindow::_menu_items() {
+    std::vector<MenuItem> styles = style_entries(app);
+    std::vector<MenuItem> palettes = palette_entries(app);
+    std::vector<MenuItem> fonts = font_entries(app);
+
+    App& a = app;
+    std::vector<MenuItem> items;
+    items.push_back(entry("cmd", "新建便条", [&a] { a.add_note(); }));
+    items.push_back(
+        entry("cmd", "便签 / 待办", on_note(this, [](NoteWindow& n) { n.switch_mode({}); })));
+    items.push_back(separator());
+    items.push_back(sub("外观风格", std::move(styles)));
+    items.push_back(sub("主题颜色", std::move(palettes)));
+    items.push_back(sub("字体", std::move(fonts)));
+    items.push_back(separator());
+    MenuItem pin = entry("check", "置顶显示", on_note(this, [](NoteWindow& n) { n.toggle_pin(); }));
+    pin.on = record_bool(data, "pinned", true);
+    items.push_back(std::move(pin));
+    MenuItem autostart =
+        entry("check", "开机自启", on_note(this, [](NoteWindow& n) { n.toggle_autostart(); }));
+    autostart.on = app.config.autostart;
+    items.push_back(std::move(autostart));
+    items.push_back(separator());
+    items.push_back(entry("cmd", "退出应用", [&a] { a.quit_app(); }));
+    return items;
+}
+
+void NoteWindow::open_menu_at(QMouseEvent* event) {
+    if (_menu) {
+        _menu->close();
+        _menu->deleteLater();
+    }
+    QPoint anchor;
+    if (event) {
+        const QPointF at = event->globalPosition();
+        anchor = QPoint(int(std::floor(at.x())), int(std::floor(at.y())));
+    } else {
+        anchor = win->pos() + QPoint(30, 30);
+    }
+    _menu = new PopupMenu(app.root.get(), _menu_items(), anchor.x(), anchor.y());
+    _menu->setParent(this); // the note owns the menu it opened last
+}
+
+void NoteWindow::toggle_autostart() {
+    app.config.set_autostart(!app.config.autostart);
+}
+
+} // namespace pindrel
