@@ -2,6 +2,7 @@
 // the delete glyph, read back from the pixels at the places the geometry gives.
 #include "appearance/catalog.h"
 #include "appearance/image_font.h"
+#include "appearance/raster.h"
 #include "todo/row_renderer.h"
 
 #include <QFontMetricsF>
@@ -218,6 +219,41 @@ TEST(RowRender, RenderedRowIsTheDownsampledDrawing) {
     const QImage sharp = _render_row(s);
     EXPECT_EQ(sharp.size(), QSize(592, 84));
     EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
+}
+
+TEST(RowRender, ScalingOnlyTheContentGivesTheWholeDownsample) {
+    // Rows reuse the scaled-down box and scale again only around what is drawn in it.
+    const Style& glass = style_or_default("glass");
+    const QString long_text = QString(60, QChar(0x725B));
+    struct Case {
+        QString text;
+        bool done, hover;
+        int w;
+        double u;
+    };
+    const Case cases[] = {
+        {"牛奶", false, false, 296, 1.0},
+        {"牛奶", true, true, 296, 1.0},
+        {long_text, true, true, 296, 1.0},
+        {"", false, true, 296, 1.0},
+        {"a b c", false, false, 236, 280.0 / 340},
+        {long_text, false, true, 756, 1.4},
+        {"x", true, true, 40, 1.0},
+    };
+    for (const Case& c : cases) {
+        for (const bool glassy : {false, true}) {
+            RowState s = yellow_row(c.text, c.done, c.hover);
+            s.w = c.w;
+            s.u = c.u;
+            if (glassy) {
+                s.pal = glass.find_palette("dusk");
+                s.decor = glass.decor;
+                s.font_family = glass.font;
+            }
+            const QImage whole = lanczos_resize(draw_row(s), c.w, ROW_H);
+            EXPECT_EQ(_render_row(s), whole) << c.text.size() << " " << c.w << " " << glassy;
+        }
+    }
 }
 
 } // namespace
