@@ -1,8 +1,8 @@
 // Start-up of the real program under Xvfb, warm (the data files exist and were read
 // once before), from the start of the process to the first and to the last note on
 // the screen, and its resident memory once the notes are up. The same is measured for
-// xpad, a GTK sticky-note program, on the same display in the same run, and the ratios
-// are printed at the end.
+// xpad, a GTK sticky-note program, on the same display in the same run, the two
+// programs' starts alternating, and the ratios are printed at the end.
 #include "harness.h"
 
 #include <algorithm>
@@ -188,39 +188,58 @@ struct Result {
 };
 std::map<std::pair<Subject, int>, Result> results;
 
-void BM_startup(benchmark::State& state, Subject s, int notes) {
-    if (s == Subject::xpad && !e2e::fs::exists("/usr/bin/xpad")) {
+// One start of each program per iteration, in alternating order, so that a change of
+// the machine's load between samples hits both alike. The iteration time is Pindrel's.
+void BM_startup(benchmark::State& state, int notes) {
+    if (!e2e::fs::exists("/usr/bin/xpad")) {
         state.SkipWithError("xpad is not installed (scripts/install-deps.sh)");
         return;
     }
     e2e::XServer& x = display();
-    e2e::Sandbox home;
-    if (s == Subject::pindrel)
-        prepare_pindrel(home, notes);
-    else
-        prepare_xpad(home, notes);
+    e2e::Sandbox pindrel_home, xpad_home;
+    prepare_pindrel(pindrel_home, notes);
+    prepare_xpad(xpad_home, notes);
+    const e2e::Sandbox* homes[] = {&pindrel_home, &xpad_home};
+    const Subject subjects[] = {Subject::pindrel, Subject::xpad};
+    std::map<Subject, std::vector<Sample>> samples;
     // Warm-up: caches filled, first-run work of either program done.
-    if (!measure(s, x, home, notes)) {
-        state.SkipWithError("the notes did not appear");
-        return;
-    }
-    std::vector<double> first, last, rss;
-    for (auto _ : state) {
-        auto sample = measure(s, x, home, notes);
-        if (!sample) {
+    for (int k = 0; k < 2; ++k) {
+        if (!measure(subjects[k], x, *homes[k], notes)) {
             state.SkipWithError("the notes did not appear");
             return;
         }
-        first.push_back(sample->first_ms);
-        last.push_back(sample->last_ms);
-        rss.push_back(static_cast<double>(sample->rss_kb) / 1024.0);
-        state.SetIterationTime(sample->last_ms / 1000.0);
     }
-    const Result r{median(first), median(last), median(rss)};
-    results[{s, notes}] = r;
-    state.counters["first_ms"] = r.first_ms;
-    state.counters["last_ms"] = r.last_ms;
-    state.counters["rss_MB"] = r.rss_mb;
+    int round = 0;
+    for (auto _ : state) {
+        double pindrel_ms = 0;
+        for (int j = 0; j < 2; ++j) {
+            const int k = (round + j) % 2;
+            auto sample = measure(subjects[k], x, *homes[k], notes);
+            if (!sample) {
+                state.SkipWithError("the notes did not appear");
+                return;
+            }
+            samples[subjects[k]].push_back(*sample);
+            if (subjects[k] == Subject::pindrel)
+                pindrel_ms = sample->last_ms;
+        }
+        state.SetIterationTime(pindrel_ms / 1000.0);
+        ++round;
+    }
+    for (Subject s : subjects) {
+        std::vector<double> first, last, rss;
+        for (const Sample& m : samples[s]) {
+            first.push_back(m.first_ms);
+            last.push_back(m.last_ms);
+            rss.push_back(static_cast<double>(m.rss_kb) / 1024.0);
+        }
+        const Result r{median(first), median(last), median(rss)};
+        results[{s, notes}] = r;
+        const std::string prefix = name_of(s);
+        state.counters[prefix + "_first_ms"] = r.first_ms;
+        state.counters[prefix + "_last_ms"] = r.last_ms;
+        state.counters[prefix + "_rss_MB"] = r.rss_mb;
+    }
 }
 
 // A target of 0 prints the ratio without one.
@@ -238,7 +257,7 @@ void print_summary() {
         auto it = results.find({s, n});
         return it == results.end() ? nullptr : &it->second;
     };
-    std::printf("\nMedians of %d warm starts on one display:\n", SAMPLES);
+    std::printf("\nMedians of %d warm starts of each, alternating, on one display:\n", SAMPLES);
     if (auto* a = get(Subject::pindrel, 1), *b = get(Subject::xpad, 1); a && b) {
         print_ratio("start-up, 1 note", a->last_ms, b->last_ms, 0.7, "ms");
         print_ratio("resident memory, 1 note", a->rss_mb, b->rss_mb, 1.0, "MB");
@@ -252,24 +271,14 @@ void print_summary() {
 
 } // namespace
 
-// The repetitions are fixed here: each iteration is one start, and the counters are
-// medians over them.
-BENCHMARK_CAPTURE(BM_startup, pindrel_1_note, Subject::pindrel, 1)
+// The repetitions are fixed here: each iteration is one start of each program, and the
+// counters are medians over them.
+BENCHMARK_CAPTURE(BM_startup, 1_note, 1)
     ->UseManualTime()
     ->Iterations(SAMPLES)
     ->Repetitions(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_startup, xpad_1_note, Subject::xpad, 1)
-    ->UseManualTime()
-    ->Iterations(SAMPLES)
-    ->Repetitions(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_startup, pindrel_20_notes, Subject::pindrel, 20)
-    ->UseManualTime()
-    ->Iterations(SAMPLES)
-    ->Repetitions(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_startup, xpad_20_notes, Subject::xpad, 20)
+BENCHMARK_CAPTURE(BM_startup, 20_notes, 20)
     ->UseManualTime()
     ->Iterations(SAMPLES)
     ->Repetitions(1)
