@@ -10,6 +10,7 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -32,9 +33,21 @@ public:
                 _app.quit_app();
             });
         }
+        // The toolkit ends the process with exit() when the display goes away with the
+        // session; the saves still run, from the exit handlers.
+        _live = this;
+        static const bool at_exit = std::atexit(&SessionEnd::save_at_exit) == 0;
+        (void)at_exit;
     }
+    ~SessionEnd() { _live = nullptr; }
+    SessionEnd(const SessionEnd&) = delete;
+    SessionEnd& operator=(const SessionEnd&) = delete;
 
 private:
+    static void save_at_exit() {
+        if (_live)
+            _live->save_everything();
+    }
     void save_everything() {
         if (_app.ended())
             return;
@@ -44,6 +57,7 @@ private:
         _app.config.save();
     }
 
+    static inline SessionEnd* _live = nullptr;
     pindrel::App& _app;
     std::unique_ptr<QSocketNotifier> _signals;
 };
