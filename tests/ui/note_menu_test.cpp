@@ -320,6 +320,20 @@ TEST_F(NoteMenuTest, SecondaryPressOpensTheMenuAtThePointer) {
     EXPECT_EQ(m.image().size(), QSize(440, 334));
 }
 
+TEST_F(NoteMenuTest, TheMenuButtonOpensTheMenuAtThePress) {
+    start_two();
+    NoteWindow& n = note(0);
+    ASSERT_TRUE(wait_for([&] { return !n._buttons.empty(); }));
+    const auto button = std::find_if(n._buttons.begin(), n._buttons.end(),
+                                     [](const CardButton& b) { return b.name == "menu"; });
+    ASSERT_NE(button, n._buttons.end());
+    const QPoint at(button->cx / SCALE, button->cy / SCALE);
+    QTest::mouseClick(n.canvas, Qt::LeftButton, {}, at);
+    ASSERT_NE(n._menu, nullptr);
+    EXPECT_TRUE(n._menu->is_open());
+    EXPECT_EQ(n._menu->menu_window()->pos(), n.canvas->mapToGlobal(at));
+}
+
 TEST_F(NoteMenuTest, WithoutAnEventTheMenuOpensBesideTheCorner) {
     start_two();
     NoteWindow& n = note(0);
