@@ -1,0 +1,137 @@
+// The to-do list of the real program: add an item through the input line, tick it, edit
+// it in place and delete it, with the notes file following every step.
+#include "harness.h"
+
+#include <QHash>
+#include <gtest/gtest.h>
+
+namespace pindrel::e2e {
+namespace {
+
+// A note 340 x 380 at (100, 80): its list is 296 x 212 at (22, 98), the input line 38
+// high at its bottom.
+const QPoint NOTE(100, 80);
+const QRect LIST(22, 98, 296, 212);
+const QPoint ENTRY(22 + 148, 318 + 19);
+
+// Window points of the first row: its centre line crosses the check mark, the text and
+// the delete mark.
+const QPoint CHECK(22 + 26, 98 + 27);
+const QPoint TEXT(22 + 150, 98 + 27);
+const QPoint DEL(22 + 296 - 26, 98 + 27);
+
+std::optional<Json> stored_todos(const fs::path& notes) {
+    auto j = read_json(notes);
+    if (!j || !j->is_array() || j->empty() || !(*j)[0].contains("todos"))
+        return std::nullopt;
+    return (*j)[0]["todos"];
+}
+
+// How many pixels differ from the most common colour: what is drawn on the background.
+long drawn_pixels(const QImage& img) {
+    QHash<QRgb, long> counts;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            ++counts[img.pixel(x, y)];
+    long most = 0;
+    for (long n : counts)
+        most = std::max(most, n);
+    return static_cast<long>(img.width()) * img.height() - most;
+}
+
+class TodoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Json note = {{"id", 1},        {"text", "body"},   {"todos", Json::array()},
+                     {"mode", "todo"}, {"style", "skeuo"}, {"color", "yellow"},
+                     {"pinned", true}, {"x", NOTE.x()},    {"y", NOTE.y()},
+                     {"w", 340},       {"h", 380}};
+        write_text(notes(), Json::array({note}).dump(2));
+    }
+
+    fs::path notes() const { return home.data_dir() / "notes.json"; }
+
+    void click(QPoint window_point) {
+        const QPoint p = NOTE + window_point;
+        ASSERT_EQ(
+            x.xdotool({"mousemove", std::to_string(p.x()), std::to_string(p.y()), "click", "1"}),
+            0);
+    }
+    void hover(QPoint window_point) {
+        const QPoint p = NOTE + window_point;
+        ASSERT_EQ(x.xdotool({"mousemove", std::to_string(p.x()), std::to_string(p.y())}), 0);
+    }
+    bool todos_become(const Json& expected) {
+        return wait_until([&] { return stored_todos(notes()) == expected; }, 3s);
+    }
+    QImage list_shot() { return x.screenshot(LIST.translated(NOTE)); }
+
+    XServer x;
+    Sandbox home;
+};
+
+TEST_F(TodoTest, AddTickEditAndDeleteAnItem) {
+    Process app = start_program(x, home);
+    auto wins = x.wait_for_windows(app.pid(), 1);
+    ASSERT_TRUE(wins) << app.stderr_text();
+    ASSERT_EQ(wins->front().geometry, QRect(NOTE, QSize(340, 380)));
+    const std::string id = std::to_string(wins->front().id);
+    hover(QPoint(170, 20)); // off the list
+    const QImage empty = list_shot();
+
+    // Type an item with spaces around it into the input line.
+    click(ENTRY);
+    ASSERT_EQ(x.xdotool({"windowfocus", "--sync", id}), 0);
+    ASSERT_EQ(x.xdotool({"type", "--delay", "30", "  buy milk  "}), 0);
+    ASSERT_EQ(x.xdotool({"key", "Return"}), 0);
+    EXPECT_TRUE(todos_become(Json::parse(R"([{"text": "buy milk", "done": false}])")))
+        << stored_todos(notes()).value_or("<none>").dump();
+    hover(QPoint(170, 20));
+    ASSERT_TRUE(wait_until([&] { return drawn_pixels(list_shot()) > 1500; }))
+        << "no row on screen: " << save_artifact(list_shot(), "added.png");
+
+    // Tick it.
+    click(CHECK);
+    EXPECT_TRUE(todos_become(Json::parse(R"([{"text": "buy milk", "done": true}])")))
+        << stored_todos(notes()).value_or("<none>").dump();
+    hover(QPoint(170, 20));
+    QImage done;
+    ASSERT_TRUE(wait_until([&] {
+        done = list_shot();
+        return drawn_pixels(done) > 1500;
+    }));
+    save_artifact(done, "done.png");
+
+    // Edit it in place: the editor opens with the text selected, typing replaces it.
+    click(TEXT);
+    ASSERT_EQ(x.xdotool({"type", "--delay", "30", "oat milk "}), 0);
+    ASSERT_EQ(x.xdotool({"key", "Return"}), 0);
+    EXPECT_TRUE(todos_become(Json::parse(R"([{"text": "oat milk", "done": true}])")))
+        << stored_todos(notes()).value_or("<none>").dump();
+
+    // Under the pointer the row shows its delete mark; a press there removes the item.
+    hover(QPoint(170, 20));
+    QImage edited, hovered;
+    ASSERT_TRUE(wait_until([&] {
+        edited = list_shot();
+        return count_differing(edited, done) > 0;
+    }));
+    hover(TEXT);
+    EXPECT_TRUE(wait_until([&] {
+        hovered = list_shot();
+        return count_differing(hovered, edited) > 30;
+    })) << save_artifact(hovered, "hovered.png");
+    click(DEL);
+    EXPECT_TRUE(todos_become(Json::array())) << stored_todos(notes()).value_or("<none>").dump();
+    hover(QPoint(170, 20));
+    QImage after;
+    EXPECT_TRUE(wait_until([&] {
+        after = list_shot();
+        return count_differing(after, empty) == 0;
+    })) << "the list does not look empty again: "
+        << save_artifact(after, "deleted.png");
+    EXPECT_TRUE(app.running());
+}
+
+} // namespace
+} // namespace pindrel::e2e
