@@ -3,8 +3,9 @@ BUILD ?= build
 TYPE  ?= RelWithDebInfo
 JOBS  ?= $(shell nproc)
 CTEST_ARGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test test-asan bench fuzz format format-check clean
+.PHONY: deps configure build run test test-asan bench fuzz format format-check clean install uninstall
 
 deps:
 	@scripts/install-deps.sh
@@ -35,6 +36,15 @@ fuzz: build
 bench: build
 	@cmake --build $(BUILD) -j$(JOBS) --target benchmarks
 	@scripts/run-benchmarks.sh $(BUILD)
+
+# The program in $(PREFIX)/lib/pindrel with a link in $(PREFIX)/bin, its launcher, AppStream
+# file and icons in $(PREFIX)/share; DESTDIR stages the tree. uninstall removes exactly
+# what the last install from this build put there.
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	@DESTDIR="$(DESTDIR)" cmake -DBUILD_DIR="$(abspath $(BUILD))" -P cmake/PindrelUninstall.cmake
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -20,6 +20,8 @@ packages=(
   xvfb xauth xdotool x11-utils x11-apps imagemagick
   # desktop integration checks
   desktop-file-utils appstream-util libglib2.0-bin
+  # scripts/make-icons.sh: the launcher icon's PNG sizes from its SVG
+  librsvg2-bin
   # start-up benchmark reference
   xpad
 )
