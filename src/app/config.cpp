@@ -63,8 +63,10 @@ void Config::save() const {
 }
 
 void Config::set_autostart(bool enabled) {
-    autostart = enabled;
-    platform::register_autostart(enabled);
+    // The flag shows what the system will do at the next sign-in: a registration that
+    // was refused leaves it as it was, so the menu never claims a start that won't happen.
+    if (platform::register_autostart(enabled))
+        autostart = enabled;
     save();
 }
 

@@ -7,8 +7,8 @@ namespace pindrel::platform {
 std::string exe_path_for_autostart();
 
 // Registers (or removes) the start with the user's session: the Run key value on
-// Windows, an XDG autostart entry elsewhere. Failures are ignored.
-void register_autostart(bool enabled);
+// Windows, an XDG autostart entry elsewhere. False when the system refused.
+bool register_autostart(bool enabled);
 
 // The running executable's full path (UTF-8).
 std::string executable_path();

@@ -154,8 +154,8 @@ std::string exe_path_for_autostart() {
     return exe.empty() ? std::string() : quote_argument(exe);
 }
 
-void register_autostart(bool enabled) {
-    register_autostart_in(xdg_autostart_dir(), enabled, executable_path());
+bool register_autostart(bool enabled) {
+    return register_autostart_in(xdg_autostart_dir(), enabled, executable_path());
 }
 
 } // namespace pindrel::platform

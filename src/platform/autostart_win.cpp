@@ -74,8 +74,8 @@ bool register_autostart_at(const std::wstring& subkey, const std::wstring& name,
                           reinterpret_cast<const BYTE*>(command.c_str()), bytes) == ERROR_SUCCESS;
 }
 
-void register_autostart(bool enabled) {
-    register_autostart_at(widen(Config::RUN_KEY), widen(Config::RUN_NAME), enabled);
+bool register_autostart(bool enabled) {
+    return register_autostart_at(widen(Config::RUN_KEY), widen(Config::RUN_NAME), enabled);
 }
 
 } // namespace pindrel::platform

@@ -25,3 +25,17 @@ TEST(Config, SetAutostartRegistersAndSaves) {
     EXPECT_FALSE(std::filesystem::exists(entry));
     EXPECT_TRUE(read_bytes(dir / "config.json").starts_with("{\r\n  \"autostart\": false,\r\n"));
 }
+
+TEST(Config, RefusedRegistrationKeepsTheFlagAndStillSaves) {
+    ScratchDir dir;
+    // A regular file where the autostart folder must go: the entry cannot be written.
+    std::filesystem::create_directories(dir.path() / "xdg");
+    pindrel::testing::write_bytes(dir.path() / "xdg" / "autostart", "not a folder");
+    const ScopedEnv xdg("XDG_CONFIG_HOME", (dir.path() / "xdg").c_str());
+    Config config(dir / "config.json");
+
+    config.set_autostart(true);
+    EXPECT_FALSE(config.autostart);
+    ASSERT_TRUE(std::filesystem::exists(dir / "config.json"));
+    EXPECT_FALSE(Config(dir / "config.json").autostart);
+}
