@@ -1,0 +1,341 @@
+// Pointer input on a note's card, through the toolkit's own event path: hover and its
+// renders, the buttons, the segments, moving, resizing and the delayed re-layout.
+#include "app_fixture.h"
+#include "note/card_surface.h"
+#include "todo/todo_canvas.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace pindrel::test {
+namespace {
+
+class PointerTest : public AppFixture {
+protected:
+    NoteWindow& open(const std::string& records) {
+        store_notes(Json::parse(records));
+        start();
+        for (const auto& [id, window] : app->windows)
+            EXPECT_TRUE(wait_for([w = window] { return !w->_first_layout_pending(); }));
+        return note(0);
+    }
+
+    // Positions are the window's own; the toolkit adds the window's place for the screen.
+    static void move(NoteWindow& n, QPoint at) { QTest::mouseMove(n.win->windowHandle(), at); }
+    static void press(NoteWindow& n, QPoint at) {
+        QTest::mousePress(n.win->windowHandle(), Qt::LeftButton, {}, at);
+    }
+    static void release(NoteWindow& n, QPoint at) {
+        QTest::mouseRelease(n.win->windowHandle(), Qt::LeftButton, {}, at);
+    }
+    static void click(NoteWindow& n, QPoint at) {
+        press(n, at);
+        release(n, at);
+    }
+    // Moves the held pointer to a screen position, wherever the window is by then.
+    void drag_to(NoteWindow& n, QPoint screen) {
+        pointer = screen;
+        move(n, screen - n.win->pos());
+    }
+    // Releases where the pointer is, so that the toolkit adds no motion of its own.
+    void release_here(NoteWindow& n) { release(n, pointer - n.win->pos()); }
+
+    static Qt::CursorShape cursor(NoteWindow& n) { return n.canvas->cursor().shape(); }
+
+    const Json& stored(std::size_t index) {
+        stored_copy = stored_notes().value_or(Json::array());
+        return stored_copy.at(index);
+    }
+    Json stored_copy;
+    QPoint pointer;
+};
+
+const char* ONE_NOTE = R"([{"id": 1, "text": "x", "x": 100, "y": 100, "w": 340, "h": 380}])";
+
+TEST_F(PointerTest, HoverRendersOncePerButtonEnteredAndOnceOnLeaving) {
+    NoteWindow& n = open(ONE_NOTE);
+    move(n, {60, 30}); // the header, beside the buttons
+    EXPECT_EQ(cursor(n), Qt::SizeAllCursor);
+    const int before = n._render_count;
+
+    struct Step {
+        QPoint at;
+        std::optional<std::string> hover;
+        int renders; // since `before`
+        Qt::CursorShape shape;
+    };
+    const Step steps[] = {
+        {{320, 23}, "close", 1, Qt::PointingHandCursor},
+        {{330, 33}, "close", 1, Qt::PointingHandCursor}, // still inside: nothing drawn
+        {{307, 10}, "close", 1, Qt::PointingHandCursor},
+        {{292, 23}, "menu", 2, Qt::PointingHandCursor},
+        {{200, 30}, std::nullopt, 3, Qt::SizeAllCursor},
+        {{120, 60}, std::nullopt, 3, Qt::ArrowCursor}, // a segment: no cursor of its own
+        {{330, 370}, std::nullopt, 3, Qt::SizeFDiagCursor},
+        {{20, 200}, std::nullopt, 3, Qt::ArrowCursor},
+        {{236, 23}, "pin", 4, Qt::PointingHandCursor},
+    };
+    for (const Step& s : steps) {
+        move(n, s.at);
+        EXPECT_EQ(n._hover_btn, s.hover) << s.at.x() << "," << s.at.y();
+        EXPECT_EQ(n._render_count - before, s.renders) << s.at.x() << "," << s.at.y();
+        EXPECT_EQ(cursor(n), s.shape) << s.at.x() << "," << s.at.y();
+    }
+
+    // Onto the body editor, which lies over the card: the card is left, once.
+    move(n, n.text->geometry().center());
+    EXPECT_EQ(n._hover_btn, std::nullopt);
+    EXPECT_EQ(n._render_count - before, 5);
+    move(n, n.text->geometry().center() + QPoint(5, 5));
+    EXPECT_EQ(n._render_count - before, 5);
+    EXPECT_TRUE(writes.empty()); // hovering changes nothing stored
+}
+
+TEST_F(PointerTest, MovingByTheHeaderFollowsThePointerAndStoresThePlaceOnRelease) {
+    NoteWindow& n = open(ONE_NOTE);
+    const int renders = n._render_count;
+    press(n, {60, 20});
+    EXPECT_TRUE(n._dragging);
+    const QPoint grab = QPoint(100, 100) + QPoint(60, 20);
+
+    // Over the top-left edge of the screen: negative places are allowed.
+    for (const QPoint by : {QPoint(15, 7), QPoint(300, 200), QPoint(-160, -110)}) {
+        drag_to(n, grab + by);
+        EXPECT_EQ(n.win->pos(), QPoint(100, 100) + by);
+        EXPECT_EQ(n.win->size(), QSize(340, 380));
+    }
+    EXPECT_EQ(n._render_count, renders) << "a move draws nothing until it ends";
+    EXPECT_TRUE(writes.empty());
+    EXPECT_EQ(n._hover_btn, std::nullopt); // motion with the button held is no hover
+
+    release_here(n);
+    EXPECT_FALSE(n._dragging);
+    EXPECT_FALSE(n._drag);
+    ASSERT_EQ(writes.size(), 1u);
+    const Json& r = stored(0);
+    EXPECT_EQ(r["x"], -60);
+    EXPECT_EQ(r["y"], -10);
+    EXPECT_EQ(r["w"], 340);
+    EXPECT_EQ(r["h"], 380);
+
+    // The next drag starts afresh from where the window is now.
+    press(n, {10, 10});
+    drag_to(n, QPoint(-50, 0) + QPoint(20, 30));
+    release(n, {10, 10}); // where the pointer is: the grab point of the header
+    EXPECT_EQ(n.win->pos(), QPoint(-40, 20));
+    EXPECT_EQ(stored(0)["x"], -40);
+}
+
+TEST_F(PointerTest, APressInTheBandWithoutMotionStillStoresTheGeometry) {
+    // A record without a place opens at the default one and gets it only now.
+    NoteWindow& n = open(R"([{"id": 3, "text": "x", "w": 100}])");
+    click(n, {150, 39});
+    ASSERT_EQ(writes.size(), 1u);
+    const Json& r = stored(0);
+    EXPECT_EQ(r["x"], 120 + 28 * 3);
+    EXPECT_EQ(r["y"], 100 + 32 * 3);
+    EXPECT_EQ(r["w"], 280);
+    EXPECT_EQ(r["h"], 380);
+
+    // Just below the band nothing starts, so nothing is stored.
+    click(n, {150, 40});
+    EXPECT_EQ(writes.size(), 1u);
+}
+
+TEST_F(PointerTest, ResizingFromTheCornerKeepsTheCornerAndStopsAtTheMinimum) {
+    NoteWindow& n = open(ONE_NOTE);
+    const QPoint grab = QPoint(100, 100) + QPoint(330, 370);
+    press(n, {330, 370});
+    EXPECT_TRUE(n._dragging);
+    struct Step {
+        QPoint by;
+        QSize size;
+    };
+    for (const Step& s : {Step{{-200, -300}, {280, 230}}, Step{{60, 20}, {400, 400}},
+                          Step{{-100, 50}, {280, 430}}, Step{{1, -500}, {341, 230}}}) {
+        drag_to(n, grab + s.by);
+        EXPECT_EQ(n.win->size(), s.size) << s.by.x() << "," << s.by.y();
+        EXPECT_EQ(n.win->pos(), QPoint(100, 100));
+    }
+    drag_to(n, grab + QPoint(120, 80));
+    release_here(n);
+    ASSERT_EQ(writes.size(), 1u);
+    const Json& r = stored(0);
+    EXPECT_EQ(r["x"], 100);
+    EXPECT_EQ(r["y"], 100);
+    EXPECT_EQ(r["w"], 460);
+    EXPECT_EQ(r["h"], 460);
+    // The body follows the new size.
+    EXPECT_EQ(n.text->geometry(), QRect(22, 98, 460 - 44, 460 - 122));
+}
+
+TEST_F(PointerTest, PaperAndInkLayOutAgain40msAfterTheLastResizeStepGlassNever) {
+    for (const std::string style : {"skeuo", "ink", "glass"}) {
+        SCOPED_TRACE(style);
+        NoteWindow& n = open(R"([{"id": 1, "x": 100, "y": 100, "style": ")" + style + R"("}])");
+        const QPoint grab = QPoint(100, 100) + QPoint(330, 370);
+        press(n, {330, 370});
+        drag_to(n, grab + QPoint(5, 5));
+        if (style == "glass") {
+            for (int i = 1; i <= 5; ++i)
+                drag_to(n, grab + QPoint(5 + i, 5));
+            release_here(n);
+            QTest::qWait(100);
+            EXPECT_TRUE(!n._relayout_job || !n._relayout_job->isActive());
+            app.reset();
+            continue;
+        }
+        ASSERT_NE(n._relayout_job, nullptr);
+        QSignalSpy fired(n._relayout_job, &QTimer::timeout);
+        QElapsedTimer since_last;
+        // Steps closer together than the delay keep putting the re-layout off.
+        for (int i = 1; i <= 5; ++i) {
+            QTest::qWait(10);
+            drag_to(n, grab + QPoint(5 + 2 * i, 5 + i));
+            since_last.start();
+        }
+        EXPECT_EQ(fired.count(), 0);
+        EXPECT_TRUE(n._relayout_job->isActive());
+        // The release does not cancel it.
+        release_here(n);
+        ASSERT_TRUE(wait_for([&] { return fired.count() == 1; }, 1000));
+        EXPECT_GE(since_last.elapsed(), NoteWindow::RELAYOUT_MS - 1);
+        QTest::qWait(100);
+        EXPECT_EQ(fired.count(), 1);
+        app.reset();
+    }
+}
+
+TEST_F(PointerTest, TheGlassRefreshLeavesANoteAloneWhileItIsMoved) {
+    NoteWindow& n = open(R"([{"id": 1, "x": 100, "y": 100, "style": "glass"}])");
+    int renders = n._render_count;
+    app->_tick_backdrops();
+    ASSERT_EQ(n._render_count, renders + 1);
+    renders = n._render_count;
+
+    press(n, {60, 20});
+    drag_to(n, QPoint(160, 120) + QPoint(40, 40));
+    app->_tick_backdrops();
+    EXPECT_EQ(n._render_count, renders);
+    release(n, {60, 20});
+    EXPECT_EQ(n._render_count, renders + 1) << "the release renders at the new place";
+    app->_tick_backdrops();
+    EXPECT_EQ(n._render_count, renders + 2);
+}
+
+TEST_F(PointerTest, ButtonsAndSegmentsActOnTheirNote) {
+    open(R"([{"id": 1, "text": "a", "x": 100, "y": 100},
+             {"id": 2, "text": "b", "x": 500, "y": 100}])");
+    NoteWindow& n = note(0);
+
+    click(n, {236, 23}); // pin
+    EXPECT_EQ(n.data["pinned"], false);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(stored(0)["pinned"], false);
+    EXPECT_FALSE(n._dragging) << "a button press starts no move, though in the band";
+
+    click(n, {210, 60}); // the to-do segment
+    EXPECT_EQ(stored(0)["mode"], "todo");
+    EXPECT_TRUE(n.todo_wrap->isVisible());
+    EXPECT_FALSE(n.text->isVisible());
+    click(n, {165, 76}); // the note segment's lower right corner
+    EXPECT_EQ(stored(0)["mode"], "note");
+    EXPECT_TRUE(n.text->isVisible());
+    const std::size_t so_far = writes.size();
+    click(n, {170, 60}); // between the segments
+    EXPECT_EQ(writes.size(), so_far);
+
+    click(n, {264, 23}); // plus: a third note at the cascade place of its id
+    ASSERT_EQ(app->windows.size(), 3u);
+    NoteWindow& added = *app->windows.back().second;
+    EXPECT_EQ(added.note_id, 3);
+    EXPECT_EQ(added.win->pos(), QPoint(140 + 3 * 30, 120 + 3 * 36));
+    ASSERT_EQ(stored_notes()->size(), 3u);
+
+    // Close, at the corner of its hit square. The window goes with the press, so the
+    // release has nowhere to go.
+    press(n, {333, 36});
+    ASSERT_TRUE(wait_for([&] { return app->windows.size() == 2u; }));
+    const Json left = stored_notes().value();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0]["id"], 2);
+    EXPECT_EQ(left[1]["id"], 3);
+    EXPECT_FALSE(app->ended());
+
+    // Last, as the open menu takes the next click anywhere else to close itself.
+    NoteWindow& other = note(0);
+    const std::size_t before_menu = writes.size();
+    click(other, {292, 23});
+    EXPECT_TRUE(other._menu);
+    EXPECT_EQ(writes.size(), before_menu);
+}
+
+TEST_F(PointerTest, ModeAndPinTreatAbsentKeysAsNoteAndPinned) {
+    struct ModeCase {
+        const char* record;
+        std::optional<std::string> asked;
+        const char* stored;
+    };
+    const ModeCase modes[] = {
+        {R"({"id": 1})", std::nullopt, "todo"},
+        {R"({"id": 1, "mode": "todo"})", std::nullopt, "note"},
+        {R"({"id": 1, "mode": "something else"})", std::nullopt, "note"},
+        {R"({"id": 1, "mode": "note"})", "note", "note"}, // the same mode is stored again
+        {R"({"id": 1})", "todo", "todo"},
+    };
+    for (const ModeCase& c : modes) {
+        SCOPED_TRACE(c.record);
+        NoteWindow& n = open(std::string("[") + c.record + "]");
+        n.switch_mode(c.asked);
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(stored(0)["mode"], c.stored);
+        EXPECT_EQ(n.todo_wrap->isVisible(), std::string(c.stored) == "todo");
+        app.reset();
+        writes.clear();
+    }
+
+    struct PinCase {
+        const char* record;
+        bool stored;
+    };
+    for (const PinCase& c :
+         {PinCase{R"({"id": 1})", false}, PinCase{R"({"id": 1, "pinned": false})", true},
+          PinCase{R"({"id": 1, "pinned": true})", false}}) {
+        SCOPED_TRACE(c.record);
+        NoteWindow& n = open(std::string("[") + c.record + "]");
+        const int renders = n._render_count;
+        n.toggle_pin();
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(stored(0)["pinned"], c.stored);
+        EXPECT_EQ(n._render_count, renders + 1) << "the pin is drawn in its new state";
+        app.reset();
+        writes.clear();
+    }
+}
+
+TEST_F(PointerTest, ANoteNoScreenShowsIsBroughtBackWithoutTouchingItsRecord) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int far_x = screen.right() + 2000;
+    NoteWindow& n = open(R"([{"id": 1, "text": "x", "x": )" + std::to_string(far_x) +
+                         R"(, "y": 100},
+                              {"id": 2, "text": "y", "x": -300, "y": 50}])");
+    EXPECT_EQ(n.win->pos(), QPoint(screen.right() + 1 - 40, 100));
+    EXPECT_EQ(note(1).win->pos(), QPoint(-300, 50)) << "partly visible notes stay";
+    EXPECT_EQ(n.data["x"], far_x);
+    EXPECT_TRUE(writes.empty());
+
+    // Later, when the screens change: gone off again, then a screen reports new bounds.
+    n.win->move(-5000, -5000);
+    note(1).win->move(-5000, 200);
+    emit QGuiApplication::primaryScreen()->availableGeometryChanged(screen);
+    ASSERT_TRUE(wait_for([&] { return n.win->pos() == QPoint(-300, screen.top()); }));
+    EXPECT_EQ(note(1).win->pos(), QPoint(-300, 200));
+    EXPECT_TRUE(writes.empty());
+    EXPECT_EQ(n.data["x"], far_x);
+}
+
+} // namespace
+} // namespace pindrel::test
