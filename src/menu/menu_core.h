@@ -43,6 +43,8 @@ public:
     // Places the window for the current state, starting again from the anchor.
     QRect _place();
     menu::MenuView view() const;
+    // The entry whose sub-panel is open, -1 for none.
+    int open_sub() const { return _sub_idx; }
 
     const std::vector<MenuItem> items;
 

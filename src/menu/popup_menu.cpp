@@ -2,6 +2,7 @@
 
 #include "appearance/catalog.h"
 #include "appearance/colour_key.h"
+#include "menu/menu_accessible.h"
 #include "platform/input_focus.h"
 
 #include <QEvent>
@@ -89,6 +90,7 @@ PopupMenu::PopupMenu(QWidget* root, std::vector<MenuItem> items, int x, int y)
     win->setAutoFillBackground(true);
 
     canvas = new MenuCanvas(*this, win);
+    install_menu_accessible(*canvas, *this);
 
     _open = true;
     // The owner of the window may take it down first (the hidden main window at quit).

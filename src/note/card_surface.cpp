@@ -1,6 +1,7 @@
 #include "note/card_surface.h"
 
 #include "appearance/catalog.h"
+#include "note/card_accessible.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +14,7 @@ CardSurface::CardSurface(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
     setCursor(Qt::SizeAllCursor);
+    install_card_accessible(*this);
 }
 
 void CardSurface::show_image(QImage shown) {

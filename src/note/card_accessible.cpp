@@ -1,0 +1,260 @@
+#include "note/card_accessible.h"
+
+#include "app/app.h"
+#include "appearance/catalog.h"
+#include "note/card_surface.h"
+#include "note/note_window.h"
+#include "note/pointer_geometry.h"
+#include "note/record_fields.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pindrel {
+
+const char* card_control_label(const char* name) {
+    static const std::map<std::string, const char*> labels = {
+        {"close", "关闭"}, {"menu", "菜单"}, {"plus", "新建便条"},
+        {"pin", "置顶"},   {"note", "便签"}, {"todo", "待办"}};
+    const auto it = labels.find(name);
+    return it == labels.end() ? "" : it->second;
+}
+
+namespace {
+
+// The note whose card `surface` shows: a sibling object of the note's window, under the
+// hidden main window that owns both.
+NoteWindow* note_of(const QWidget* surface) {
+    const QWidget* win = surface ? surface->parentWidget() : nullptr;
+    const QObject* owner = win ? win->parent() : nullptr;
+    if (!owner)
+        return nullptr;
+    for (QObject* child : owner->children())
+        if (auto* note = dynamic_cast<NoteWindow*>(child); note && note->canvas == surface)
+            return note;
+    return nullptr;
+}
+
+class CardAccessible;
+
+// One button or segment; it has no object of its own.
+class CardControl : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    CardControl(CardAccessible& card, std::string name) : _card(card), _name(std::move(name)) {}
+
+    bool isValid() const override;
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override;
+    QAccessibleInterface* parent() const override;
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override;
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override;
+    QAccessible::Role role() const override;
+    QAccessible::State state() const override;
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override;
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    const std::string& name() const { return _name; }
+
+private:
+    bool is_segment() const { return _name == "note" || _name == "todo"; }
+
+    CardAccessible& _card;
+    const std::string _name;
+};
+
+class CardAccessible : public QAccessibleWidget {
+public:
+    explicit CardAccessible(QWidget* surface)
+        : QAccessibleWidget(surface, QAccessible::Pane, QStringLiteral("便条")) {}
+    ~CardAccessible() override {
+        for (const auto& [name, id] : _ids)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    NoteWindow* note() const { return note_of(widget()); }
+    QWidget* surface() const { return widget(); }
+
+    // The controls on the card now, in table order: the buttons, then the segments.
+    std::vector<std::string> controls() const {
+        std::vector<std::string> out;
+        if (const NoteWindow* n = note()) {
+            for (const CardButton& b : n->_buttons)
+                out.push_back(b.name);
+            for (const CardSegment& s : n->_segments)
+                out.push_back(s.mode);
+        }
+        return out;
+    }
+
+    int childCount() const override { return int(controls().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const std::vector<std::string> names = controls();
+        if (index < 0 || index >= int(names.size()))
+            return nullptr;
+        return control(names[std::size_t(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const std::vector<std::string> names = controls();
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (control(names[i]) == child)
+                return int(i);
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (int i = 0; i < childCount(); ++i)
+            if (QAccessibleInterface* c = child(i); c && c->rect().contains(x, y))
+                return c;
+        return nullptr;
+    }
+
+    // A control's area in window pixels: a button's hit square, a segment's box.
+    QRectF area(const std::string& name) const {
+        const NoteWindow* n = note();
+        if (!n)
+            return {};
+        const double half = BUTTON_HALF * n->ui_scale();
+        for (const CardButton& b : n->_buttons)
+            if (b.name == name)
+                return QRectF(double(b.cx) / SCALE - half, double(b.cy) / SCALE - half, 2 * half,
+                              2 * half);
+        for (const CardSegment& s : n->_segments)
+            if (s.mode == name)
+                return QRectF(QPointF(s.left / SCALE, s.top / SCALE),
+                              QPointF(s.right / SCALE, s.bottom / SCALE));
+        return {};
+    }
+
+private:
+    // Each control keeps one interface for the life of the card: screen readers hold on
+    // to it across renders, which replace the tables but not the controls.
+    CardControl* control(const std::string& name) const {
+        if (const auto it = _ids.find(name); it != _ids.end())
+            return static_cast<CardControl*>(QAccessible::accessibleInterface(it->second));
+        auto* made = new CardControl(*const_cast<CardAccessible*>(this), name);
+        _ids[name] = QAccessible::registerAccessibleInterface(made); // owned by the registry
+        return made;
+    }
+
+    mutable std::map<std::string, QAccessible::Id> _ids;
+};
+
+bool CardControl::isValid() const {
+    if (!_card.isValid())
+        return false;
+    for (const std::string& n : _card.controls())
+        if (n == _name)
+            return true;
+    return false;
+}
+
+QWindow* CardControl::window() const {
+    return _card.window();
+}
+
+QAccessibleInterface* CardControl::parent() const {
+    return &_card;
+}
+
+QString CardControl::text(QAccessible::Text t) const {
+    if (t == QAccessible::Name)
+        return QString::fromUtf8(card_control_label(_name.c_str()));
+    return {};
+}
+
+QRect CardControl::rect() const {
+    const QRectF area = _card.area(_name);
+    if (area.isNull() || !_card.surface())
+        return {};
+    const QRect r = area.toAlignedRect();
+    return QRect(_card.surface()->mapToGlobal(r.topLeft()), r.size());
+}
+
+QAccessible::Role CardControl::role() const {
+    return is_segment() ? QAccessible::RadioButton : QAccessible::Button;
+}
+
+QAccessible::State CardControl::state() const {
+    QAccessible::State s;
+    const NoteWindow* n = _card.note();
+    if (!n || !_card.surface()->isVisible())
+        s.invisible = true;
+    if (!n)
+        return s;
+    if (n->_hover_btn == _name)
+        s.hotTracked = true;
+    if (_name == "pin") {
+        s.checkable = true;
+        s.checked = record_bool(n->data, "pinned", true);
+    } else if (is_segment()) {
+        s.checkable = true;
+        s.checked = record_string(n->data, "mode", "note") == _name;
+    }
+    return s;
+}
+
+void CardControl::doAction(const QString& action) {
+    if (action != pressAction())
+        return;
+    NoteWindow* n = _card.note();
+    if (!n)
+        return;
+    // Later, from the event loop, as a click would: closing the note takes this
+    // interface with it, and a screen reader's call must return first.
+    QTimer::singleShot(0, n, [note = QPointer<NoteWindow>(n), name = _name] {
+        NoteWindow* w = note.data();
+        if (!w)
+            return;
+        if (name == "close")
+            w->app.close_note(w);
+        else if (name == "menu")
+            w->open_menu_at(nullptr);
+        else if (name == "plus")
+            w->app.add_note();
+        else if (name == "pin")
+            w->toggle_pin();
+        else
+            w->switch_mode(name);
+    });
+}
+
+QAccessibleInterface* card_factory(const QString& key, QObject* object) {
+    if (key == QLatin1String(CardSurface::staticMetaObject.className()))
+        return new CardAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+void install_card_accessible(QWidget& surface) {
+    static const bool installed = [] {
+        QAccessible::installFactory(card_factory);
+        return true;
+    }();
+    (void)installed;
+    // An interface made while the surface was still a plain widget (a screen reader
+    // already listening) would be kept in place of the card's.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&surface);
+        made && !dynamic_cast<CardAccessible*>(made)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
+}
+
+} // namespace pindrel

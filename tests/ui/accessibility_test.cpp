@@ -1,0 +1,215 @@
+// What a screen reader is told about the self-drawn controls, through Qt's accessibility
+// API: the card's buttons and segments and the menu's entries, with names, roles,
+// states, places and press actions.
+#include "app_fixture.h"
+#include "menu/popup_menu.h"
+#include "note/card_surface.h"
+#include "note/record_fields.h"
+
+#include <QAccessible>
+#include <QTextEdit>
+#include <QWindow>
+
+namespace pindrel::test {
+namespace {
+
+struct Expected {
+    const char* name;
+    QAccessible::Role role;
+    bool checkable;
+    bool checked;
+};
+
+QString name_of(QAccessibleInterface* iface) {
+    return iface ? iface->text(QAccessible::Name) : QStringLiteral("<none>");
+}
+
+void press(QAccessibleInterface* iface) {
+    ASSERT_NE(iface, nullptr);
+    QAccessibleActionInterface* action = iface->actionInterface();
+    ASSERT_NE(action, nullptr) << name_of(iface).toStdString();
+    ASSERT_TRUE(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    action->doAction(QAccessibleActionInterface::pressAction());
+}
+
+class AccessibilityTest : public AppFixture {
+protected:
+    NoteWindow& start_one(const std::string& mode = "note") {
+        store_notes(Json::parse(R"([{"id": 1, "text": "a", "mode": ")" + mode +
+                                R"(", "style": "skeuo", "color": "yellow", "pinned": true,
+                                     "x": 100, "y": 100, "w": 340, "h": 380}])"));
+        start();
+        NoteWindow& n = note(0);
+        EXPECT_TRUE(wait_for([&] { return !n._first_layout_pending() && n._buttons.size() == 4; }));
+        return n;
+    }
+    static QAccessibleInterface* card(NoteWindow& n) {
+        return QAccessible::queryAccessibleInterface(n.canvas);
+    }
+    static void expect_children(QAccessibleInterface* parent, const std::vector<Expected>& rows) {
+        ASSERT_NE(parent, nullptr);
+        ASSERT_EQ(parent->childCount(), int(rows.size()));
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            QAccessibleInterface* c = parent->child(int(i));
+            ASSERT_NE(c, nullptr) << i;
+            EXPECT_TRUE(c->isValid()) << i;
+            EXPECT_EQ(name_of(c), QString::fromUtf8(rows[i].name)) << i;
+            EXPECT_EQ(c->role(), rows[i].role) << rows[i].name;
+            EXPECT_EQ(bool(c->state().checkable), rows[i].checkable) << rows[i].name;
+            EXPECT_EQ(bool(c->state().checked), rows[i].checked) << rows[i].name;
+            EXPECT_EQ(c->parent(), parent) << rows[i].name;
+            EXPECT_EQ(parent->indexOfChild(c), int(i)) << rows[i].name;
+        }
+    }
+};
+
+using R = QAccessible::Role;
+
+TEST_F(AccessibilityTest, CardNamesItsButtonsAndSegmentsWithTheirStates) {
+    NoteWindow& n = start_one();
+    QAccessibleInterface* iface = card(n);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), R::Pane);
+    expect_children(iface, {{"关闭", R::Button, false, false},
+                            {"菜单", R::Button, false, false},
+                            {"新建便条", R::Button, false, false},
+                            {"置顶", R::Button, true, true},
+                            {"便签", R::RadioButton, true, true},
+                            {"待办", R::RadioButton, true, false}});
+
+    // Each control is where the card draws it: at 340 wide the close button's 26-pixel
+    // hit square is centred on (320, 23), the to-do segment spans (175, 50) to (247, 76).
+    const QPoint origin = n.canvas->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(iface->child(0)->rect(), QRect(origin + QPoint(307, 10), QSize(26, 26)));
+    EXPECT_EQ(iface->child(5)->rect(), QRect(origin + QPoint(175, 50), QSize(72, 26)));
+    const QPoint on_plus = origin + QPoint(264, 23);
+    EXPECT_EQ(name_of(iface->childAt(on_plus.x(), on_plus.y())), QStringLiteral("新建便条"));
+    EXPECT_EQ(iface->childAt(origin.x() + 10, origin.y() + 200), nullptr);
+
+    // The states follow the note; the same interfaces stay across the renders.
+    QAccessibleInterface* pin = iface->child(3);
+    n.switch_mode("todo");
+    n.toggle_pin();
+    EXPECT_EQ(iface->child(3), pin);
+    expect_children(iface, {{"关闭", R::Button, false, false},
+                            {"菜单", R::Button, false, false},
+                            {"新建便条", R::Button, false, false},
+                            {"置顶", R::Button, true, false},
+                            {"便签", R::RadioButton, true, false},
+                            {"待办", R::RadioButton, true, true}});
+    n.set_hover(std::string("menu"));
+    EXPECT_TRUE(iface->child(1)->state().hotTracked);
+    EXPECT_FALSE(iface->child(0)->state().hotTracked);
+
+    // Other widgets keep the toolkit's own interfaces.
+    QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(n.text);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->role(), R::EditableText);
+}
+
+TEST_F(AccessibilityTest, PressingCardControlsDoesWhatAClickDoes) {
+    NoteWindow& n = start_one();
+    QAccessibleInterface* iface = card(n);
+    press(iface->child(3)); // pin
+    EXPECT_TRUE(wait_for([&] { return !record_bool(n.data, "pinned", true); }));
+    press(iface->child(5)); // to-do segment
+    EXPECT_TRUE(wait_for([&] { return n.data["mode"] == "todo"; }));
+    press(iface->child(2)); // new note
+    EXPECT_TRUE(wait_for([&] { return app->windows.size() == 2; }));
+    press(iface->child(1)); // menu
+    EXPECT_TRUE(wait_for([&] { return n._menu && n._menu->is_open(); }));
+    n._menu->close();
+
+    // Closing takes the note, its card and these interfaces with it.
+    const long long id = n.note_id;
+    press(iface->child(0));
+    EXPECT_TRUE(wait_for([&] { return app->find_window(id) == nullptr; }));
+    EXPECT_EQ(app->windows.size(), 1u);
+}
+
+TEST_F(AccessibilityTest, MenuNamesItsEntriesAndSubPanels) {
+    NoteWindow& n = start_one();
+    n.open_menu_at(nullptr);
+    ASSERT_TRUE(n._menu && n._menu->is_open());
+    PopupMenu& m = *n._menu;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(m.surface());
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), R::PopupMenu);
+    expect_children(iface, {{"新建便条", R::MenuItem, false, false},
+                            {"便签 / 待办", R::MenuItem, false, false},
+                            {"", R::Separator, false, false},
+                            {"外观风格", R::MenuItem, false, false},
+                            {"主题颜色", R::MenuItem, false, false},
+                            {"字体", R::MenuItem, false, false},
+                            {"", R::Separator, false, false},
+                            {"置顶显示", R::MenuItem, true, true},
+                            {"开机自启", R::MenuItem, true, false},
+                            {"", R::Separator, false, false},
+                            {"退出应用", R::MenuItem, false, false}});
+    EXPECT_TRUE(iface->child(2)->actionInterface() == nullptr ||
+                iface->child(2)->actionInterface()->actionNames().isEmpty());
+
+    // A sub-panel's entries are the children of its entry, marked as the model marks
+    // them, and out of sight while the panel is closed.
+    QAccessibleInterface* styles = iface->child(3);
+    const std::vector<MenuItem>& model = m.items[3].items;
+    ASSERT_FALSE(model.empty());
+    ASSERT_EQ(styles->childCount(), int(model.size()));
+    int marked = 0;
+    for (std::size_t j = 0; j < model.size(); ++j) {
+        QAccessibleInterface* c = styles->child(int(j));
+        EXPECT_EQ(name_of(c).toStdString(), model[j].label);
+        EXPECT_EQ(c->role(), R::MenuItem);
+        EXPECT_EQ(bool(c->state().checked), model[j].marked()) << model[j].label;
+        EXPECT_TRUE(c->state().invisible) << model[j].label;
+        EXPECT_EQ(c->parent(), styles);
+        marked += model[j].marked();
+    }
+    EXPECT_EQ(marked, 1) << "the style in use";
+    EXPECT_TRUE(styles->state().hasPopup);
+    EXPECT_FALSE(styles->state().expanded);
+
+    // Hovering the entry opens its panel: the entries come into sight beside it.
+    QTest::mouseMove(m.menu_window()->windowHandle(), QPoint(100, 108));
+    EXPECT_TRUE(styles->state().expanded);
+    EXPECT_TRUE(styles->state().hotTracked);
+    EXPECT_FALSE(styles->child(0)->state().invisible);
+    const QPoint origin = m.surface()->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(styles->child(0)->rect(), QRect(origin + QPoint(220, 8), QSize(220, 36)));
+    EXPECT_EQ(iface->child(10)->rect(), QRect(origin + QPoint(0, 290), QSize(220, 36)));
+}
+
+TEST_F(AccessibilityTest, PressingMenuEntriesChoosesThem) {
+    NoteWindow& n = start_one();
+    n.open_menu_at(nullptr);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(n._menu->surface());
+    ASSERT_NE(iface, nullptr);
+
+    // A "sub" entry opens its panel and the menu stays.
+    press(iface->child(3));
+    EXPECT_TRUE(wait_for([&] { return iface->child(3)->state().expanded; }));
+    EXPECT_TRUE(n._menu->is_open());
+
+    // An entry of another panel is chosen: the menu closes and the style applies.
+    QAccessibleInterface* styles = iface->child(3);
+    int other = -1;
+    for (int j = 0; j < styles->childCount(); ++j)
+        if (!styles->child(j)->state().checked)
+            other = j;
+    ASSERT_GE(other, 0);
+    const std::string before = n.data["style"].get<std::string>();
+    QPointer<PopupMenu> menu = n._menu.data();
+    press(styles->child(other));
+    EXPECT_TRUE(wait_for([&] { return !menu || !menu->is_open(); }));
+    EXPECT_TRUE(wait_for([&] { return n.data["style"] != before; }));
+
+    // A main-panel command: the mode entry switches the note to its list.
+    n.open_menu_at(nullptr);
+    iface = QAccessible::queryAccessibleInterface(n._menu->surface());
+    ASSERT_EQ(name_of(iface->child(1)), QStringLiteral("便签 / 待办"));
+    press(iface->child(1));
+    EXPECT_TRUE(wait_for([&] { return n.data["mode"] == "todo"; }));
+}
+
+} // namespace
+} // namespace pindrel::test
