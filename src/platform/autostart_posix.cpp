@@ -1,11 +1,9 @@
 #include "platform/autostart_posix.h"
 #include "platform/autostart.h"
+#include "platform/durable_file.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace pindrel::platform {
 
@@ -61,36 +59,16 @@ std::string double_percent(std::string_view value) {
     return out;
 }
 
-bool write_whole(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 // Temporary file beside the target, then one rename, so a session start never reads a
 // half-written entry.
 bool write_atomically(const std::filesystem::path& target, std::string_view data) {
     std::filesystem::path tmp = target;
     tmp += ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = write_whole(fd, data);
-    ok = (::fsync(fd) == 0) && ok;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmp.c_str(), target.c_str()) == 0) {
+    if (write_file(tmp, data, true) && replace_file(tmp, target)) {
         return true;
     }
-    ::unlink(tmp.c_str());
+    std::error_code ec;
+    std::filesystem::remove(tmp, ec);
     return false;
 }
 
