@@ -219,19 +219,20 @@ bool has_avx2() {
 }
 
 // Vertical pass: each output row is a weighted sum of whole source rows, sixteen byte
-// lanes or eight int16 lanes at a time.
+// lanes or eight int16 lanes at a time. Computes the output rows [y0, y1); row y goes to
+// out.row(y - y0).
 template <class In, class Out>
-void vertical_pass(Plane<const In> in, int in_rows, Plane<Out> out, int out_rows, size_t lanes,
+void vertical_pass(Plane<const In> in, int in_rows, Plane<Out> out, int y0, int y1, size_t lanes,
                    const Filter& f, int shift) {
     std::vector<const In*> rows(f.stride + 1);
     const __m128i zero = _mm_setzero_si128();
     const bool wide = has_avx2();
-    for (int y = 0; y < out_rows; ++y) {
+    for (int y = y0; y < y1; ++y) {
         const int16_t* w = f.w.data() + size_t(y) * f.stride;
         const Pair* wp = f.pairs.data() + size_t(y) * (f.stride / 2);
         for (int k = 0; k < f.stride; ++k)
             rows[k] = in.row(std::min(f.first[y] + k, in_rows - 1));
-        Out* o = out.row(y);
+        Out* o = out.row(y - y0);
         size_t i = wide ? vertical_row_avx2(rows.data(), wp, f.stride, lanes, o, shift) : 0;
         if constexpr (sizeof(In) == 1) {
             for (; i + 16 <= lanes; i += 16) {
@@ -351,14 +352,16 @@ void clamp_to_alpha(QImage& img) {
     }
 }
 
-// The intermediate image, kept between calls (padding taps read its slack with weight
-// 0, so it needs no clearing).
-std::vector<int16_t>& mid_buffer(size_t n) {
-    thread_local std::vector<int16_t> mid;
-    if (mid.size() < n)
-        mid.resize(n);
-    return mid;
+// Scratch of n samples, uninitialised: padding taps read its slack with weight 0. It is
+// freed after each call rather than kept, so a resting program holds no megabytes of it.
+template <class T> std::unique_ptr<T[]> scratch(size_t n) {
+    return std::unique_ptr<T[]>(new T[n]);
 }
+
+// Output rows computed per block when the vertical pass goes first: the intermediate
+// then holds a block of rows (about 130 KB for a card 1020 pixels wide), not the whole
+// image, and stays in the cache between the two passes.
+constexpr int BLOCK_ROWS = 16;
 
 // Both passes over an image of `ch` interleaved byte channels. The pass that gathers
 // (horizontal) costs about twice the one that streams whole rows, so the order that
@@ -372,31 +375,34 @@ void lanczos_channels(const QImage& src, QImage& dst, int ch) {
     const double horizontal_first = 2.0 * sh * dw * fx.stride + double(dh) * dw * fy.stride;
     const int first_shift = WEIGHT_BITS - MID_BITS, second_shift = WEIGHT_BITS + MID_BITS;
     const Plane<const uint8_t> in{src.constBits(), size_t(src.bytesPerLine())};
-    const Plane<uint8_t> out{dst.bits(), size_t(dst.bytesPerLine())};
     const size_t slack = size_t(fx.stride + 8) * ch;
     if (vertical_first <= horizontal_first) {
-        // dh rows of sw pixels, with slack for the padding taps of the horizontal pass.
+        // Blocks of rows of sw pixels, with slack for the padding taps of the horizontal
+        // pass. Each output row depends on its own intermediate row only.
         const size_t stride = size_t(sw) * ch + slack;
-        std::vector<int16_t>& mid = mid_buffer(size_t(dh) * stride);
-        vertical_pass<uint8_t, int16_t>(in, sh, Plane<int16_t>{mid.data(), stride}, dh,
-                                        size_t(sw) * ch, fy, first_shift);
-        horizontal_pass<int16_t, uint8_t>(ch, Plane<const int16_t>{mid.data(), stride}, out, dh, dw,
-                                          fx, second_shift);
+        const auto mid = scratch<int16_t>(size_t(std::min(dh, BLOCK_ROWS)) * stride);
+        for (int y0 = 0; y0 < dh; y0 += BLOCK_ROWS) {
+            const int y1 = std::min(dh, y0 + BLOCK_ROWS);
+            vertical_pass<uint8_t, int16_t>(in, sh, Plane<int16_t>{mid.get(), stride}, y0, y1,
+                                            size_t(sw) * ch, fy, first_shift);
+            const Plane<uint8_t> out{dst.scanLine(y0), size_t(dst.bytesPerLine())};
+            horizontal_pass<int16_t, uint8_t>(ch, Plane<const int16_t>{mid.get(), stride}, out,
+                                              y1 - y0, dw, fx, second_shift);
+        }
     } else {
         // The source rows get the slack in a copy; the copies are small next to the work.
         const size_t in_stride = size_t(sw) * ch + slack;
-        thread_local std::vector<uint8_t> padded;
-        if (padded.size() < size_t(sh) * in_stride)
-            padded.resize(size_t(sh) * in_stride);
+        const auto padded = scratch<uint8_t>(size_t(sh) * in_stride);
         for (int y = 0; y < sh; ++y)
-            std::memcpy(padded.data() + size_t(y) * in_stride, src.constScanLine(y),
+            std::memcpy(padded.get() + size_t(y) * in_stride, src.constScanLine(y),
                         size_t(sw) * ch);
         const size_t stride = size_t(dw) * ch;
-        std::vector<int16_t>& mid = mid_buffer(size_t(sh) * stride + 8);
-        horizontal_pass<uint8_t, int16_t>(ch, Plane<const uint8_t>{padded.data(), in_stride},
-                                          Plane<int16_t>{mid.data(), stride}, sh, dw, fx,
+        const auto mid = scratch<int16_t>(size_t(sh) * stride + 8);
+        horizontal_pass<uint8_t, int16_t>(ch, Plane<const uint8_t>{padded.get(), in_stride},
+                                          Plane<int16_t>{mid.get(), stride}, sh, dw, fx,
                                           first_shift);
-        vertical_pass<int16_t, uint8_t>(Plane<const int16_t>{mid.data(), stride}, sh, out, dh,
+        const Plane<uint8_t> out{dst.bits(), size_t(dst.bytesPerLine())};
+        vertical_pass<int16_t, uint8_t>(Plane<const int16_t>{mid.get(), stride}, sh, out, 0, dh,
                                         stride, fy, second_shift);
     }
     if (ch == 4)
