@@ -14,7 +14,9 @@ namespace {
 
 struct Last {
     qint64 background = 0;
-    QImage full, small;
+    QSize full;
+    CardFace face;
+    QImage small;
 };
 
 // One entry per note hovered in turn; all renders run on the one GUI thread.
@@ -22,21 +24,6 @@ constexpr std::size_t KEEP = 3;
 std::list<Last>& lasts() {
     static std::list<Last> entries;
     return entries;
-}
-
-// The first and last rows in which a and b differ; false when they are equal.
-bool changed_rows(const QImage& a, const QImage& b, int& first, int& last) {
-    const int H = a.height();
-    const std::size_t bytes = std::size_t(a.width()) * 4;
-    first = 0;
-    while (first < H && std::memcmp(a.constScanLine(first), b.constScanLine(first), bytes) == 0)
-        ++first;
-    if (first == H)
-        return false;
-    last = H - 1;
-    while (std::memcmp(a.constScanLine(last), b.constScanLine(last), bytes) == 0)
-        --last;
-    return true;
 }
 
 // Rows [first, last] of `full` changed since `prev`. A band of whole rows is shrunk on its
@@ -77,26 +64,26 @@ QImage partial(const QImage& prev_small, const QImage& full, int tw, int th, int
 
 } // namespace
 
-QImage downsample_card(const QImage& full, int tw, int th, qint64 background) {
+QImage downsample_card(const QImage& full, int tw, int th, qint64 background,
+                       const CardFace& face) {
     if (background == 0)
         return lanczos_resize(full, tw, th);
     auto& entries = lasts();
     auto it = std::find_if(entries.begin(), entries.end(), [&](const Last& e) {
-        return e.background == background && e.full.size() == full.size() &&
-               e.small.size() == QSize(tw, th) && e.full.format() == full.format();
+        return e.background == background && e.full == full.size() &&
+               e.small.size() == QSize(tw, th) && e.face.look == face.look;
     });
     QImage small;
     if (it != entries.end()) {
-        int first = 0, last = 0;
-        if (!changed_rows(it->full, full, first, last))
+        if (it->face.hover == face.hover)
             small = it->small;
         else
-            small = partial(it->small, full, tw, th, first, last);
+            small = partial(it->small, full, tw, th, face.hover_top, face.hover_bottom);
         entries.erase(it);
     }
     if (small.isNull())
         small = lanczos_resize(full, tw, th);
-    entries.push_front({background, full, small});
+    entries.push_front({background, full.size(), face, small});
     if (entries.size() > KEEP)
         entries.pop_back();
     return small;

@@ -216,8 +216,39 @@ bool dump_wanted() {
     return path != nullptr && *path != '\0';
 }
 
+// Every input of what is drawn over the background, the hovered button apart; the
+// background's own inputs are in its identity.
+std::string face_look(const Card& c) {
+    std::string look;
+    auto add = [&look](const std::string& part) {
+        look += part;
+        look += '\0';
+    };
+    for (const std::string* part :
+         {&c.decor, &c.st.font_family, &c.st.date_text, &c.st.mode, &c.pal.bg_top, &c.pal.bg_bottom,
+          &c.pal.fg, &c.pal.dim, &c.pal.accent, &c.pal.accent_fg, &c.pal.line, &c.pal.hover})
+        add(*part);
+    add(std::to_string(c.st.style->header_px));
+    look.append(reinterpret_cast<const char*>(&c.st.u), sizeof c.st.u);
+    look += c.st.pinned ? 'p' : '-';
+    look += c.st.focus_ring ? 'f' : '-';
+    return look;
+}
+
+// The image rows a change of the hovered button can reach: the buttons' discs, their
+// outlines and glyphs, with a pixel to spare for rounding.
+CardFace card_face(const Card& c) {
+    CardFace face;
+    face.look = face_look(c);
+    face.hover = c.st.hover_btn.value_or("");
+    const int cy = c.P(23), reach = int(std::trunc(11 * c.st.u * s) + 2 * s) + 2;
+    face.hover_top = std::max(0, cy - reach);
+    face.hover_bottom = std::min(c.H - 1, cy + reach);
+    return face;
+}
+
 // The full card and, when its background came from the cache, that background's identity.
-CardResult render_full(const CardState& state, qint64& background) {
+CardResult render_full(const CardState& state, qint64& background, CardFace* face = nullptr) {
     // A state without style or palette draws the fall-backs rather than crashing.
     CardState fixed;
     const bool incomplete = state.style == nullptr || state.pal == nullptr;
@@ -260,6 +291,8 @@ CardResult render_full(const CardState& state, qint64& background) {
     }
     apply_mask(img);
     out.image = img;
+    if (face)
+        *face = card_face(c);
     return out;
 }
 
@@ -272,13 +305,14 @@ CardResult render_card_full(const CardState& state) {
 
 CardResult render_card(const CardState& st) {
     qint64 background = 0;
-    CardResult out = render_full(st, background);
+    CardFace face;
+    CardResult out = render_full(st, background, &face);
     // On a high-density screen the card is shrunk to the physical pixels only, so it stays
     // as sharp as the screen; the tables keep their image-pixel units.
     const double dpr = st.dpr > 1.0 ? st.dpr : 1.0;
     const int tw = std::max(1, int(std::lround(st.w * dpr)));
     const int th = std::max(1, int(std::lround(st.h * dpr)));
-    out.image = downsample_card(out.image, tw, th, background);
+    out.image = downsample_card(out.image, tw, th, background, face);
     out.image.setDevicePixelRatio(dpr);
     return out;
 }
