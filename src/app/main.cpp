@@ -1,6 +1,7 @@
 // The entry point. The program reads no command-line arguments.
 #include "app/app.h"
 #include "app/paths.h"
+#include "platform/heap_release.h"
 #include "platform/single_instance.h"
 
 #include "note/note_window.h"
@@ -65,6 +66,7 @@ private:
 } // namespace
 
 int main(int, char** argv) {
+    pindrel::platform::release_large_blocks_promptly();
     const auto data_dir = pindrel::app_data_dir();
     if (!data_dir) {
         // Without its data folder the program can neither read nor keep a note.
