@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -59,6 +60,8 @@ public:
     NoteList _load_notes();
 
     NoteWindow* find_window(long long note_id) const;
+    // Native ids of every window of the program on screen: notes and open menus.
+    std::vector<std::uintptr_t> own_window_ids() const;
     QDateTime now() const;
     bool ended() const { return _ended; }
 

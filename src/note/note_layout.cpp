@@ -123,6 +123,7 @@ void NoteWindow::_sync_widgets() {
 
 void NoteWindow::_layout() {
     const QSize size = _clamped_size();
+    _backdrop = QImage(); // a layout captures what lies behind the note afresh
     _redraw(size.width(), size.height());
     _place_body(size.width(), size.height());
 }
@@ -179,8 +180,8 @@ CardState NoteWindow::_card_state(int w, int h) const {
 QImage NoteWindow::_render_card(int w, int h) {
     CardState state = _card_state(w, h);
     const bool glass = style->decor == "glass";
-    if (glass && _backdrop.size() == QSize(w, h))
-        state.backdrop = _backdrop;
+    if (glass)
+        state.backdrop = _backdrop_for(w, h);
 
     CardResult card = render_card(state);
     ++_render_count;
@@ -197,13 +198,6 @@ QImage NoteWindow::_render_card(int w, int h) {
         todo_canvas->set_background(bg);
     }
     return std::move(card.image);
-}
-
-void NoteWindow::_refresh_backdrop() {
-    if (_dragging || !_live)
-        return;
-    const QSize size = _clamped_size();
-    _redraw(size.width(), size.height());
 }
 
 void NoteWindow::_place_body(int w, int h) {

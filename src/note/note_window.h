@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,6 +74,11 @@ public:
     // What the card at w x h would be drawn from now, backdrop aside.
     CardState _card_state(int w, int h) const;
     void _refresh_backdrop();
+    // The blurred, brightened screen behind the window, or the fall-back gradient.
+    QImage _grab_backdrop(int w, int h);
+    // The capture to draw a glass card at w x h from: the last one while the note has
+    // neither moved nor changed size since, else a fresh one.
+    const QImage& _backdrop_for(int w, int h);
 
     void on_text_modified();
     void schedule_save();
@@ -132,6 +139,11 @@ public:
 
     // The blurred desktop behind a glass note; null until a capture has been made.
     QImage _backdrop;
+    QPoint _backdrop_at; // where the window's top-left corner was for that capture
+    // Reads the screen as platform::capture_screen does; empty: the real screen.
+    std::function<bool(int x, int y, int w, int h, const std::vector<std::uintptr_t>& own,
+                       std::vector<std::uint8_t>& rgb)>
+        _capture;
     // How many card renders this window has made (cheap, and what tests look at).
     int _render_count = 0;
     // The 30 ms first layout has not run yet.
@@ -142,6 +154,7 @@ protected:
 
 private:
     QSize _clamped_size() const;
+    QPoint _screen_origin() const;
     void _style_body_editor();
     void _style_entry();
     void _set_paragraph_spacing();
