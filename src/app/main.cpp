@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -63,10 +64,34 @@ private:
     std::unique_ptr<QSocketNotifier> _signals;
 };
 
+// Once nothing has been painted for a moment, the memory the renders freed goes back to
+// the system: a burst of renders (hovering over the buttons) keeps its buffers and its
+// speed, a resting program keeps only what it uses.
+class HeapTrim : public QObject {
+public:
+    explicit HeapTrim(QApplication& qapp) {
+        _idle.setSingleShot(true);
+        _idle.setInterval(IDLE_MS);
+        QObject::connect(&_idle, &QTimer::timeout, this,
+                         [] { pindrel::platform::release_freed_memory(); });
+        qapp.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest)
+            _idle.start();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr int IDLE_MS = 120;
+    QTimer _idle;
+};
+
 } // namespace
 
 int main(int, char** argv) {
-    pindrel::platform::release_large_blocks_promptly();
     const auto data_dir = pindrel::app_data_dir();
     if (!data_dir) {
         // Without its data folder the program can neither read nor keep a note.
@@ -87,5 +112,6 @@ int main(int, char** argv) {
     options.data_dir = *data_dir;
     pindrel::App app(std::move(options));
     const SessionEnd session_end(qapp, app);
+    const HeapTrim heap_trim(qapp);
     return app.run();
 }

@@ -1,11 +1,12 @@
 #pragma once
-// How the process's allocator hands freed memory back to the system.
+// Handing memory that the program freed back to the system.
 
 namespace pindrel::platform {
 
-// From now on, freed large blocks (card images are megabytes each) go back to the system
-// at once rather than being kept for reuse, so a resting program holds only what it
-// uses. Where the allocator already does so, nothing happens.
-void release_large_blocks_promptly();
+// Gives the free memory the allocator keeps for reuse back to the system. Renders free
+// megabyte-sized images that the allocator keeps, which is what makes the next render
+// fast; once the program rests they are only resident memory. Cheap, but the next
+// render then faults its buffers in again, so it is meant for idle moments.
+void release_freed_memory();
 
 } // namespace pindrel::platform

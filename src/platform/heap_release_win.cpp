@@ -3,6 +3,6 @@
 namespace pindrel::platform {
 
 // The Windows heap serves large blocks from their own mappings and frees them at once.
-void release_large_blocks_promptly() {}
+void release_freed_memory() {}
 
 } // namespace pindrel::platform
