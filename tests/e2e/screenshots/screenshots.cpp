@@ -1,0 +1,170 @@
+// Takes the README's pictures from the real program under Xvfb: each style, the to-do
+// mode and the menu with a sub-panel, every one from a data folder prepared here.
+//
+//     pindrel_screenshots <folder>     (scripts/screenshots.sh runs it)
+#include "harness.h"
+
+#include <QPainter>
+#include <QRadialGradient>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace pindrel::e2e {
+namespace {
+
+const QSize SCREEN(1280, 800);
+const QRect NOTE(60, 60, 340, 380);
+const int MARGIN = 28;
+
+// A known desktop: a soft diagonal gradient with a few coloured discs, so that the
+// glass style's blur of what lies behind a note can be seen.
+QImage desktop_picture() {
+    QImage img(SCREEN, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient sky(0, 0, SCREEN.width(), SCREEN.height());
+    sky.setColorAt(0, QColor("#2F5D8C"));
+    sky.setColorAt(0.55, QColor("#6C8FB3"));
+    sky.setColorAt(1, QColor("#D8A46C"));
+    p.fillRect(img.rect(), sky);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const struct {
+        int x, y, r;
+        const char* colour;
+    } discs[] = {{120, 140, 110, "#F2C14E"},
+                 {330, 360, 150, "#E4572E"},
+                 {250, 520, 90, "#76B041"},
+                 {520, 200, 130, "#17BEBB"},
+                 {760, 560, 170, "#FFC9B9"}};
+    for (const auto& d : discs) {
+        p.setBrush(QColor(d.colour));
+        p.drawEllipse(QPoint(d.x, d.y), d.r, d.r);
+    }
+    return img;
+}
+
+Json note(const std::string& style, const std::string& color, const std::string& text) {
+    return Json{{"id", 1},        {"text", text},      {"todos", Json::array()}, {"mode", "note"},
+                {"style", style}, {"color", color},    {"pinned", true},         {"x", NOTE.x()},
+                {"y", NOTE.y()},  {"w", NOTE.width()}, {"h", NOTE.height()}};
+}
+
+const std::string TEXT = "周五前交季度报告\n下午三点 部门例会\n给妈妈打电话\n\n"
+                         "Pindrel keeps short notes on top of everything else.";
+
+struct Shot {
+    std::string name;
+    Json record;
+    std::chrono::milliseconds settle; // after the window is up
+    // Extra steps on the screen, returning the area to keep; the note's surroundings
+    // when empty.
+    std::function<std::optional<QRect>(const XServer&, pid_t)> act;
+};
+
+void pointer(const XServer& x, QPoint p, const char* click = nullptr) {
+    std::vector<std::string> args = {"mousemove", std::to_string(p.x()), std::to_string(p.y())};
+    if (click) {
+        args.push_back("click");
+        args.push_back(click);
+    }
+    x.xdotool(args);
+}
+
+std::optional<Window> window_of_width(const XServer& x, pid_t pid, int width) {
+    std::optional<Window> found;
+    wait_until([&] {
+        for (const Window& w : x.windows(pid))
+            if (w.geometry.width() == width)
+                found = w;
+        return found.has_value();
+    });
+    return found;
+}
+
+// The note menu opened on the card, the style panel open and its second entry hovered.
+std::optional<QRect> open_menu(const XServer& x, pid_t pid) {
+    pointer(x, NOTE.topLeft() + QPoint(10, 200), "3"); // on the card, left of the body
+    const auto menu = window_of_width(x, pid, 220);
+    if (!menu)
+        return std::nullopt;
+    pointer(x, menu->geometry.topLeft() + QPoint(100, 108));
+    const auto wide = window_of_width(x, pid, 440);
+    if (!wide)
+        return std::nullopt;
+    pointer(x, wide->geometry.topLeft() + QPoint(330, 8 + 36 + 18));
+    std::this_thread::sleep_for(400ms);
+    return NOTE.united(wide->geometry).adjusted(-MARGIN, -MARGIN, MARGIN, MARGIN);
+}
+
+bool take(const Shot& shot, const QImage& desktop, const fs::path& out) {
+    XServer x(SCREEN);
+    x.paint_root(desktop);
+    Sandbox home;
+    write_text(home.data_dir() / "notes.json", Json::array({shot.record}).dump(2));
+    write_text(home.data_dir() / "config.json", Json{{"style", shot.record["style"]},
+                                                     {"color", shot.record["color"]},
+                                                     {"font", "auto"},
+                                                     {"autostart", false}}
+                                                    .dump(2));
+    Process app = start_program(x, home);
+    if (!x.wait_for_windows(app.pid(), 1)) {
+        std::fprintf(stderr, "%s: no window: %s\n", shot.name.c_str(), app.stderr_text().c_str());
+        return false;
+    }
+    std::this_thread::sleep_for(shot.settle);
+    QRect area = NOTE.adjusted(-MARGIN, -MARGIN, MARGIN, MARGIN);
+    if (shot.act) {
+        const auto acted = shot.act(x, app.pid());
+        if (!acted) {
+            std::fprintf(stderr, "%s: the steps on the screen failed\n", shot.name.c_str());
+            return false;
+        }
+        area = *acted;
+    } else {
+        pointer(x, QPoint(SCREEN.width() - 10, SCREEN.height() - 10)); // no hover
+        std::this_thread::sleep_for(300ms);
+    }
+    const fs::path file = out / (shot.name + ".png");
+    if (!x.screenshot(area.intersected(QRect(QPoint(0, 0), SCREEN)))
+             .save(QString::fromStdString(file.string()))) {
+        std::fprintf(stderr, "%s: cannot write %s\n", shot.name.c_str(), file.c_str());
+        return false;
+    }
+    std::printf("wrote %s\n", file.c_str());
+    return true;
+}
+
+} // namespace
+} // namespace pindrel::e2e
+
+int main(int argc, char** argv) {
+    using namespace pindrel::e2e;
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        return 2;
+    }
+    const fs::path out = argv[1];
+    fs::create_directories(out);
+
+    Json todo = note("skeuo", "green", "");
+    todo["mode"] = "todo";
+    todo["todos"] = Json::array({Json{{"text", "买牛奶和面包"}, {"done", true}},
+                                 Json{{"text", "回复客户的邮件"}, {"done", false}},
+                                 Json{{"text", "预约周四的牙医"}, {"done", false}},
+                                 Json{{"text", "整理旅行照片"}, {"done", true}}});
+    // The glass card shows its blurred backdrop after the first capture.
+    const std::vector<Shot> shots = {
+        {"paper", note("skeuo", "yellow", TEXT), 1s, {}},
+        {"glass", note("glass", "light", TEXT), 3s, {}},
+        {"ink", note("ink", "rice", TEXT), 1s, {}},
+        {"todo", todo, 1s, {}},
+        {"menu", note("skeuo", "pink", TEXT), 1s, open_menu},
+    };
+    const QImage desktop = desktop_picture();
+    int failed = 0;
+    for (const Shot& shot : shots)
+        failed += take(shot, desktop, out) ? 0 : 1;
+    return failed == 0 ? 0 : 1;
+}
