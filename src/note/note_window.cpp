@@ -64,6 +64,10 @@ NoteWindow::NoteWindow(App& app_, long long id, NoteRecord& record)
         text->document()->setDocumentMargin(2);
         text->document()->setUndoRedoEnabled(true);
         text->installEventFilter(this);
+        // The body editor and the input line take the focus from a click only: the toolkit
+        // would otherwise hand it to them whenever the window is activated, which shows the
+        // focus ring and takes the prompt away from a note that was only opened or dragged.
+        text->setFocusPolicy(Qt::ClickFocus);
 
         todo_wrap = new QWidget(win);
         todo_wrap->setAutoFillBackground(true);
@@ -72,6 +76,7 @@ NoteWindow::NoteWindow(App& app_, long long id, NoteRecord& record)
 
         todo_entry = new TodoEntry(todo_wrap);
         todo_entry->installEventFilter(this);
+        todo_entry->setFocusPolicy(Qt::ClickFocus);
         connect(todo_entry, &QLineEdit::returnPressed, this, &NoteWindow::add_todo);
 
         todo_entry->setText(QString::fromUtf8(TODO_PROMPT));
