@@ -1,0 +1,151 @@
+// When a glass note reads the screen behind it, what it leaves out, and what it draws
+// from the capture, with the screen replaced by a counting stand-in.
+#include "app_fixture.h"
+#include "appearance/colour.h"
+
+#include <QTextEdit>
+#include <QWidget>
+#include <algorithm>
+
+namespace pindrel::test {
+namespace {
+
+struct Screen {
+    int captures = 0;
+    bool works = true;
+    QRgb colour = qRgb(40, 120, 200);
+    QRect last;
+    std::vector<std::uintptr_t> own;
+};
+
+class BackdropTest : public AppFixture {
+protected:
+    NoteWindow& open(const std::string& records) {
+        store_notes(Json::parse(records));
+        start();
+        for (const auto& [id, window] : app->windows) {
+            EXPECT_TRUE(wait_for([w = window] { return !w->_first_layout_pending(); }));
+            window->_capture = [this](int x, int y, int w, int h,
+                                      const std::vector<std::uintptr_t>& own,
+                                      std::vector<std::uint8_t>& rgb) {
+                ++screen.captures;
+                screen.last = QRect(x, y, w, h);
+                screen.own = own;
+                if (!screen.works)
+                    return false;
+                rgb.resize(static_cast<std::size_t>(w) * h * 3);
+                for (std::size_t i = 0; i < rgb.size(); i += 3) {
+                    rgb[i] = static_cast<std::uint8_t>(qRed(screen.colour));
+                    rgb[i + 1] = static_cast<std::uint8_t>(qGreen(screen.colour));
+                    rgb[i + 2] = static_cast<std::uint8_t>(qBlue(screen.colour));
+                }
+                return true;
+            };
+        }
+        return note(0);
+    }
+
+    // What the body of a glass card over `backdrop` is coloured.
+    static std::string text_bg_over(const NoteWindow& n, QImage backdrop) {
+        CardState st = n._card_state(n.win->width(), n.win->height());
+        st.backdrop = std::move(backdrop);
+        st.reuse_background = false;
+        return render_card(st).text_bg.value_or("");
+    }
+
+    Screen screen;
+};
+
+TEST_F(BackdropTest, TheRefreshSkipsAMovingNoteAndCapturesAgainAfterwards) {
+    NoteWindow& n = open(R"([{"id": 1, "x": 100, "y": 100, "style": "glass"}])");
+    const int renders = n._render_count;
+
+    n._dragging = true;
+    app->_tick_backdrops();
+    n._refresh_backdrop();
+    EXPECT_EQ(screen.captures, 0);
+    EXPECT_EQ(n._render_count, renders);
+
+    n._dragging = false;
+    n._refresh_backdrop();
+    EXPECT_EQ(screen.captures, 1);
+    EXPECT_EQ(n._render_count, renders + 1);
+    const QPoint origin = n.win->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(screen.last, QRect(origin, n.win->size()));
+    app->_tick_backdrops();
+    EXPECT_EQ(screen.captures, 2) << "every refresh reads the screen anew";
+}
+
+TEST_F(BackdropTest, HoverReusesTheCaptureUntilTheNoteHasMoved) {
+    NoteWindow& n = open(R"([{"id": 1, "x": 100, "y": 100, "style": "glass"}])");
+    n._refresh_backdrop();
+    ASSERT_EQ(screen.captures, 1);
+    const int renders = n._render_count;
+
+    n.set_hover("close");
+    n.set_hover(std::nullopt);
+    n.set_focus(true);
+    EXPECT_EQ(n._render_count, renders + 3);
+    EXPECT_EQ(screen.captures, 1) << "the same place shows the same backdrop";
+
+    n.win->move(n.win->pos() + QPoint(30, 20));
+    ASSERT_TRUE(
+        wait_for([&] { return n.win->mapToGlobal(QPoint(0, 0)) != screen.last.topLeft(); }));
+    n.set_hover("menu");
+    EXPECT_EQ(screen.captures, 2) << "a card drawn at a new place reads the screen there";
+    EXPECT_EQ(screen.last.topLeft(), n.win->mapToGlobal(QPoint(0, 0)));
+
+    n._layout();
+    EXPECT_EQ(screen.captures, 3) << "a layout reads the screen anew";
+}
+
+TEST_F(BackdropTest, OnlyGlassNotesReadTheScreen) {
+    NoteWindow& n = open(R"([{"id": 1, "x": 100, "y": 100, "style": "skeuo"}])");
+    const int renders = n._render_count;
+    n._refresh_backdrop();
+    EXPECT_EQ(n._render_count, renders) << "the refresh is for glass notes only";
+    n._layout();
+    n.set_hover("close");
+    EXPECT_EQ(screen.captures, 0);
+    EXPECT_EQ(n.text_bg, n.pal->bg_top);
+}
+
+TEST_F(BackdropTest, TheCaptureLeavesOutEveryWindowOfTheProgram) {
+    open(R"([{"id": 1, "x": 100, "y": 100, "style": "glass"},
+             {"id": 2, "x": 300, "y": 200, "style": "glass"}])");
+    NoteWindow& a = note(0);
+    NoteWindow& b = note(1);
+    b._menu = new PopupMenu(app->root.get(), b._menu_items(), 400, 300);
+    b._menu->setParent(&b);
+    ASSERT_TRUE(b._menu->is_open());
+
+    a._refresh_backdrop();
+    for (const QWidget* w : {a.win, b.win, b._menu->menu_window()})
+        EXPECT_NE(std::find(screen.own.begin(), screen.own.end(), w->winId()), screen.own.end());
+    b._menu->close();
+}
+
+TEST_F(BackdropTest, TheBodyTakesItsColourFromTheCaptureOrTheGradient) {
+    NoteWindow& n = open(R"([{"id": 1, "x": 100, "y": 100, "style": "glass", "color": "light"}])");
+    const QSize size = n.win->size();
+    QImage uniform(size, QImage::Format_RGB32);
+    uniform.fill(screen.colour);
+
+    n._refresh_backdrop();
+    const std::string captured = text_bg_over(n, backdrop_from_capture(uniform));
+    EXPECT_EQ(n.text_bg, captured);
+    EXPECT_EQ(n.text->palette().color(QPalette::Base).name().toUpper().toStdString(), captured);
+    EXPECT_EQ(n.todo_wrap->palette().color(QPalette::Window).name().toUpper().toStdString(),
+              captured);
+
+    screen.works = false;
+    n._refresh_backdrop();
+    const std::string fallback =
+        text_bg_over(n, fallback_backdrop(size.width(), size.height(), *n.pal));
+    EXPECT_NE(fallback, captured);
+    EXPECT_EQ(n.text_bg, fallback);
+    EXPECT_EQ(n.text->palette().color(QPalette::Base).name().toUpper().toStdString(), fallback);
+}
+
+} // namespace
+} // namespace pindrel::test
