@@ -191,20 +191,26 @@ TEST_F(PointerTest, PaperAndInkLayOutAgain40msAfterTheLastResizeStepGlassNever) 
         ASSERT_NE(n._relayout_job, nullptr);
         QSignalSpy fired(n._relayout_job, &QTimer::timeout);
         QElapsedTimer since_last;
+        since_last.start();
+        qint64 longest_gap = 0;
         // Steps closer together than the delay keep putting the re-layout off.
         for (int i = 1; i <= 5; ++i) {
-            QTest::qWait(10);
+            QTest::qWait(5);
             drag_to(n, grab + QPoint(5 + 2 * i, 5 + i));
-            since_last.start();
+            longest_gap = std::max(longest_gap, since_last.restart());
         }
-        EXPECT_EQ(fired.count(), 0);
+        if (longest_gap < NoteWindow::RELAYOUT_MS * 9 / 10) { // else the machine stalled
+            EXPECT_EQ(fired.count(), 0) << "longest gap " << longest_gap << " ms";
+        }
         EXPECT_TRUE(n._relayout_job->isActive());
+        const int before_release = fired.count();
         // The release does not cancel it.
         release_here(n);
-        ASSERT_TRUE(wait_for([&] { return fired.count() == 1; }, 1000));
-        EXPECT_GE(since_last.elapsed(), NoteWindow::RELAYOUT_MS - 1);
+        ASSERT_TRUE(wait_for([&] { return fired.count() == before_release + 1; }, 1000));
+        // Coarse timers may fire up to 5 % early.
+        EXPECT_GE(since_last.elapsed(), NoteWindow::RELAYOUT_MS * 95 / 100);
         QTest::qWait(100);
-        EXPECT_EQ(fired.count(), 1);
+        EXPECT_EQ(fired.count(), before_release + 1);
         app.reset();
     }
 }
