@@ -6,7 +6,6 @@
 
 #include <QPainter>
 #include <cmath>
-#include <list>
 
 namespace pindrel {
 
@@ -141,53 +140,10 @@ CardBackground paint(const CardState& st, int W, int H, bool want_tinted) {
     return out;
 }
 
-// What the background depends on; the backdrop by its identity, so a new capture misses.
-struct Key {
-    std::string decor, bg_top, bg_bottom, fg;
-    int W = 0, H = 0;
-    double u = 0;
-    qint64 backdrop = 0;
-    bool operator==(const Key&) const = default;
-};
-
-struct Entry {
-    Key key;
-    CardBackground bg;
-};
-
-// A handful of notes hovered in turn; all renders run on the one GUI thread.
-constexpr std::size_t CACHE_SIZE = 3;
-std::list<Entry>& cache() {
-    static std::list<Entry> entries;
-    return entries;
-}
-
 } // namespace
 
 CardBackground card_background(const CardState& st, int W, int H, bool want_tinted) {
-    if (!st.reuse_background)
-        return paint(st, W, H, want_tinted);
-    const bool glass = st.style->decor == "glass";
-    Key key{st.style->decor,
-            st.pal->bg_top,
-            st.pal->bg_bottom,
-            st.pal->fg,
-            W,
-            H,
-            st.u,
-            glass && !st.backdrop.isNull() ? st.backdrop.cacheKey() : 0};
-    auto& entries = cache();
-    for (auto it = entries.begin(); it != entries.end(); ++it) {
-        if (it->key == key && (!want_tinted || !it->bg.tinted.isNull())) {
-            entries.splice(entries.begin(), entries, it);
-            return entries.front().bg;
-        }
-    }
-    CardBackground bg = paint(st, W, H, want_tinted);
-    entries.push_front({key, bg});
-    if (entries.size() > CACHE_SIZE)
-        entries.pop_back();
-    return bg;
+    return paint(st, W, H, want_tinted);
 }
 
 QImage fallback_backdrop(int w, int h, const Palette& pal) {

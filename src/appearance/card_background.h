@@ -1,7 +1,7 @@
 #pragma once
 // The card's background: gradient or tinted backdrop, texture and outlines, bottom strip.
 // None of it depends on the header, the hover, the focus or the clock, so a render may
-// take it from a small cache keyed by everything it does depend on.
+// keep its top rows to draw a new header on.
 #include "appearance/card_renderer.h"
 
 #include <QImage>

@@ -1,23 +1,26 @@
 #pragma once
-// The card's final Lanczos downsample, redone only where the card changed since the last
-// render on the same background. The result is bit for bit the one of a whole downsample.
+// The card's final Lanczos downsample, redone for the top rows alone when only they
+// changed. The result is bit for bit the one of a whole downsample.
 #include <QImage>
-#include <string>
+#include <optional>
 
 namespace pindrel {
 
-// What a card draws over its background, split so that a render can tell which rows
-// can differ from the previous one on the same background.
-struct CardFace {
-    std::string look;  // every input of the header, switch, grip and ring but the hover
-    std::string hover; // the hovered button, empty for none
-    int hover_top = 0, hover_bottom = -1; // the image rows a change of `hover` reaches
+// For a change confined to rows [0, last] of a card H rows high shrunk to th rows: the
+// card rows [0, rows) a band shrink reads, the output rows it makes and how many of those,
+// from the top, are the ones that can differ.
+struct HeaderBand {
+    int rows = 0;
+    int out_rows = 0;
+    int changed_rows = 0;
 };
 
-// `full` shrunk to tw x th. With a non-zero `background` (the identity of a reused card
-// background) and the same look as the previous card drawn on it, only the output rows
-// that see the hover band are computed again; only the small results are kept, so a
-// resting program holds no full-size card for this.
-QImage downsample_card(const QImage& full, int tw, int th, qint64 background, const CardFace& face);
+// None when the band would be the whole card, or the scale is neither a whole nor a
+// half-whole ratio (then the band's sampling grid would not be the card's).
+std::optional<HeaderBand> header_band(int H, int th, int last);
+
+// `top` (the card's rows [0, band.rows), full width) shrunk to `tw` wide and laid over the
+// changed rows of `prev`, the previous result on the same card below the band.
+QImage shrink_header(const QImage& prev, const QImage& top, int tw, const HeaderBand& band);
 
 } // namespace pindrel

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <list>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -189,10 +192,11 @@ const MaskSpans& mask_spans(int W, int H) {
     return spans;
 }
 
-void apply_mask(QImage& img) {
-    const int W = img.width(), H = img.height();
+// `img` holds the top rows of a card `H` rows high (all of them, or a band of its top).
+void apply_mask(QImage& img, int H) {
+    const int W = img.width(), rows = std::min(H, img.height());
     const MaskSpans& spans = mask_spans(W, H);
-    for (int y = 0; y < H; ++y) {
+    for (int y = 0; y < rows; ++y) {
         const auto [x0, x1] = spans.rows[y];
         if (x0 == 0 && x1 == W - 1)
             continue;
@@ -216,104 +220,163 @@ bool dump_wanted() {
     return path != nullptr && *path != '\0';
 }
 
-// Every input of what is drawn over the background, the hovered button apart; the
-// background's own inputs are in its identity.
-std::string face_look(const Card& c) {
-    std::string look;
-    auto add = [&look](const std::string& part) {
-        look += part;
-        look += '\0';
-    };
-    for (const std::string* part :
-         {&c.decor, &c.st.font_family, &c.st.date_text, &c.st.mode, &c.pal.bg_top, &c.pal.bg_bottom,
-          &c.pal.fg, &c.pal.dim, &c.pal.accent, &c.pal.accent_fg, &c.pal.line, &c.pal.hover})
-        add(*part);
-    add(std::to_string(c.st.style->header_px));
-    look.append(reinterpret_cast<const char*>(&c.st.u), sizeof c.st.u);
-    look += c.st.pinned ? 'p' : '-';
-    look += c.st.focus_ring ? 'f' : '-';
-    return look;
+// A state without style or palette draws the fall-backs rather than crashing.
+const CardState& complete(const CardState& state, CardState& fixed) {
+    if (state.style != nullptr && state.pal != nullptr)
+        return state;
+    fixed = state;
+    if (fixed.style == nullptr)
+        fixed.style = &style_or_default("");
+    if (fixed.pal == nullptr)
+        fixed.pal = &fixed.style->palettes.front().second;
+    return fixed;
 }
 
-// The image rows a change of the hovered button can reach: the buttons' discs, their
-// outlines and glyphs, with a pixel to spare for rounding.
-CardFace card_face(const Card& c) {
-    CardFace face;
-    face.look = face_look(c);
-    face.hover = c.st.hover_btn.value_or("");
-    const int cy = c.P(23), reach = int(std::trunc(11 * c.st.u * s) + 2 * s) + 2;
-    face.hover_top = std::max(0, cy - reach);
-    face.hover_bottom = std::min(c.H - 1, cy + reach);
-    return face;
+Card card_of(const CardState& st) {
+    return {st, *st.pal, st.style->decor, std::max(8, int(std::trunc(st.w * s))),
+            std::max(8, int(std::trunc(st.h * s)))};
 }
 
-// The full card and, when its background came from the cache, that background's identity.
-CardResult render_full(const CardState& state, qint64& background, CardFace* face = nullptr) {
-    // A state without style or palette draws the fall-backs rather than crashing.
-    CardState fixed;
-    const bool incomplete = state.style == nullptr || state.pal == nullptr;
-    if (incomplete) {
-        fixed = state;
-        if (fixed.style == nullptr)
-            fixed.style = &style_or_default("");
-        if (fixed.pal == nullptr)
-            fixed.pal = &fixed.style->palettes.front().second;
-    }
-    const CardState& st = incomplete ? fixed : state;
+// Everything drawn over the background, in place on `img`: the whole card or its top rows.
+void paint_face(QImage& img, const Card& c, CardResult& out) {
+    QPainter d;
+    begin_replace_painter(d, img);
+    paint_header_text(d, c);
+    out.buttons = button_table(c);
+    for (const CardButton& b : out.buttons)
+        paint_button(d, c, b.name, b.cx, b.cy);
+    paint_divider(d, c);
+    out.segments = segment_table(c);
+    paint_segments(d, c, out.segments);
+    paint_grip(d, c);
+    if (c.st.focus_ring)
+        outline_rounded_rect(d, {2 * s, 2 * s, c.W - 2 * s, c.H - 2 * s}, RADIUS * s,
+                             qcolor(c.pal.accent), 2 * s);
+}
+
+// The full card painted from scratch; `top_rows` > 0 also hands back that many rows of
+// the background's top, before anything is drawn over them.
+CardResult render_full(const Card& c, int top_rows = 0, QImage* top = nullptr) {
     CardResult out;
-    const int W = std::max(8, int(std::trunc(st.w * s)));
-    const int H = std::max(8, int(std::trunc(st.h * s)));
-    const Card c{st, *st.pal, st.style->decor, W, H};
     const bool glass = c.decor == "glass";
-
-    CardBackground bg = card_background(st, W, H, glass && dump_wanted());
-    background = st.reuse_background ? bg.image.cacheKey() : 0;
+    CardBackground bg = card_background(c.st, c.W, c.H, glass && dump_wanted());
     if (glass) {
         dump_backdrop(bg.tinted);
         out.text_bg = bg.text_bg;
     }
-    // Taken over, so a fresh background is painted on in place; a cached one is copied.
+    if (top != nullptr)
+        *top = bg.image.copy(0, 0, c.W, top_rows);
     QImage img = std::move(bg.image);
-    {
-        QPainter d;
-        begin_replace_painter(d, img);
-        paint_header_text(d, c);
-        out.buttons = button_table(c);
-        for (const CardButton& b : out.buttons)
-            paint_button(d, c, b.name, b.cx, b.cy);
-        paint_divider(d, c);
-        out.segments = segment_table(c);
-        paint_segments(d, c, out.segments);
-        paint_grip(d, c);
-        if (st.focus_ring)
-            outline_rounded_rect(d, {2 * s, 2 * s, W - 2 * s, H - 2 * s}, RADIUS * s,
-                                 qcolor(c.pal.accent), 2 * s);
-    }
-    apply_mask(img);
+    paint_face(img, c, out);
+    apply_mask(img, c.H);
     out.image = img;
-    if (face)
-        *face = card_face(c);
     return out;
+}
+
+// The date, the seal and the buttons with their hover discs all lie above the divider:
+// the rows a hover or a new minute can change.
+constexpr double HEADER_ROWS = 47;
+
+// Everything the card depends on but the hovered button and the date: a card that
+// matches in this differs from a kept one in its header rows alone.
+std::string card_key(const Card& c, int tw, int th) {
+    std::string key;
+    auto add = [&key](const std::string& part) {
+        key += part;
+        key += '\0';
+    };
+    for (const std::string* part :
+         {&c.decor, &c.st.font_family, &c.st.mode, &c.pal.bg_top, &c.pal.bg_bottom, &c.pal.fg,
+          &c.pal.dim, &c.pal.accent, &c.pal.accent_fg, &c.pal.line, &c.pal.hover})
+        add(*part);
+    for (const int n : {c.st.style->header_px, c.W, c.H, tw, th})
+        add(std::to_string(n));
+    key.append(reinterpret_cast<const char*>(&c.st.u), sizeof c.st.u);
+    // The backdrop by its identity, so a new capture misses.
+    const qint64 backdrop = c.decor == "glass" ? c.st.backdrop.cacheKey() : 0;
+    key.append(reinterpret_cast<const char*>(&backdrop), sizeof backdrop);
+    key += c.st.pinned ? 'p' : '-';
+    key += c.st.focus_ring ? 'f' : '-';
+    return key;
+}
+
+// A card shown recently: the top rows of its background and the image shown. Only these
+// are kept, so a resting program holds no full-size card.
+struct Kept {
+    std::string key;
+    QImage top;   // the background's rows [0, band.rows), before the header was drawn
+    QImage small; // the last image shown, device pixel ratio set
+    std::string hover, date;
+    std::optional<std::string> text_bg;
+};
+
+// A handful of notes hovered in turn; all renders run on the one GUI thread.
+constexpr std::size_t KEEP = 3;
+std::list<Kept>& kept() {
+    static std::list<Kept> entries;
+    return entries;
 }
 
 } // namespace
 
 CardResult render_card_full(const CardState& state) {
-    qint64 background = 0;
-    return render_full(state, background);
+    CardState fixed;
+    return render_full(card_of(complete(state, fixed)));
 }
 
-CardResult render_card(const CardState& st) {
-    qint64 background = 0;
-    CardFace face;
-    CardResult out = render_full(st, background, &face);
+CardResult render_card(const CardState& state) {
+    CardState fixed;
+    const CardState& st = complete(state, fixed);
+    const Card c = card_of(st);
     // On a high-density screen the card is shrunk to the physical pixels only, so it stays
     // as sharp as the screen; the tables keep their image-pixel units.
     const double dpr = st.dpr > 1.0 ? st.dpr : 1.0;
     const int tw = std::max(1, int(std::lround(st.w * dpr)));
     const int th = std::max(1, int(std::lround(st.h * dpr)));
-    out.image = downsample_card(out.image, tw, th, background, face);
-    out.image.setDevicePixelRatio(dpr);
+    const std::optional<HeaderBand> band =
+        st.reuse_background && !dump_wanted()
+            ? header_band(c.H, th, std::min(c.H - 1, c.P(HEADER_ROWS)))
+            : std::nullopt;
+    if (!band) {
+        CardResult out = render_full(c);
+        out.image = lanczos_resize(out.image, tw, th);
+        out.image.setDevicePixelRatio(dpr);
+        return out;
+    }
+    const std::string key = card_key(c, tw, th);
+    const std::string hover = st.hover_btn.value_or("");
+    auto& entries = kept();
+    const auto it =
+        std::find_if(entries.begin(), entries.end(), [&](const Kept& e) { return e.key == key; });
+    if (it == entries.end()) {
+        Kept e{key, {}, {}, hover, st.date_text, {}};
+        CardResult out = render_full(c, band->rows, &e.top);
+        e.small = lanczos_resize(out.image, tw, th);
+        e.small.setDevicePixelRatio(dpr);
+        e.text_bg = out.text_bg;
+        out.image = e.small;
+        entries.push_front(std::move(e));
+        if (entries.size() > KEEP)
+            entries.pop_back();
+        return out;
+    }
+    entries.splice(entries.begin(), entries, it);
+    Kept& e = entries.front();
+    CardResult out;
+    out.text_bg = e.text_bg;
+    if (e.hover == hover && e.date == st.date_text) {
+        out.buttons = button_table(c);
+        out.segments = segment_table(c);
+    } else {
+        QImage top = e.top.copy();
+        paint_face(top, c, out);
+        apply_mask(top, c.H);
+        e.small = shrink_header(e.small, top, tw, *band);
+        e.small.setDevicePixelRatio(dpr);
+        e.hover = hover;
+        e.date = st.date_text;
+    }
+    out.image = e.small;
     return out;
 }
 

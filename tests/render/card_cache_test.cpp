@@ -78,9 +78,15 @@ TEST(CardCache, RowsRedoneAfterEachChangeMatchAWholeRender) {
             [](CardState&) {}, // nothing changed at all
             [](CardState& s) { s.hover_btn.reset(); },
             [](CardState& s) { s.focus_ring = true; },
-            [](CardState& s) { s.focus_ring = false; },
+            [](CardState& s) { s.hover_btn = "menu"; }, // a hover right after a focus change
+            [](CardState& s) { s.focus_ring = false; }, // back to a card kept with no hover
             [](CardState& s) { s.mode = "todo"; },
             [](CardState& s) { s.date_text = "01月02日 03:04"; },
+            [](CardState& s) {
+                s.date_text = "11月12日 13:14";
+                s.hover_btn = "plus";
+            },
+            [](CardState& s) { s.mode = "note"; }, // a kept card with another hover and date
         };
         int i = 0;
         for (const auto& step : steps) {
