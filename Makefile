@@ -22,7 +22,8 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) $(CTEST_ARGS)
 
-# Qt-free core under AddressSanitizer and UBSan (also part of `make test`).
+# The Qt-free core and the widget tests under AddressSanitizer, UBSan and LeakSanitizer
+# (also part of `make test`).
 test-asan: build
 	cd $(BUILD) && ctest --output-on-failure -L asan
 
