@@ -8,6 +8,7 @@
 #include "platform/termination_signals.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -32,7 +33,11 @@ public:
             _signals = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
             QObject::connect(_signals.get(), &QSocketNotifier::activated, &app, [this, fd] {
                 pindrel::platform::take_termination_signals(fd);
-                _app.quit_app();
+                // Keys the display delivered before the signal are the user's last typing:
+                // let them reach the notes before everything is saved.
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+                if (!_app.ended())
+                    _app.quit_app();
             });
         }
         // The toolkit ends the process with exit() when the display goes away with the

@@ -24,6 +24,7 @@ protected:
     // Starts the program and types `text` into its note; the notes file still holds the
     // empty note when this returns.
     Process start_and_type(const std::string& text) {
+        x->map_characters(text);
         Process app = start_program(*x, home);
         auto wins = x->wait_for_windows(app.pid(), 1);
         EXPECT_TRUE(wins) << app.stderr_text();
