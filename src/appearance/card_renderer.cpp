@@ -265,7 +265,8 @@ CardResult render_full(const Card& c, int top_rows = 0, QImage* top = nullptr) {
         out.text_bg = bg.text_bg;
     }
     if (top != nullptr)
-        *top = bg.image.copy(0, 0, c.W, top_rows);
+        // Opaque, so kept without the alpha byte; converting back restores it exactly.
+        *top = bg.image.copy(0, 0, c.W, top_rows).convertToFormat(QImage::Format_RGB888);
     QImage img = std::move(bg.image);
     paint_face(img, c, out);
     apply_mask(img, c.H);
@@ -273,9 +274,14 @@ CardResult render_full(const Card& c, int top_rows = 0, QImage* top = nullptr) {
     return out;
 }
 
-// The date, the seal and the buttons with their hover discs all lie above the divider:
-// the rows a hover or a new minute can change.
-constexpr double HEADER_ROWS = 47;
+// The last image row a hover or a new minute can change: the buttons' discs with their
+// outlines and a pixel to spare for rounding, and the date, whose glyphs stay within a
+// font size of their centre line.
+int header_last_row(const Card& c) {
+    const int buttons = c.P(23) + int(std::trunc(11 * c.st.u * s) + 2 * s) + 2;
+    const int date = c.P(22) + int(std::trunc(c.st.style->header_px * c.st.u * s));
+    return std::min(c.H - 1, std::max(buttons, date));
+}
 
 // Everything the card depends on but the hovered button and the date: a card that
 // matches in this differs from a kept one in its header rows alone.
@@ -304,7 +310,7 @@ std::string card_key(const Card& c, int tw, int th) {
 // are kept, so a resting program holds no full-size card.
 struct Kept {
     std::string key;
-    QImage top;   // the background's rows [0, band.rows), before the header was drawn
+    QImage top;   // the background's rows [0, band.rows), before the header was drawn; RGB888
     QImage small; // the last image shown, device pixel ratio set
     std::string hover, date;
     std::optional<std::string> text_bg;
@@ -333,10 +339,9 @@ CardResult render_card(const CardState& state) {
     const double dpr = st.dpr > 1.0 ? st.dpr : 1.0;
     const int tw = std::max(1, int(std::lround(st.w * dpr)));
     const int th = std::max(1, int(std::lround(st.h * dpr)));
-    const std::optional<HeaderBand> band =
-        st.reuse_background && !dump_wanted()
-            ? header_band(c.H, th, std::min(c.H - 1, c.P(HEADER_ROWS)))
-            : std::nullopt;
+    const std::optional<HeaderBand> band = st.reuse_background && !dump_wanted()
+                                               ? header_band(c.H, th, header_last_row(c))
+                                               : std::nullopt;
     if (!band) {
         CardResult out = render_full(c);
         out.image = lanczos_resize(out.image, tw, th);
@@ -368,7 +373,7 @@ CardResult render_card(const CardState& state) {
         out.buttons = button_table(c);
         out.segments = segment_table(c);
     } else {
-        QImage top = e.top.copy();
+        QImage top = e.top.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         paint_face(top, c, out);
         apply_mask(top, c.H);
         e.small = shrink_header(e.small, top, tw, *band);
