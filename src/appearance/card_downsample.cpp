@@ -9,26 +9,25 @@
 
 namespace pindrel {
 
-// The band ends on a row where the sampling grid of the band and of the whole card
-// coincide and reaches far enough beyond the changed output rows that none of them sees
-// the band's edge, so the taps, weights and sums are the very same as in a whole
-// downsample. That needs a scale whose multiples are exact in floating point.
+// The band ends on a row where the sampling grids of the band and of the whole card
+// coincide: its height over its output rows is the card's ratio exactly, so the shrink's
+// scale, its centres, taps and weights are the very same as in a whole downsample. It
+// reaches far enough beyond the changed output rows that none of them sees its edge.
 std::optional<HeaderBand> header_band(int H, int th, int last) {
-    if (th <= 0 || (2 * H) % th != 0)
+    if (th <= 0)
         return std::nullopt;
     const double scale = double(H) / th;
     const double support = 3 * std::max(1.0, scale); // Lanczos-3, widened when shrinking
-    const int period = th / std::gcd(H, th);         // output rows per exact grid step
+    const int g = std::gcd(H, th);
+    const int period = th / g; // output rows per exact grid step, of H / g card rows
     const int margin = int(std::ceil((support + 2) / scale)) + 1;
 
     const int j1 = std::min(th - 1, int(std::ceil((last + 1 + support) / scale - 0.5)));
-    int c1 = j1 + 1 + margin;
+    const int steps = (j1 + 1 + margin + period - 1) / period;
+    const int c1 = steps * period;
     if (c1 >= th)
         return std::nullopt;
-    c1 = ((c1 + period - 1) / period) * period;
-    if (c1 >= th)
-        return std::nullopt;
-    return HeaderBand{int(std::lround(c1 * scale)), c1, j1 + 1};
+    return HeaderBand{steps * (H / g), c1, j1 + 1};
 }
 
 QImage shrink_header(const QImage& prev, const QImage& top, int tw, const HeaderBand& band) {

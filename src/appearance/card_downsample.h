@@ -15,8 +15,8 @@ struct HeaderBand {
     int changed_rows = 0;
 };
 
-// None when the band would be the whole card, or the scale is neither a whole nor a
-// half-whole ratio (then the band's sampling grid would not be the card's).
+// None when the band would be the whole card, as when the ratio of H to th needs more
+// rows to repeat than the card has.
 std::optional<HeaderBand> header_band(int H, int th, int last);
 
 // `top` (the card's rows [0, band.rows), full width) shrunk to `tw` wide and laid over the

@@ -63,10 +63,12 @@ TEST(CardCache, RowsRedoneAfterEachChangeMatchAWholeRender) {
         int w, h;
         double dpr;
     };
-    // Whole and half-whole scales take the partial path; 1.25 takes the whole one.
+    // Whole, half-whole and other ratios redo the top rows; at 381 x 3 rows over 476
+    // the sampling grid never repeats within the card, so it is shrunk whole.
     for (const Case& c :
          {Case{"skeuo", 340, 380, 1.0}, Case{"ink", 341, 231, 2.0}, Case{"glass", 800, 600, 1.0},
-          Case{"skeuo", 340, 380, 1.25}, Case{"ink", 300, 400, 1.5}}) {
+          Case{"skeuo", 340, 380, 1.25}, Case{"ink", 300, 400, 1.5}, Case{"glass", 340, 380, 1.75},
+          Case{"skeuo", 340, 381, 1.25}}) {
         SCOPED_TRACE(testing::Message() << c.style << " " << c.w << "x" << c.h << " @" << c.dpr);
         CardState st = card_state(c.style, "", c.w, c.h);
         st.dpr = c.dpr;
