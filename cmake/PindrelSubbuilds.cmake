@@ -23,7 +23,8 @@ ExternalProject_Add(ui_asan
   SOURCE_DIR ${CMAKE_SOURCE_DIR}
   BINARY_DIR ${ui_asan_dir}
   CMAKE_ARGS -DPINDREL_SANITIZE=ON -DPINDREL_SUBBUILDS=OFF -DCMAKE_BUILD_TYPE=Debug
-  BUILD_COMMAND ${CMAKE_COMMAND} --build ${ui_asan_dir} --target widget_tests
+  # $(MAKE) joins the parent's job server, so the sub-build compiles in parallel too.
+  BUILD_COMMAND $(MAKE) widget_tests
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
   TEST_COMMAND "")
