@@ -17,8 +17,8 @@ CardSurface::CardSurface(QWidget* parent) : QWidget(parent) {
     install_card_accessible(*this);
 }
 
-void CardSurface::show_image(QImage shown) {
-    _shown = std::move(shown); // the image shown before is released here
+void CardSurface::show_image(QImage card) {
+    _shown = std::move(card); // the image shown before is released here
     update();
 }
 

@@ -13,8 +13,8 @@ class CardSurface : public QWidget {
 public:
     explicit CardSurface(QWidget* parent);
 
-    // Shows `shown` (already laid over the key colour) from the top-left corner.
-    void show_image(QImage shown);
+    // Shows `card` over the key colour from the top-left corner.
+    void show_image(QImage card);
     const QImage& shown() const { return _shown; }
 
 signals:

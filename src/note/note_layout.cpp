@@ -148,16 +148,16 @@ void NoteWindow::_redraw(int w, int h) {
         return;
     _card_img = _render_card(w, h);
     _shown_state = state;
+    // The card over the key colour decides the shape; the surface paints the card itself
+    // over the key, so no second copy of the image is kept. The shape is in window pixels,
+    // also where the image has more.
     QImage shown = compose_over_key(_card_img);
-    // The shape is in window pixels, also where the image has more.
     if (shown.width() != w || shown.height() != h) {
-        QImage small = shown.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        small.setDevicePixelRatio(1.0);
-        win->setMask(opaque_region(small));
-    } else {
-        win->setMask(opaque_region(shown));
+        shown = shown.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        shown.setDevicePixelRatio(1.0);
     }
-    canvas->show_image(std::move(shown));
+    win->setMask(opaque_region(shown));
+    canvas->show_image(_card_img);
 }
 
 CardState NoteWindow::_card_state(int w, int h) const {
