@@ -7,6 +7,7 @@
 // at 800 x 600.
 #include "appearance/card_renderer.h"
 #include "appearance/catalog.h"
+#include "floor.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -23,20 +24,9 @@ using namespace pindrel;
 
 namespace {
 
-constexpr std::size_t CARD_BYTES = 1020u * 1140u * 4u; // 4,651,200
-constexpr std::size_t POOL_BYTES = 150u * 1024u * 1024u;
-
-void BM_Floor(benchmark::State& state) {
-    const std::size_t n = POOL_BYTES / CARD_BYTES;
-    std::vector<std::vector<char>> pool(n, std::vector<char>(CARD_BYTES, 1));
-    std::size_t i = 0;
-    for (auto _ : state) {
-        std::memcpy(pool[(i + 1) % n].data(), pool[i % n].data(), CARD_BYTES);
-        benchmark::DoNotOptimize(pool[(i + 1) % n].data());
-        benchmark::ClobberMemory();
-        ++i;
-    }
-}
+using pindrel::bench::BM_Floor;
+using pindrel::bench::CARD_BYTES;
+using pindrel::bench::MedianReporter;
 
 QImage desktop(int w, int h) {
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
@@ -83,35 +73,6 @@ void BM_Hover(benchmark::State& state, const char* style, int w, int h) {
         benchmark::DoNotOptimize(render_card(st));
     }
 }
-
-// Keeps the medians so the ratios can be printed after the run.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> medians_ms;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians_ms[run.run_name.function_name + run.run_name.args] =
-                    run.GetAdjustedRealTime() * multiplier(run.time_unit) * 1e3;
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-private:
-    static double multiplier(benchmark::TimeUnit unit) {
-        switch (unit) {
-        case benchmark::kSecond:
-            return 1;
-        case benchmark::kMillisecond:
-            return 1e-3;
-        case benchmark::kMicrosecond:
-            return 1e-6;
-        case benchmark::kNanosecond:
-            return 1e-9;
-        }
-        return 1;
-    }
-};
 
 } // namespace
 

@@ -8,6 +8,7 @@
 // too: it is what reading the screen at every hover change would add.
 #include "appearance/card_renderer.h"
 #include "appearance/catalog.h"
+#include "floor.h"
 #include "harness.h"
 #include "platform/screen_capture.h"
 
@@ -29,21 +30,11 @@ using namespace pindrel;
 
 namespace {
 
-constexpr std::size_t CARD_BYTES = 1020u * 1140u * 4u; // 4,651,200
-constexpr std::size_t POOL_BYTES = 150u * 1024u * 1024u;
-const QPoint NOTE_AT(150, 150);
+using pindrel::bench::BM_Floor;
+using pindrel::bench::CARD_BYTES;
+using pindrel::bench::MedianReporter;
 
-void BM_Floor(benchmark::State& state) {
-    const std::size_t n = POOL_BYTES / CARD_BYTES;
-    std::vector<std::vector<char>> pool(n, std::vector<char>(CARD_BYTES, 1));
-    std::size_t i = 0;
-    for (auto _ : state) {
-        std::memcpy(pool[(i + 1) % n].data(), pool[i % n].data(), CARD_BYTES);
-        benchmark::DoNotOptimize(pool[(i + 1) % n].data());
-        benchmark::ClobberMemory();
-        ++i;
-    }
-}
+const QPoint NOTE_AT(150, 150);
 
 // The screen the notes lie on: a desktop picture, a few foreign windows over the
 // captured area, and one window standing for our own note, which the capture leaves out.
@@ -129,35 +120,6 @@ void BM_Capture(benchmark::State& state, int w, int h) {
         benchmark::DoNotOptimize(backdrop);
     }
 }
-
-// Keeps the medians so the ratios can be printed after the run.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> medians_ms;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians_ms[run.run_name.function_name + run.run_name.args] =
-                    run.GetAdjustedRealTime() * multiplier(run.time_unit) * 1e3;
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-private:
-    static double multiplier(benchmark::TimeUnit unit) {
-        switch (unit) {
-        case benchmark::kSecond:
-            return 1;
-        case benchmark::kMillisecond:
-            return 1e-3;
-        case benchmark::kMicrosecond:
-            return 1e-6;
-        case benchmark::kNanosecond:
-            return 1e-9;
-        }
-        return 1;
-    }
-};
 
 } // namespace
 

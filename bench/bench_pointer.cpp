@@ -6,6 +6,7 @@
 // Targets: 16 ms at 340 x 380, 33 ms at 800 x 600.
 #include "app/app.h"
 #include "app/stored_text.h"
+#include "floor.h"
 #include "note/card_surface.h"
 #include "note/note_window.h"
 
@@ -26,20 +27,9 @@ using namespace pindrel;
 
 namespace {
 
-constexpr std::size_t CARD_BYTES = 1020u * 1140u * 4u;
-constexpr std::size_t POOL_BYTES = 150u * 1024u * 1024u;
-
-void BM_Floor(benchmark::State& state) {
-    const std::size_t n = POOL_BYTES / CARD_BYTES;
-    std::vector<std::vector<char>> pool(n, std::vector<char>(CARD_BYTES, 1));
-    std::size_t i = 0;
-    for (auto _ : state) {
-        std::memcpy(pool[(i + 1) % n].data(), pool[i % n].data(), CARD_BYTES);
-        benchmark::DoNotOptimize(pool[(i + 1) % n].data());
-        benchmark::ClobberMemory();
-        ++i;
-    }
-}
+using pindrel::bench::BM_Floor;
+using pindrel::bench::CARD_BYTES;
+using pindrel::bench::MedianReporter;
 
 // Counts the paints of the card surface, which is when a new card reaches the screen.
 class PaintCounter : public QObject {
@@ -111,33 +101,6 @@ void BM_HoverToScreen(benchmark::State& state, const char* style, int w, int h) 
     if (note._render_count < static_cast<int>(state.iterations()))
         state.SkipWithError("a motion did not render the card");
 }
-
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> medians_ms;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians_ms[run.run_name.function_name] = run.GetAdjustedRealTime() * to_ms(run);
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-private:
-    static double to_ms(const Run& run) {
-        switch (run.time_unit) {
-        case benchmark::kSecond:
-            return 1e3;
-        case benchmark::kMillisecond:
-            return 1;
-        case benchmark::kMicrosecond:
-            return 1e-3;
-        case benchmark::kNanosecond:
-            return 1e-6;
-        }
-        return 1;
-    }
-};
 
 } // namespace
 
