@@ -1,6 +1,7 @@
 // The entry point. The program reads no command-line arguments.
 #include "app/app.h"
 #include "app/paths.h"
+#include "appearance/raster.h"
 #include "platform/heap_release.h"
 #include "platform/single_instance.h"
 
@@ -77,8 +78,10 @@ public:
     explicit HeapTrim(QApplication& qapp) {
         _idle.setSingleShot(true);
         _idle.setInterval(IDLE_MS);
-        QObject::connect(&_idle, &QTimer::timeout, this,
-                         [] { pindrel::platform::release_freed_memory(); });
+        QObject::connect(&_idle, &QTimer::timeout, this, [] {
+            pindrel::release_raster_scratch();
+            pindrel::platform::release_freed_memory();
+        });
         qapp.installEventFilter(this);
     }
 

@@ -1,7 +1,9 @@
 #include "appearance/raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <emmintrin.h> // SSE2, part of every x86-64 target
@@ -352,10 +354,37 @@ void clamp_to_alpha(QImage& img) {
     }
 }
 
-// Scratch of n samples, uninitialised: padding taps read its slack with weight 0. It is
-// freed after each call rather than kept, so a resting program holds no megabytes of it.
-template <class T> std::unique_ptr<T[]> scratch(size_t n) {
-    return std::unique_ptr<T[]>(new T[n]);
+// Scratch of n samples: padding taps read its slack with weight 0. Small scratch is kept
+// per slot between calls, since a to-do row would otherwise map and fault in fresh pages
+// for every row it shrinks; card-sized scratch is freed after each call, so a resting
+// program holds no megabytes of it.
+constexpr size_t KEPT_SCRATCH_BYTES = 512 * 1024;
+thread_local std::array<std::vector<std::max_align_t>, 2> kept_scratch;
+
+template <class T> class Scratch {
+public:
+    Scratch(size_t n, int slot) {
+        const size_t units =
+            (n * sizeof(T) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
+        if (units * sizeof(std::max_align_t) <= KEPT_SCRATCH_BYTES) {
+            std::vector<std::max_align_t>& buf = kept_scratch.at(size_t(slot));
+            if (buf.size() < units)
+                buf.resize(units);
+            _p = reinterpret_cast<T*>(buf.data());
+        } else {
+            _owned.reset(new T[n]);
+            _p = _owned.get();
+        }
+    }
+    T* get() const { return _p; }
+
+private:
+    std::unique_ptr<T[]> _owned;
+    T* _p = nullptr;
+};
+
+template <class T> Scratch<T> scratch(size_t n, int slot) {
+    return Scratch<T>(n, slot);
 }
 
 // Output rows computed per block when the vertical pass goes first: the intermediate
@@ -380,7 +409,7 @@ void lanczos_channels(const QImage& src, QImage& dst, int ch) {
         // Blocks of rows of sw pixels, with slack for the padding taps of the horizontal
         // pass. Each output row depends on its own intermediate row only.
         const size_t stride = size_t(sw) * ch + slack;
-        const auto mid = scratch<int16_t>(size_t(std::min(dh, BLOCK_ROWS)) * stride);
+        const auto mid = scratch<int16_t>(size_t(std::min(dh, BLOCK_ROWS)) * stride, 0);
         for (int y0 = 0; y0 < dh; y0 += BLOCK_ROWS) {
             const int y1 = std::min(dh, y0 + BLOCK_ROWS);
             vertical_pass<uint8_t, int16_t>(in, sh, Plane<int16_t>{mid.get(), stride}, y0, y1,
@@ -392,12 +421,12 @@ void lanczos_channels(const QImage& src, QImage& dst, int ch) {
     } else {
         // The source rows get the slack in a copy; the copies are small next to the work.
         const size_t in_stride = size_t(sw) * ch + slack;
-        const auto padded = scratch<uint8_t>(size_t(sh) * in_stride);
+        const auto padded = scratch<uint8_t>(size_t(sh) * in_stride, 1);
         for (int y = 0; y < sh; ++y)
             std::memcpy(padded.get() + size_t(y) * in_stride, src.constScanLine(y),
                         size_t(sw) * ch);
         const size_t stride = size_t(dw) * ch;
-        const auto mid = scratch<int16_t>(size_t(sh) * stride + 8);
+        const auto mid = scratch<int16_t>(size_t(sh) * stride + 8, 0);
         horizontal_pass<uint8_t, int16_t>(ch, Plane<const uint8_t>{padded.get(), in_stride},
                                           Plane<int16_t>{mid.get(), stride}, sh, dw, fx,
                                           first_shift);
@@ -1031,6 +1060,11 @@ QImage brighten(const QImage& src, double factor) {
     if (src.format() == QImage::Format_ARGB32_Premultiplied || src.format() == QImage::Format_RGB32)
         return img.convertToFormat(src.format());
     return img;
+}
+
+void release_raster_scratch() {
+    for (auto& buf : kept_scratch)
+        std::vector<std::max_align_t>().swap(buf);
 }
 
 } // namespace pindrel

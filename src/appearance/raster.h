@@ -50,6 +50,9 @@ private:
     std::unique_ptr<Impl> _d;
 };
 
+// Frees the small scratch the resampler keeps between calls (for a resting program).
+void release_raster_scratch();
+
 // Every colour channel times `factor`, rounded and clamped to 255; alpha untouched.
 QImage brighten(const QImage& src, double factor);
 
