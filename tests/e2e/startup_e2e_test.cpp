@@ -2,27 +2,20 @@
 // folder that cannot be made.
 #include "harness.h"
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace pindrel::e2e {
 namespace {
 
-// The notes file after the very first start: one new note, in the stored text form.
-const std::string FIRST_NOTES = "[\r\n"
-                                "  {\r\n"
-                                "    \"id\": 1,\r\n"
-                                "    \"text\": \"\",\r\n"
-                                "    \"todos\": [],\r\n"
-                                "    \"mode\": \"note\",\r\n"
-                                "    \"style\": \"skeuo\",\r\n"
-                                "    \"color\": \"yellow\",\r\n"
-                                "    \"pinned\": true,\r\n"
-                                "    \"x\": 170,\r\n"
-                                "    \"y\": 156,\r\n"
-                                "    \"w\": 340,\r\n"
-                                "    \"h\": 380\r\n"
-                                "  }\r\n"
-                                "]";
+// The notes file after the very first start: one new note, in the stored text form. The
+// same bytes are the checked-in fixture that the core and Windows tests compare against.
+const std::string FIRST_NOTES = [] {
+    const char* data = std::getenv("PINDREL_TEST_DATA");
+    return read_text(fs::path(data ? data : "") / "first_start_notes.json")
+        .value_or("<no fixture>");
+}();
 
 // Name, size and modification time of every file in a folder, to prove nothing changed.
 std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> listing(const fs::path& dir) {
