@@ -15,22 +15,26 @@ add_test(NAME asan.core COMMAND ${core_asan_dir}/tests/core/pindrel_core_tests)
 set_tests_properties(asan.core PROPERTIES LABELS "asan;unit" TIMEOUT 300
   ENVIRONMENT "LANG=C.UTF-8;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1;HOME=${core_asan_dir}/home;APPDATA=${core_asan_dir}/home/appdata;XDG_CONFIG_HOME=${core_asan_dir}/home/config;PINDREL_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
 
-# The widget tests under AddressSanitizer, UBSan and LeakSanitizer: the whole Qt tree
-# built again, only the widget tests' targets. Qt's own allocations that live until the
-# process ends are suppressed (tests/ui/lsan.supp).
+# The widget tests and the renderers' unit tests under AddressSanitizer, UBSan and
+# LeakSanitizer: the whole Qt tree built again, only those tests' targets. Qt's own
+# allocations that live until the process ends are suppressed (tests/ui/lsan.supp).
 set(ui_asan_dir ${CMAKE_BINARY_DIR}/ui-asan)
 ExternalProject_Add(ui_asan
   SOURCE_DIR ${CMAKE_SOURCE_DIR}
   BINARY_DIR ${ui_asan_dir}
   CMAKE_ARGS -DPINDREL_SANITIZE=ON -DPINDREL_SUBBUILDS=OFF -DCMAKE_BUILD_TYPE=Debug
   # $(MAKE) joins the parent's job server, so the sub-build compiles in parallel too.
-  BUILD_COMMAND $(MAKE) widget_tests
+  BUILD_COMMAND $(MAKE) widget_tests pindrel_render_tests
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
   TEST_COMMAND "")
 add_test(NAME asan.widget
   COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${ui_asan_dir} -L widget --output-on-failure)
 set_tests_properties(asan.widget PROPERTIES LABELS "asan;widget" TIMEOUT 900
+  ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/ui/lsan.supp:print_suppressions=0")
+add_test(NAME asan.render
+  COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${ui_asan_dir} -R "^pindrel_render_tests$" --output-on-failure)
+set_tests_properties(asan.render PROPERTIES LABELS "asan;unit" TIMEOUT 900
   ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/ui/lsan.supp:print_suppressions=0")
 
 # The fuzz targets of the stored files: clang with libFuzzer, ASan and UBSan. ctest runs

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libgl-dev libxkbcommon-dev
   nlohmann-json3-dev
   libx11-dev libxcomposite-dev libxrender-dev libxfixes-dev
-  libxext-dev libx11-xcb-dev libxcb1-dev
+  libxext-dev libx11-xcb-dev libxcb1-dev libfontconfig-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   # Windows layer: cross compiler and the runtime that runs its tests

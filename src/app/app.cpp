@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "app/paths.h"
+#include "appearance/card_ahead.h"
 #include "appearance/catalog.h"
 #include "note/note_window.h"
 
@@ -39,16 +40,12 @@ Json new_record(long long id, const Config& config) {
 } // namespace
 
 App::App(AppOptions options)
-    : root(std::make_unique<QWidget>()), font_families(installed_families()),
-      config(options.data_dir / "config.json"), paths(NotePaths::in(options.data_dir)),
-      _options(std::move(options)) {
+    : root(std::make_unique<QWidget>()), config(options.data_dir / "config.json"),
+      paths(NotePaths::in(options.data_dir)), _options(std::move(options)) {
     // The program ends by quit_app alone, never because its last window went away.
     QApplication::setQuitOnLastWindowClosed(false);
 
     root->setWindowTitle(QStringLiteral("檀屿"));
-    const QIcon icon(QString::fromStdString(resource_path("pindrel.ico").string()));
-    if (!icon.isNull())
-        root->setWindowIcon(icon);
     root->hide();
     root->installEventFilter(this);
 
@@ -58,6 +55,14 @@ App::App(AppOptions options)
         largest = std::max(largest, record_id(record));
     _next_id = largest + 1;
 
+    // The first note's card is drawn on a worker while the toolkit reads the installed
+    // fonts and builds the window; a chosen font needs the font list to be known first.
+    if (config.font == "auto")
+        _draw_ahead(notes_data.cbegin());
+    font_families = installed_families();
+    if (config.font != "auto")
+        _draw_ahead(notes_data.cbegin());
+
     _backdrop_timer = new QTimer(root.get());
     _backdrop_timer->setSingleShot(true);
     _backdrop_timer->setInterval(BACKDROP_TICK_MS);
@@ -65,6 +70,7 @@ App::App(AppOptions options)
 }
 
 App::~App() {
+    _cards_ahead.clear();
     // Windows go first: while they are torn down they may still read their records.
     windows.clear();
     _save_jobs.clear();
@@ -154,7 +160,8 @@ NoteWindow* App::add_note() {
 }
 
 void App::restore_notes() {
-    for (NoteRecord& record : notes_data) {
+    for (auto it = notes_data.begin(); it != notes_data.end(); ++it) {
+        NoteRecord& record = *it;
         // Entries a window cannot be opened for, and later entries with an id already
         // open, stay in the list untouched and are written back as they were.
         if (!record_is_openable(record))
@@ -163,10 +170,53 @@ void App::restore_notes() {
         if (find_window(id))
             continue;
         _next_id = std::max(_next_id, id + 1);
+        // The next note's card is drawn while this note's window is built.
+        _draw_ahead(std::next(it));
         open_window(record);
     }
+    _cards_ahead.clear(); // cards no window took (a note shown otherwise than expected)
     if (windows.empty())
         add_note();
+}
+
+void App::_draw_ahead(NoteList::const_iterator from) {
+    for (auto it = from; it != notes_data.cend(); ++it) {
+        const NoteRecord& record = *it;
+        if (!record_is_openable(record))
+            continue;
+        const long long id = record_id(record);
+        if (find_window(id))
+            continue;
+        if (_cards_ahead.count(id) == 0)
+            if (const std::optional<CardState> state = NoteWindow::first_card(*this, id, record))
+                _cards_ahead.emplace(id, std::make_unique<CardAhead>(*state));
+        return;
+    }
+}
+
+std::optional<CardResult> App::take_card_ahead(long long note_id, const CardState& state) {
+    const auto it = _cards_ahead.find(note_id);
+    if (it == _cards_ahead.end())
+        return std::nullopt;
+    const std::unique_ptr<CardAhead> ahead = std::move(it->second);
+    _cards_ahead.erase(it);
+    std::optional<CardResult> card = ahead->take(state);
+    if (card)
+        ++_cards_from_ahead;
+    return card;
+}
+
+void App::_card_painted() {
+    if (_icon_set)
+        return;
+    _icon_set = true;
+    // Decoding the icon's seven sizes would hold up the first note; nobody sees the icon
+    // before the note is on screen. Queued, so the paint that called is finished first.
+    QTimer::singleShot(0, this, [this] {
+        const QIcon icon(QString::fromStdString(resource_path("pindrel.ico").string()));
+        if (!icon.isNull())
+            QApplication::setWindowIcon(icon);
+    });
 }
 
 void App::close_note(NoteWindow* note_window) {

@@ -4,6 +4,7 @@
 #include "app/config.h"
 #include "app/json.h"
 #include "app/notes_store.h"
+#include "appearance/card_renderer.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,7 @@ class QTimer;
 
 namespace pindrel {
 
+class CardAhead;
 class NoteWindow;
 
 // What the program takes from its surroundings; tests put their own in.
@@ -59,6 +62,12 @@ public:
     void _tick_backdrops();
     NoteList _load_notes();
 
+    // The card drawn ahead for the note's window if it draws `state`; nothing else. Once
+    // asked, the note has none ahead any more.
+    std::optional<CardResult> take_card_ahead(long long note_id, const CardState& state);
+    // Called by a note window when its card is painted: the icon waits for the first.
+    void _card_painted();
+
     NoteWindow* find_window(long long note_id) const;
     // Native ids of every window of the program on screen: notes and open menus.
     std::vector<std::uintptr_t> own_window_ids() const;
@@ -73,12 +82,16 @@ public:
     WindowMap windows;
     std::map<long long, QTimer*> _save_jobs;
     long long _next_id = 1;
+    int _cards_from_ahead = 0; // first cards a window took from the worker
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool open_window(NoteRecord& record);
+    // Starts drawing, on a worker, the first card of the next note restore_notes opens,
+    // from `from` on in notes_data.
+    void _draw_ahead(NoteList::const_iterator from);
     void end_program();
 
     AppOptions _options;
@@ -86,6 +99,8 @@ private:
     QTimer* _backdrop_timer = nullptr;
     bool _ended = false;
     bool _notes_file_good = false; // notes.json is a readable list: loaded from it, or saved
+    std::map<long long, std::unique_ptr<CardAhead>> _cards_ahead;
+    bool _icon_set = false;
 };
 
 } // namespace pindrel

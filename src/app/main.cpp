@@ -2,6 +2,7 @@
 #include "app/app.h"
 #include "app/paths.h"
 #include "appearance/raster.h"
+#include "platform/font_warmup.h"
 #include "platform/heap_release.h"
 #include "platform/single_instance.h"
 
@@ -100,6 +101,7 @@ private:
 } // namespace
 
 int main(int, char** argv) {
+    pindrel::platform::use_one_heap();
     const auto data_dir = pindrel::app_data_dir();
     if (!data_dir) {
         // Without its data folder the program can neither read nor keep a note.
@@ -109,12 +111,14 @@ int main(int, char** argv) {
     if (!pindrel::platform::acquire_single_instance(*data_dir))
         return 0; // another instance runs
     pindrel::platform::make_dpi_aware();
+    pindrel::platform::FontWarmup fonts;
 
     // Only the program's name reaches the toolkit: no argument changes what it does.
     static char fallback_name[] = "pindrel";
     int qt_argc = 1;
     char* qt_argv[] = {argv && argv[0] ? argv[0] : fallback_name, nullptr};
     QApplication qapp(qt_argc, qt_argv);
+    fonts.wait();
 
     pindrel::AppOptions options;
     options.data_dir = *data_dir;

@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <cmath>
+#include <utility>
 
 namespace pindrel {
 
@@ -117,12 +118,12 @@ CardBackground paint(const CardState& st, int W, int H, bool want_tinted) {
     } else {
         out.image = gradient(W, H, pal);
         const Rgb glow = hex_rgb(mix(pal.bg_top, "#FFFFFF", 0.5));
-        out.image =
-            soft_glow(out.image, QRectF(QPointF(-0.2 * W, -0.35 * H), QPointF(1.2 * W, 0.35 * H)),
-                      QColor(glow.r, glow.g, glow.b, 60), std::trunc(0.25 * W));
+        out.image = soft_glow(std::move(out.image),
+                              QRectF(QPointF(-0.2 * W, -0.35 * H), QPointF(1.2 * W, 0.35 * H)),
+                              QColor(glow.r, glow.g, glow.b, 60), std::trunc(0.25 * W));
         if (decor == "ink") {
             const Rgb wash = hex_rgb(mix(pal.fg, pal.bg_top, 0.72));
-            out.image = soft_glow(out.image,
+            out.image = soft_glow(std::move(out.image),
                                   QRectF(QPointF(-0.25 * W, 0.55 * H), QPointF(0.4 * W, 1.3 * H)),
                                   QColor(wash.r, wash.g, wash.b, 26), std::trunc(0.3 * W));
         }

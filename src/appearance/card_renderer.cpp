@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <list>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -162,42 +163,19 @@ void paint_grip(QPainter& d, const Card& c) {
 
 // The rounded outline decides the alpha alone: 255 inside, 0 outside. The box reaches one
 // pixel past the right and bottom edges. The card is opaque before the mask, so only the
-// rows through the corners need work: per row, the covered span, kept per size.
-struct MaskSpans {
-    int W = 0, H = 0;
-    std::vector<std::pair<int, int>> rows; // covered [x0, x1] of the rows 0 .. r, H-1-r .. H-1
-};
-
-const MaskSpans& mask_spans(int W, int H) {
-    static MaskSpans spans;
-    if (spans.W == W && spans.H == H)
-        return spans;
-    QImage mask(W, H, QImage::Format_ARGB32_Premultiplied);
-    mask.fill(Qt::transparent);
-    {
-        QPainter d;
-        begin_replace_painter(d, mask);
-        fill_rounded_rect(d, {0, 0, double(W), double(H)}, RADIUS * s, WHITE);
-    }
-    spans = {W, H, std::vector<std::pair<int, int>>(H, {0, W - 1})};
-    for (int y = 0; y < H; ++y) {
-        const auto* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-        int x0 = 0, x1 = W - 1;
-        while (x0 < W && qAlpha(m[x0]) == 0)
-            ++x0;
-        while (x1 >= x0 && qAlpha(m[x1]) == 0)
-            --x1;
-        spans.rows[y] = {x0, x1};
-    }
-    return spans;
-}
-
+// rows through the corners need work: each row's covered span, as the fill would paint it.
 // `img` holds the top rows of a card `H` rows high (all of them, or a band of its top).
 void apply_mask(QImage& img, int H) {
     const int W = img.width(), rows = std::min(H, img.height());
-    const MaskSpans& spans = mask_spans(W, H);
+    const Box card{0, 0, double(W), double(H)};
     for (int y = 0; y < rows; ++y) {
-        const auto [x0, x1] = spans.rows[y];
+        int x0 = 0, x1 = -1;
+        if (rounded_rect_span(card, RADIUS * s, y, x0, x1)) {
+            x0 = std::max(x0, 0);
+            x1 = std::min(x1, W - 1);
+        }
+        if (x0 > x1)
+            x0 = W; // nothing covered: the whole row goes
         if (x0 == 0 && x1 == W - 1)
             continue;
         auto* px = reinterpret_cast<QRgb*>(img.scanLine(y));
@@ -316,14 +294,27 @@ struct Kept {
     std::optional<std::string> text_bg;
 };
 
-// A handful of notes hovered in turn; all renders run on the one GUI thread.
+// A handful of notes hovered in turn. A card drawn ahead on a worker lands here too, so
+// the first hover over that note redraws its header only; the lock keeps one render with
+// the kept cards at a time.
 constexpr std::size_t KEEP = 3;
 std::list<Kept>& kept() {
     static std::list<Kept> entries;
     return entries;
 }
+std::mutex& kept_lock() {
+    static std::mutex lock;
+    return lock;
+}
 
 } // namespace
+
+bool same_card(const CardState& a, const CardState& b) {
+    return a.w == b.w && a.h == b.h && a.dpr == b.dpr && a.style == b.style && a.pal == b.pal &&
+           a.font_family == b.font_family && a.u == b.u && a.hover_btn == b.hover_btn &&
+           a.focus_ring == b.focus_ring && a.mode == b.mode && a.pinned == b.pinned &&
+           a.date_text == b.date_text;
+}
 
 CardResult render_card_full(const CardState& state) {
     CardState fixed;
@@ -348,6 +339,7 @@ CardResult render_card(const CardState& state) {
         out.image.setDevicePixelRatio(dpr);
         return out;
     }
+    const std::lock_guard<std::mutex> hold(kept_lock());
     const std::string key = card_key(c, tw, th);
     const std::string hover = st.hover_btn.value_or("");
     auto& entries = kept();

@@ -44,8 +44,10 @@ struct CardResult {
     std::optional<std::string> text_bg; // glass only
 };
 
-// GUI thread only: recent backgrounds and downsamples are kept, unlocked, for reuse.
+// Any thread: recent backgrounds and downsamples are kept, under a lock, for reuse.
 CardResult render_card(const CardState& state);
+// True when the two states draw the same card. The glass backdrop is not compared.
+bool same_card(const CardState& a, const CardState& b);
 // The same card before the downsample: W x H image pixels, masked, device pixel ratio 1.
 CardResult render_card_full(const CardState& state);
 

@@ -196,6 +196,11 @@ void fill_rounded_rect(QPainter& d, const Box& box, double radius, const QColor&
     }
 }
 
+bool rounded_rect_span(const Box& box, double radius, int y, int& x0, int& x1) {
+    const IBox b = whole(box);
+    return rounded_row(b, clamp_radius(b, radius), y, x0, x1);
+}
+
 void outline_rounded_rect(QPainter& d, const Box& box, double radius, const QColor& colour,
                           int width) {
     if (width <= 0)
@@ -424,8 +429,9 @@ struct TextImage {
 
 const TextImage& cached_text(const QString& text, const QFont& font, const QColor& fill, int fx,
                              int fy) {
-    static QHash<QString, TextImage> cache;
-    static qsizetype bytes = 0;
+    // Per thread: a card may be drawn ahead on a worker while the GUI thread draws.
+    thread_local QHash<QString, TextImage> cache;
+    thread_local qsizetype bytes = 0;
     constexpr qsizetype MAX_BYTES = 32 << 20; // dropped whole beyond this, then refilled
     const QString key = font.key() + QChar(0) + text + QChar(0) + QString::number(fill.rgba()) +
                         QChar(0) + QString::number(fx * PHASES + fy);
@@ -478,7 +484,7 @@ void draw_text_at(QPainter& d, double x, double y, const QString& text, const QF
 } // namespace
 
 QRectF ink_box(const QString& text, const QFont& font) {
-    static QHash<QString, QRect> cache;
+    thread_local QHash<QString, QRect> cache; // per thread, as the text images
     // Texts repeat on every render (labels, the date line); the cache is dropped whole
     // now and then so that a long run of changing texts cannot grow it without bound.
     constexpr int MAX_ENTRIES = 4096;
@@ -516,12 +522,13 @@ void _draw_check(QPainter& d, double x, double cy, double s, const QColor& colou
 
 // ---- glow ----------------------------------------------------------------------------
 
-QImage soft_glow(const QImage& img, const Box& box, const QColor& colour, double radius) {
-    QImage out = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+QImage soft_glow(QImage img, const Box& box, const QColor& colour, double radius) {
+    QImage out = img.format() == QImage::Format_ARGB32_Premultiplied
+                     ? std::move(img)
+                     : img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (out.isNull() || colour.alpha() == 0)
         return out;
-    if (out.constBits() == img.constBits())
-        out.detach(); // the input stays as it was
+    out.detach(); // a copy only while the caller still holds the image
     const int W = out.width(), H = out.height();
     const IBox b = whole(box);
     // The layer beyond the image is transparent black: the blur sees zero there.
@@ -591,8 +598,9 @@ QImage soft_glow(const QImage& img, const Box& box, const QColor& colour, double
     return out;
 }
 
-QImage soft_glow(const QImage& img, const QRectF& box, const QColor& colour, double radius) {
-    return soft_glow(img, Box{box.left(), box.top(), box.right(), box.bottom()}, colour, radius);
+QImage soft_glow(QImage img, const QRectF& box, const QColor& colour, double radius) {
+    return soft_glow(std::move(img), Box{box.left(), box.top(), box.right(), box.bottom()}, colour,
+                     radius);
 }
 
 void begin_replace_painter(QPainter& d, QImage& img) {

@@ -43,6 +43,9 @@ enum class Cap { flat, square, round };
 void fill_rect(QPainter& d, const Box& box, const QColor& colour);
 void outline_rect(QPainter& d, const Box& box, const QColor& colour, int width);
 void fill_rounded_rect(QPainter& d, const Box& box, double radius, const QColor& colour);
+// The span [x0, x1] that fill_rounded_rect covers in row y, before clipping to the image;
+// false for a row it leaves empty.
+bool rounded_rect_span(const Box& box, double radius, int y, int& x0, int& x1);
 void outline_rounded_rect(QPainter& d, const Box& box, double radius, const QColor& colour,
                           int width);
 // The ellipse inscribed in the box.
@@ -79,8 +82,10 @@ void _draw_check(QPainter& d, double x, double cy, double s, const QColor& colou
 // transparent, so the box may reach outside. `img` is not changed. The QRectF form
 // takes the box as (left(), top(), right(), bottom()), i.e. QRectF(QPointF(l, t),
 // QPointF(r, b)).
-QImage soft_glow(const QImage& img, const Box& box, const QColor& colour, double radius);
-QImage soft_glow(const QImage& img, const QRectF& box, const QColor& colour, double radius);
+// Taken by value: a caller that hands its image over with std::move has it glowed in
+// place, without a copy; any other caller's image stays as it was.
+QImage soft_glow(QImage img, const Box& box, const QColor& colour, double radius);
+QImage soft_glow(QImage img, const QRectF& box, const QColor& colour, double radius);
 
 // A painter set up for the drawing rules: shapes replace pixels (source mode, no
 // anti-aliasing); text stays anti-aliased.

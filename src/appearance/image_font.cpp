@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QStringList>
 #include <map>
+#include <mutex>
 #include <utility>
 
 namespace pindrel {
@@ -46,8 +47,22 @@ QString best_cjk_face() {
     return all.isEmpty() ? QString() : all.front();
 }
 
+// Each look-up asks the font configuration to resolve aliases, about a millisecond, and
+// every widget font and image font asks; the answers change only when a font file is
+// loaded, which empties this.
+struct StandInCache {
+    std::mutex lock;
+    std::map<QString, QString> faces;
+};
+StandInCache& stand_ins() {
+    static StandInCache cache;
+    return cache;
+}
+
 // Families of loaded application font files, by path; empty when the load failed.
 QString file_family(const QString& path) {
+    static std::mutex lock; // the loaded files are the process's, whichever thread asks
+    const std::lock_guard<std::mutex> hold(lock);
     static std::map<QString, QString> loaded;
     auto it = loaded.find(path);
     if (it != loaded.end())
@@ -56,6 +71,9 @@ QString file_family(const QString& path) {
     if (QFile::exists(path)) {
         const int id = QFontDatabase::addApplicationFont(path);
         if (id >= 0) {
+            StandInCache& cache = stand_ins();
+            const std::lock_guard<std::mutex> hold(cache.lock);
+            cache.faces.clear(); // a family may be installed now
             const QStringList families = QFontDatabase::applicationFontFamilies(id);
             if (!families.isEmpty())
                 family = families.front(); // a collection gives its first face
@@ -84,9 +102,7 @@ QFont default_font() {
     return f;
 }
 
-} // namespace
-
-QString font_stand_in(const QString& family) {
+QString find_stand_in(const QString& family) {
     if (!family.isEmpty() && installed(family))
         return family;
     for (const StandIn& s : STAND_INS)
@@ -99,6 +115,22 @@ QString font_stand_in(const QString& family) {
     return best_cjk_face();
 }
 
+} // namespace
+
+QString font_stand_in(const QString& family) {
+    StandInCache& cache = stand_ins();
+    {
+        const std::lock_guard<std::mutex> hold(cache.lock);
+        const auto it = cache.faces.find(family);
+        if (it != cache.faces.end())
+            return it->second;
+    }
+    const QString face = find_stand_in(family);
+    const std::lock_guard<std::mutex> hold(cache.lock);
+    cache.faces.emplace(family, face);
+    return face;
+}
+
 bool font_family_installed(const QString& family, const QSet<QString>& installed_families) {
     if (installed_families.contains(family))
         return true;
@@ -107,7 +139,9 @@ bool font_family_installed(const QString& family, const QSet<QString>& installed
 }
 
 const QFont& image_font(const std::string& family, int px) {
-    static std::map<std::pair<std::string, int>, QFont> cache;
+    // Per thread: a QFont may not be used by two threads at once, and a card may be drawn
+    // ahead on a worker while the GUI thread draws.
+    thread_local std::map<std::pair<std::string, int>, QFont> cache;
     const auto key = std::make_pair(family, px);
     auto it = cache.find(key);
     if (it != cache.end())

@@ -11,6 +11,8 @@
 #include <immintrin.h> // AVX2, used only where the processor reports it
 #include <map>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -113,14 +115,16 @@ Filter make_filter(int src, int dst, int align) {
 }
 
 // Filters are the same for every render of a size: kept per (source, target, alignment).
-const Filter& filter_for(int src, int dst, int align) {
-    thread_local std::map<std::tuple<int, int, int>, Filter> cache;
+// Shared, so that emptying the cache cannot pull a filter from under a caller that holds
+// one (a resize asks for two, and the second may find the cache full).
+std::shared_ptr<const Filter> filter_for(int src, int dst, int align) {
+    thread_local std::map<std::tuple<int, int, int>, std::shared_ptr<const Filter>> cache;
     const auto key = std::make_tuple(src, dst, align);
     auto it = cache.find(key);
     if (it == cache.end()) {
         if (cache.size() > 64)
             cache.clear();
-        it = cache.emplace(key, make_filter(src, dst, align)).first;
+        it = cache.emplace(key, std::make_shared<const Filter>(make_filter(src, dst, align))).first;
     }
     return it->second;
 }
@@ -391,6 +395,9 @@ template <class T> Scratch<T> scratch(size_t n, int slot) {
 // then holds a block of rows (about 130 KB for a card 1020 pixels wide), not the whole
 // image, and stays in the cache between the two passes.
 constexpr int BLOCK_ROWS = 16;
+// Output pixels times vertical taps above which a shrink is split between two threads:
+// a 340 x 380 card from its 1020 x 1140 drawing is 2.3 million.
+constexpr size_t PARALLEL_WORK = 1'000'000;
 
 // Both passes over an image of `ch` interleaved byte channels. The pass that gathers
 // (horizontal) costs about twice the one that streams whole rows, so the order that
@@ -398,8 +405,10 @@ constexpr int BLOCK_ROWS = 16;
 // when enlarging.
 void lanczos_channels(const QImage& src, QImage& dst, int ch) {
     const int sw = src.width(), sh = src.height(), dw = dst.width(), dh = dst.height();
-    const Filter& fx = filter_for(sw, dw, ch == 4 ? 2 : 8);
-    const Filter& fy = filter_for(sh, dh, 2);
+    const std::shared_ptr<const Filter> filter_x = filter_for(sw, dw, ch == 4 ? 2 : 8);
+    const std::shared_ptr<const Filter> filter_y = filter_for(sh, dh, 2);
+    const Filter& fx = *filter_x;
+    const Filter& fy = *filter_y;
     const double vertical_first = double(dh) * sw * fy.stride + 2.0 * dh * dw * fx.stride;
     const double horizontal_first = 2.0 * sh * dw * fx.stride + double(dh) * dw * fy.stride;
     const int first_shift = WEIGHT_BITS - MID_BITS, second_shift = WEIGHT_BITS + MID_BITS;
@@ -409,15 +418,53 @@ void lanczos_channels(const QImage& src, QImage& dst, int ch) {
         // Blocks of rows of sw pixels, with slack for the padding taps of the horizontal
         // pass. Each output row depends on its own intermediate row only.
         const size_t stride = size_t(sw) * ch + slack;
-        const auto mid = scratch<int16_t>(size_t(std::min(dh, BLOCK_ROWS)) * stride, 0);
-        for (int y0 = 0; y0 < dh; y0 += BLOCK_ROWS) {
-            const int y1 = std::min(dh, y0 + BLOCK_ROWS);
-            vertical_pass<uint8_t, int16_t>(in, sh, Plane<int16_t>{mid.get(), stride}, y0, y1,
-                                            size_t(sw) * ch, fy, first_shift);
-            const Plane<uint8_t> out{dst.scanLine(y0), size_t(dst.bytesPerLine())};
-            horizontal_pass<int16_t, uint8_t>(ch, Plane<const int16_t>{mid.get(), stride}, out,
-                                              y1 - y0, dw, fx, second_shift);
+        uint8_t* const dst_bits = dst.bits(); // detached here, before any thread writes
+        const size_t dst_stride = size_t(dst.bytesPerLine());
+        auto blocks = [&](int first_block, int end_block) {
+            const auto mid = scratch<int16_t>(size_t(std::min(dh, BLOCK_ROWS)) * stride, 0);
+            for (int b = first_block; b < end_block; ++b) {
+                const int y0 = b * BLOCK_ROWS, y1 = std::min(dh, y0 + BLOCK_ROWS);
+                vertical_pass<uint8_t, int16_t>(in, sh, Plane<int16_t>{mid.get(), stride}, y0, y1,
+                                                size_t(sw) * ch, fy, first_shift);
+                const Plane<uint8_t> out{dst_bits + size_t(y0) * dst_stride, dst_stride};
+                horizontal_pass<int16_t, uint8_t>(ch, Plane<const int16_t>{mid.get(), stride}, out,
+                                                  y1 - y0, dw, fx, second_shift);
+            }
+        };
+        const int count = (dh + BLOCK_ROWS - 1) / BLOCK_ROWS;
+        // A card-sized shrink takes a few milliseconds: a second thread takes the lower
+        // half of the blocks (each output row is computed alone, so the result is the
+        // same). Smaller ones, to-do rows and menus, are not worth starting a thread for.
+        int split = count;
+        bool helped = false;
+        std::thread helper;
+        if (size_t(dw) * dh * fy.stride >= PARALLEL_WORK && count > 1) {
+            split = count / 2;
+            try {
+                helper = std::thread([&] {
+                    try {
+                        blocks(split, count);
+                        helped = true;
+                    } catch (...) {
+                        // out of memory there: this thread does those blocks below
+                    }
+                });
+            } catch (const std::system_error&) {
+                // no thread to be had: this one does them all
+            }
         }
+        struct Join {
+            std::thread& t;
+            ~Join() {
+                if (t.joinable())
+                    t.join();
+            }
+        } join{helper};
+        blocks(0, split);
+        if (helper.joinable())
+            helper.join();
+        if (!helped)
+            blocks(split, count);
     } else {
         // The source rows get the slack in a copy; the copies are small next to the work.
         const size_t in_stride = size_t(sw) * ch + slack;

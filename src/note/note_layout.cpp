@@ -8,7 +8,9 @@
 #include "note/todo_entry.h"
 #include "todo/todo_canvas.h"
 
+#include <QGuiApplication>
 #include <QPalette>
+#include <QScreen>
 #include <QTextEdit>
 #include <algorithm>
 #include <cmath>
@@ -28,21 +30,18 @@ void set_background(QWidget* widget, const QColor& bg) {
     widget->setPalette(p);
 }
 
-bool same_card(const CardState& a, const CardState& b) {
-    return a.w == b.w && a.h == b.h && a.dpr == b.dpr && a.style == b.style && a.pal == b.pal &&
-           a.font_family == b.font_family && a.u == b.u && a.hover_btn == b.hover_btn &&
-           a.focus_ring == b.focus_ring && a.mode == b.mode && a.pinned == b.pinned &&
-           a.date_text == b.date_text;
-}
-
 } // namespace
 
 std::string NoteWindow::font_family() const {
+    return font_family_for(app, *style);
+}
+
+std::string NoteWindow::font_family_for(const App& app, const Style& style) {
     const std::string& chosen = app.config.font;
     if (chosen != "auto" &&
         font_family_installed(QString::fromStdString(chosen), app.font_families))
         return chosen;
-    return style->font;
+    return style.font;
 }
 
 QSize NoteWindow::_clamped_size() const {
@@ -52,7 +51,10 @@ QSize NoteWindow::_clamped_size() const {
 }
 
 double NoteWindow::ui_scale() const {
-    const double w = _clamped_size().width();
+    return ui_scale_for(_clamped_size().width());
+}
+
+double NoteWindow::ui_scale_for(int w) {
     return std::min(1.4, std::max(0.75, w / 340.0));
 }
 
@@ -173,8 +175,48 @@ CardState NoteWindow::_card_state(int w, int h) const {
     state.focus_ring = focus_ring;
     state.mode = record_string(data, "mode", "note");
     state.pinned = record_bool(data, "pinned", true);
-    state.date_text = app.now().toString(QStringLiteral("MM月dd日 HH:mm")).toStdString();
+    state.date_text = date_text(app);
     return state;
+}
+
+std::string NoteWindow::date_text(const App& app) {
+    return app.now().toString(QStringLiteral("MM月dd日 HH:mm")).toStdString();
+}
+
+std::optional<CardState> NoteWindow::first_card(const App& app, long long id, const Json& record) {
+    const NoteLook look = look_of(app, record);
+    // A glass card shows what its window will cover, unknown before the window is there.
+    if (look.style->decor == "glass")
+        return std::nullopt;
+    const int w = std::max(MIN_W, record_int(record, "w", 340));
+    const int h = std::max(MIN_H, record_int(record, "h", 380));
+    const QPoint at(record_int(record, "x", 120 + 28 * id), record_int(record, "y", 100 + 32 * id));
+    const QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    CardState state;
+    state.w = w;
+    state.h = h;
+    state.dpr = screen ? screen->devicePixelRatio() : 1.0;
+    state.style = look.style;
+    state.pal = look.pal;
+    state.font_family = font_family_for(app, *look.style);
+    state.u = ui_scale_for(w);
+    state.mode = record_string(record, "mode", "note");
+    state.pinned = record_bool(record, "pinned", true);
+    state.date_text = date_text(app);
+    return state;
+}
+
+NoteWindow::NoteLook NoteWindow::look_of(const App& app, const Json& record) {
+    NoteLook look;
+    look.style_key =
+        std::string(style_key_or_default(record_string(record, "style", app.config.style)));
+    look.style = &style_or_default(look.style_key);
+    look.colour =
+        palette_key_or_first(*look.style, record_string(record, "color", app.config.color));
+    look.pal = look.style->find_palette(look.colour);
+    return look;
 }
 
 QImage NoteWindow::_render_card(int w, int h) {
@@ -183,7 +225,8 @@ QImage NoteWindow::_render_card(int w, int h) {
     if (glass)
         state.backdrop = _backdrop_for(w, h);
 
-    CardResult card = render_card(state);
+    std::optional<CardResult> ahead = glass ? std::nullopt : app.take_card_ahead(note_id, state);
+    CardResult card = ahead ? std::move(*ahead) : render_card(state);
     ++_render_count;
     _buttons = std::move(card.buttons);
     _segments = std::move(card.segments);

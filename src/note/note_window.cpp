@@ -24,14 +24,11 @@ NoteWindow::NoteWindow(App& app_, long long id, NoteRecord& record)
     // A note that cannot be built leaves its record exactly as it was read.
     const Json as_read = data;
     try {
-        style_key =
-            std::string(style_key_or_default(record_string(data, "style", app.config.style)));
-        style = &style_or_default(style_key);
-
-        const std::string& colour =
-            palette_key_or_first(*style, record_string(data, "color", app.config.color));
-        data["color"] = colour;
-        pal = style->find_palette(colour);
+        const NoteLook look = look_of(app, data);
+        style_key = look.style_key;
+        style = look.style;
+        data["color"] = look.colour;
+        pal = look.pal;
 
         text_bg = pal->bg_top;
 
@@ -52,6 +49,7 @@ NoteWindow::NoteWindow(App& app_, long long id, NoteRecord& record)
         connect(canvas, &CardSurface::released, this, &NoteWindow::on_release);
         connect(canvas, &CardSurface::moved, this, &NoteWindow::on_motion);
         connect(canvas, &CardSurface::left, this, [this] { set_hover(std::nullopt); });
+        canvas->installEventFilter(this);
 
         text = new QTextEdit(win);
         text->setFrameShape(QFrame::NoFrame);
@@ -79,8 +77,10 @@ NoteWindow::NoteWindow(App& app_, long long id, NoteRecord& record)
         todo_entry->setFocusPolicy(Qt::ClickFocus);
         connect(todo_entry, &QLineEdit::returnPressed, this, &NoteWindow::add_todo);
 
-        todo_entry->setText(QString::fromUtf8(TODO_PROMPT));
+        // Fonts before text: the prompt is laid out once, in the note's own font.
         _sync_widgets();
+        todo_entry->setText(QString::fromUtf8(TODO_PROMPT));
+        _colour_entry_text();
 
         _fill_text(QString::fromStdString(record_string(data, "text", "")));
         // Bound after the filling, which the editor reports as changes of its own.
@@ -205,6 +205,9 @@ bool NoteWindow::eventFilter(QObject* watched, QEvent* event) {
             event->ignore();
             return true;
         }
+    } else if (watched == canvas) {
+        if (type == QEvent::Paint)
+            app._card_painted();
     } else if (watched == text) {
         if (type == QEvent::KeyRelease)
             schedule_save();

@@ -57,10 +57,16 @@ public:
     NoteWindow& operator=(const NoteWindow&) = delete;
 
     std::string font_family() const;
+    static std::string font_family_for(const App& app, const Style& style);
+    // The card a note's window shows first, known from its record before the window
+    // exists: the stored size on the screen under the stored place, nothing hovered or
+    // focused. None for glass, whose card shows what the window will cover.
+    static std::optional<CardState> first_card(const App& app, long long id, const Json& record);
     int body_px() const { return style->body_px; }
     int header_px() const { return style->header_px; }
     int row_px() const { return style->row_px; }
     double ui_scale() const;
+    static double ui_scale_for(int w);
     QFont widget_font(double px) const;
 
     void apply_theme(const std::string& style_key, const std::optional<std::string>& color);
@@ -153,6 +159,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The style and colour a record shows, as the settings fill in and correct them.
+    struct NoteLook {
+        std::string style_key;
+        const Style* style = nullptr;
+        std::string colour;
+        const Palette* pal = nullptr;
+    };
+    static NoteLook look_of(const App& app, const Json& record);
+    static std::string date_text(const App& app);
+
     QSize _clamped_size() const;
     QPoint _screen_origin() const;
     void _style_body_editor();

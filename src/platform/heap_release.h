@@ -9,4 +9,9 @@ namespace pindrel::platform {
 // render then faults its buffers in again, so it is meant for idle moments.
 void release_freed_memory();
 
+// Has every thread allocate from the one heap that release_freed_memory gives back.
+// A card drawn ahead on a worker would otherwise leave megabytes in a heap of that
+// worker's own, which outlives it. Called first thing, before any thread starts.
+void use_one_heap();
+
 } // namespace pindrel::platform

@@ -8,4 +8,8 @@ void release_freed_memory() {
     malloc_trim(0);
 }
 
+void use_one_heap() {
+    mallopt(M_ARENA_MAX, 1);
+}
+
 } // namespace pindrel::platform

@@ -5,11 +5,13 @@
 #include "harness.h"
 
 #include <QImage>
+#include <chrono>
 #include <climits>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
+#include <thread>
 // After gtest, whose identifiers Xlib's macros (None, Bool) would replace.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -193,7 +195,14 @@ TEST_F(InstallTest, InstalledProgramStartsAndFindsItsIconBesideIt) {
         ASSERT_TRUE(wins) << "stderr: "
                           << read_text(home.root() / "installed-stderr.txt").value_or("");
         EXPECT_TRUE(fs::exists(home.data_dir() / "notes.json"));
-        const QImage icon = window_icon(x, wins->front().id);
+        // The icon is decoded once the first note is on screen.
+        QImage icon;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (icon.isNull() && std::chrono::steady_clock::now() < deadline) {
+            icon = window_icon(x, wins->front().id);
+            if (icon.isNull())
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         ASSERT_FALSE(icon.isNull()) << "the note window has no icon";
         // The largest image of the program's icon: the red pin's head at the top.
         EXPECT_EQ(icon.size(), QSize(256, 256));
@@ -208,6 +217,8 @@ TEST_F(InstallTest, InstalledProgramStartsAndFindsItsIconBesideIt) {
     Process app = start_installed();
     auto wins = x.wait_for_windows(app.pid(), 1);
     ASSERT_TRUE(wins);
+    // Well past the moment the icon came above.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_TRUE(window_icon(x, wins->front().id).isNull());
 }
 

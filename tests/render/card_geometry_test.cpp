@@ -1,6 +1,10 @@
 // The geometry a card publishes for hit-testing, and the sizes of its images.
 #include "card_fixture.h"
 
+#include "appearance/draw.h"
+
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 using namespace pindrel;
@@ -109,6 +113,29 @@ TEST(CardImage, DownsampledCardIsOpaqueInsideAndClearInTheCorners) {
         for (int x = 0; x < 16; ++x)
             partial = partial || (qAlpha(img.pixel(x, y)) > 0 && qAlpha(img.pixel(x, y)) < 255);
     EXPECT_TRUE(partial);
+}
+
+// The full-size card's alpha is exactly the rounded rectangle the fill primitive paints
+// over the card's box, one pixel past its right and bottom edges, at every size.
+TEST(CardImage, FullSizeAlphaIsThePaintedRoundedRectangle) {
+    for (const QSize size : {QSize(340, 380), QSize(280, 230), QSize(341, 231), QSize(2, 1)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        const QImage card =
+            render_card_full(card_state("skeuo", "", size.width(), size.height())).image;
+        QImage shape(card.size(), QImage::Format_ARGB32_Premultiplied);
+        shape.fill(Qt::transparent);
+        {
+            QPainter d;
+            begin_replace_painter(d, shape);
+            fill_rounded_rect(d, {0, 0, double(card.width()), double(card.height())}, RADIUS * 3,
+                              Qt::white);
+        }
+        int wrong = 0;
+        for (int y = 0; y < card.height(); ++y)
+            for (int x = 0; x < card.width(); ++x)
+                wrong += qAlpha(card.pixel(x, y)) != qAlpha(shape.pixel(x, y));
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 } // namespace

@@ -161,6 +161,20 @@ TEST(Lanczos, MatchesDoublePrecisionReference) {
     }
 }
 
+// A long run of resizes, one size after another (a window dragged larger), fills the
+// filters kept per size and empties them now and then: each result stays the one a
+// resize of that size gives alone, also when the cache empties between the two filters
+// of one resize.
+TEST(Lanczos, ManySizesInARowKeepEveryResultExact) {
+    const QImage src = random_premultiplied(60, 40, 7);
+    std::vector<QImage> first;
+    for (int h = 4; h < 140; ++h)
+        first.push_back(lanczos_resize(src, 23, h));
+    for (int round = 0; round < 2; ++round)
+        for (int h = 4; h < 140; ++h)
+            ASSERT_EQ(lanczos_resize(src, 23, h), first[std::size_t(h - 4)]) << "height " << h;
+}
+
 TEST(Lanczos, ConstantImageStaysConstantAtTheRealSizes) {
     const Resize cases[] = {
         {1020, 1140, 340, 380}, {880, 668, 440, 334}, {888, 126, 296, 42}, {340, 380, 1020, 1140}};

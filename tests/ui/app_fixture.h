@@ -66,7 +66,8 @@ protected:
         AppOptions options;
         options.data_dir = data_dir();
         options.exec_loop = false;
-        options.clock = [] { return QDateTime(QDate(2024, 3, 5), QTime(9, 7, 30)); };
+        options.clock =
+            clock_fn ? clock_fn : [] { return QDateTime(QDate(2024, 3, 5), QTime(9, 7, 30)); };
         options.after_persist = [this] {
             writes.push_back({clock.elapsed(), read_file(notes_file()).value_or("")});
         };
@@ -84,6 +85,7 @@ protected:
 
     QTemporaryDir dir;
     QElapsedTimer clock;
+    std::function<QDateTime()> clock_fn; // the App's local time; empty: a fixed moment
     std::vector<Write> writes;
     std::unique_ptr<App> app;
 };

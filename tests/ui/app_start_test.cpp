@@ -120,6 +120,53 @@ TEST_F(StartTest, BadColourIsCorrectedAtOnceAndBadStyleIsKept) {
     EXPECT_EQ(stored_notes()->at(1)["style"], "neon");
 }
 
+// Each note's first card is drawn on a worker before its window exists; what the window
+// shows must be exactly what it would have drawn itself, also when its state turned out
+// otherwise than expected (here the minute changes between the two).
+TEST_F(StartTest, CardsDrawnAheadShowExactlyWhatEachNoteDrawsItself) {
+    store_notes(Json::parse(R"([
+        {"id": 1, "text": "a", "style": "skeuo", "color": "mint"},
+        {"id": 2, "text": "b", "style": "ink", "mode": "todo", "w": 420, "h": 300},
+        {"id": 3, "text": "c", "style": "glass"},
+        {"id": 4, "text": "d", "w": 100, "pinned": false}])"));
+    struct Case {
+        const char* name;
+        std::function<QDateTime()> clock;
+        const char* date;
+        int from_ahead; // glass never; a card whose minute turned is drawn anew
+    };
+    int calls = 0;
+    const Case cases[] = {
+        {"steady clock", {}, "03月05日 09:07", 3},
+        {"minute turns after the first reading",
+         [&calls] {
+             return QDateTime(QDate(2024, 3, 5), calls++ == 0 ? QTime(9, 7, 59) : QTime(9, 8));
+         },
+         "03月05日 09:08", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock_fn = c.clock;
+        start();
+        ASSERT_EQ(app->windows.size(), 4u);
+        EXPECT_EQ(app->_cards_from_ahead, c.from_ahead);
+        for (std::size_t i = 0; i < 4; ++i) {
+            NoteWindow& n = note(i);
+            SCOPED_TRACE(n.note_id);
+            CardState state = n._card_state(n.win->width(), n.win->height());
+            EXPECT_EQ(state.date_text, c.date);
+            if (n.style->decor == "glass")
+                continue; // drawn from a capture of the screen
+            EXPECT_EQ(n._render_count, 1);
+            state.reuse_background = false;
+            EXPECT_EQ(n._card_img, render_card(state).image);
+            // Nothing is left over for a later window.
+            EXPECT_FALSE(app->take_card_ahead(n.note_id, state).has_value());
+        }
+        app.reset();
+    }
+}
+
 TEST_F(StartTest, UnpinnedNoteIsNotKeptOnTop) {
     store_notes(Json::parse(R"([{"id": 1, "pinned": false}, {"id": 2}])"));
     start();
