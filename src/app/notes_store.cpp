@@ -58,7 +58,8 @@ bool todos_are_well_formed(const Json& todos) {
 } // namespace
 
 NotePaths NotePaths::in(const std::filesystem::path& data_dir) {
-    return {data_dir / "notes.json", data_dir / "notes.backup.json", data_dir / "notes.json.tmp"};
+    return {data_dir / "notes.json", data_dir / "notes.backup.json", data_dir / "notes.json.tmp",
+            data_dir / "notes.backup.json.tmp"};
 }
 
 NoteList load_notes(const NotePaths& paths, bool* notes_file_good) {
@@ -91,7 +92,16 @@ bool persist_notes(const NoteList& notes, const NotePaths& paths, bool durable, 
     }
     std::error_code ec;
     const bool had_notes = std::filesystem::exists(paths.notes, ec);
-    if (ec || (had_notes && renew_backup && !platform::copy_file_over(paths.notes, paths.backup))) {
+    if (ec) {
+        return false;
+    }
+    // The current file gets a second name beside the backup, which then takes the backup's
+    // place in one step: no moment of the save leaves a backup cut short, and no byte is
+    // copied. The replace below then gives notes.json the new file, the old one stays the
+    // backup.
+    if (had_notes && renew_backup &&
+        !(platform::link_or_copy(paths.notes, paths.backup_tmp) &&
+          platform::replace_file(paths.backup_tmp, paths.backup))) {
         return false;
     }
     if (!platform::replace_file(paths.tmp, paths.notes)) {

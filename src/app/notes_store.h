@@ -12,9 +12,10 @@ namespace pindrel {
 using NoteList = std::list<NoteRecord>;
 
 struct NotePaths {
-    std::filesystem::path notes;  // "notes.json"
-    std::filesystem::path backup; // "notes.backup.json"
-    std::filesystem::path tmp;    // "notes.json.tmp"
+    std::filesystem::path notes;      // "notes.json"
+    std::filesystem::path backup;     // "notes.backup.json"
+    std::filesystem::path tmp;        // "notes.json.tmp"
+    std::filesystem::path backup_tmp; // "notes.backup.json.tmp", the next backup on its way
     static NotePaths in(const std::filesystem::path& data_dir);
 };
 
@@ -22,11 +23,11 @@ struct NotePaths {
 // `notes_file_good`, when given, tells whether notes.json itself gave the list.
 NoteList load_notes(const NotePaths& paths, bool* notes_file_good = nullptr);
 
-// Temporary file (flushed to disk when `durable`), the current file copied over the
-// backup, then an atomic replace (and, when `durable`, the folder synced). Stops silently at the
-// first failed step; true when the notes file now holds `notes`. With `renew_backup` false
-// the backup is left as it is: a notes file that could not be read must never replace the
-// copy the notes came from.
+// Temporary file (flushed to disk when `durable`), the current file linked (or copied)
+// beside the backup and put in its place, then an atomic replace (and, when `durable`, the folder
+// synced). Stops silently at the first failed step; true when the notes file now holds `notes`.
+// With `renew_backup` false the backup is left as it is: a notes file that could not be read must
+// never replace the copy the notes came from.
 bool persist_notes(const NoteList& notes, const NotePaths& paths, bool durable = true,
                    bool renew_backup = true);
 

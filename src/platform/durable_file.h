@@ -16,4 +16,9 @@ bool replace_file(const std::filesystem::path& from, const std::filesystem::path
 // library refuses to overwrite: it takes every pair of files for the same file.)
 bool copy_file_over(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Gives the file `from` the second name `to` (a hard link; a file already at `to` is
+// removed first). Where the file system has no such links, copies it instead. False
+// when neither works, or when `from` is not a regular file.
+bool link_or_copy(const std::filesystem::path& from, const std::filesystem::path& to);
+
 } // namespace pindrel::platform

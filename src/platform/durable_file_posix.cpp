@@ -97,4 +97,16 @@ bool copy_file_over(const std::filesystem::path& from, const std::filesystem::pa
     return ok;
 }
 
+bool link_or_copy(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        return true;
+    }
+    if (errno == EEXIST && ::unlink(to.c_str()) == 0 && ::link(from.c_str(), to.c_str()) == 0) {
+        return true;
+    }
+    // No links here (FAT, some network shares), or `from` is a folder, which the copy
+    // refuses too.
+    return copy_file_over(from, to);
+}
+
 } // namespace pindrel::platform

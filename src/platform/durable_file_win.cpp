@@ -60,4 +60,20 @@ bool copy_file_over(const std::filesystem::path& from, const std::filesystem::pa
     return CopyFileW(from.c_str(), to.c_str(), FALSE) != 0;
 }
 
+bool link_or_copy(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const DWORD attrs = GetFileAttributesW(from.c_str());
+    if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return false;
+    }
+    if (CreateHardLinkW(to.c_str(), from.c_str(), nullptr) != 0) {
+        return true;
+    }
+    if (GetLastError() == ERROR_ALREADY_EXISTS && DeleteFileW(to.c_str()) != 0 &&
+        CreateHardLinkW(to.c_str(), from.c_str(), nullptr) != 0) {
+        return true;
+    }
+    // FAT and exFAT drives have no hard links.
+    return copy_file_over(from, to);
+}
+
 } // namespace pindrel::platform

@@ -68,6 +68,25 @@ TEST(DurableFile, CopyOverReplacesTheTargetOnlyWithAReadableSource) {
     EXPECT_TRUE(fs::is_directory(dir / "folder"));
 }
 
+TEST(DurableFile, LinkGivesTheSameFileASecondNameOverAStaleOne) {
+    ScratchDir dir;
+    write_bytes(dir / "from", "notes\r\n");
+    write_bytes(dir / "to", "left over by a save that was cut short");
+    ASSERT_TRUE(platform::link_or_copy(dir / "from", dir / "to"));
+    EXPECT_TRUE(fs::equivalent(dir / "from", dir / "to"));
+    // A new file under the first name leaves the second with the old contents.
+    write_bytes(dir / "new", "newer");
+    fs::rename(dir / "new", dir / "from");
+    EXPECT_EQ(read_bytes(dir / "to"), "notes\r\n");
+
+    fs::create_directory(dir / "folder");
+    EXPECT_FALSE(platform::link_or_copy(dir / "folder", dir / "other"));
+    EXPECT_FALSE(platform::link_or_copy(dir / "absent", dir / "other"));
+    EXPECT_FALSE(fs::exists(dir / "other"));
+    EXPECT_FALSE(platform::link_or_copy(dir / "from", dir / "folder"));
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
+}
+
 TEST(DurableFile, NewFilesFollowTheUmask) {
     ScratchDir dir;
     const mode_t old = ::umask(077);

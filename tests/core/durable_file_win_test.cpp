@@ -102,6 +102,24 @@ TEST(DurableFileWin, CopyOverwritesAnExistingBackup) {
     EXPECT_EQ(read_bytes(backup), "second");
 }
 
+TEST(DurableFileWin, LinkReplacesAStaleFileAndOutlivesTheNextSave) {
+    TempDir dir;
+    const fs::path notes = dir.path / L"notes.json";
+    const fs::path next = dir.path / L"notes.backup.json.tmp";
+    ASSERT_TRUE(write_file(notes, "saved", false));
+    ASSERT_TRUE(write_file(next, "left over", false));
+    ASSERT_TRUE(link_or_copy(notes, next));
+    EXPECT_EQ(read_bytes(next), "saved");
+    // The next save replaces notes.json; the second name keeps what was saved before.
+    const fs::path tmp = dir.path / L"notes.json.tmp";
+    ASSERT_TRUE(write_file(tmp, "newer", false));
+    ASSERT_TRUE(replace_file(tmp, notes));
+    EXPECT_EQ(read_bytes(next), "saved");
+    EXPECT_EQ(read_bytes(notes), "newer");
+    EXPECT_FALSE(link_or_copy(dir.path / L"absent.json", dir.path / L"other.json"));
+    EXPECT_FALSE(link_or_copy(dir.path, dir.path / L"other.json"));
+}
+
 TEST(DurableFileWin, ChineseFolderAndFileNamesReachTheDiskIntact) {
     TempDir dir;
     const fs::path folder = dir.path / L"数据 文件夹 🗒";

@@ -49,11 +49,12 @@ NoteList sample_notes() {
 
 } // namespace
 
-TEST(NotePaths, AreTheThreeFilesOfTheDataFolder) {
+TEST(NotePaths, AreTheFilesOfTheDataFolder) {
     const NotePaths p = NotePaths::in(fs::path("data") / "Pindrel");
     EXPECT_EQ(p.notes, fs::path("data") / "Pindrel" / "notes.json");
     EXPECT_EQ(p.backup, fs::path("data") / "Pindrel" / "notes.backup.json");
     EXPECT_EQ(p.tmp, fs::path("data") / "Pindrel" / "notes.json.tmp");
+    EXPECT_EQ(p.backup_tmp, fs::path("data") / "Pindrel" / "notes.backup.json.tmp");
 }
 
 // What each kind of notes file gives, with a readable backup behind it.
@@ -132,6 +133,7 @@ TEST(PersistNotes, BackupHoldsThePreviousFileByteForByte) {
         ASSERT_TRUE(persist_notes(notes, paths, durable));
         EXPECT_EQ(read_bytes(paths.backup), first);
         EXPECT_FALSE(fs::exists(paths.tmp));
+        EXPECT_FALSE(fs::exists(paths.backup_tmp));
         EXPECT_EQ(load_notes(paths), notes);
     }
 }
@@ -154,7 +156,9 @@ TEST(PersistNotes, FailedStepLeavesTheEarlierFilesIntact) {
         const char* folder; // the file name that is a folder instead
         bool tmp_written;
     };
-    for (const Case& c : {Case{"notes.json.tmp", false}, Case{"notes.backup.json", true}}) {
+    // The copy for the backup cannot be made: the old backup stays whole.
+    for (const Case& c : {Case{"notes.json.tmp", false}, Case{"notes.backup.json", true},
+                          Case{"notes.backup.json.tmp", true}}) {
         ScratchDir dir;
         const NotePaths paths = NotePaths::in(dir.path());
         write_bytes(paths.notes, R"([{"id": 1}])");

@@ -96,9 +96,9 @@ TEST(PersistFaults, FullDisk) {
     saves.expect_written();
 }
 
-// There is room for the new text but not for the copy of the previous file: the notes
-// file is never touched and still gives the last save.
-TEST(PersistFaults, FullDiskDuringTheBackupCopy) {
+// There is room for the new text but not for a copy of the previous file: the backup
+// takes no room (the previous file itself becomes it), so the save goes through.
+TEST(PersistFaults, FullDiskWithRoomForTheNewTextOnly) {
     ScratchDir dir;
     fs::create_directory(dir / "disk");
     SmallDisk disk(dir / "disk", "1m");
@@ -114,18 +114,14 @@ TEST(PersistFaults, FullDiskDuringTheBackupCopy) {
     ASSERT_TRUE(disk.fill());
     fs::resize_file(dir / "disk" / "filler", fs::file_size(dir / "disk" / "filler") - 64 * 1024);
 
-    EXPECT_FALSE(persist_notes(saves.notes, saves.paths));
-    EXPECT_EQ(read_bytes(saves.paths.tmp), to_stored_text(saves.notes)); // it failed later
-    EXPECT_EQ(read_bytes(saves.paths.notes), large);
-    EXPECT_EQ(load_notes(saves.paths).front()["text"], std::string(200 * 1024, 'p'));
-
-    disk.drain();
     EXPECT_TRUE(persist_notes(saves.notes, saves.paths));
     EXPECT_EQ(read_bytes(saves.paths.notes), to_stored_text(saves.notes));
     EXPECT_EQ(read_bytes(saves.paths.backup), large);
+    EXPECT_FALSE(fs::exists(saves.paths.backup_tmp));
+    EXPECT_EQ(load_notes(saves.paths).front()["text"], "short");
 }
 
-// The system refuses to replace the notes file: the copy is already made, the rename
+// The system refuses to replace the notes file: the backup is already renewed, the rename
 // fails, and the notes file keeps the last save.
 TEST(PersistFaults, RenameRefused) {
     ScratchDir dir;

@@ -167,6 +167,8 @@ TEST(CrashStress, KilledAtRandomMomentsTheNotesFileIsAlwaysWholeAndCurrent) {
                 "kept: %zu characters; backup cut short by %d kills\n",
                 KILLS, kills_while_starting, kills_while_working,
                 static_cast<long long>(took.count()), saves_seen, age(base), partial_backups);
+    // The backup takes its new contents in one step: no kill leaves it cut short.
+    EXPECT_EQ(partial_backups, 0);
 }
 
 } // namespace
