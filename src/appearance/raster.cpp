@@ -453,16 +453,16 @@ void lanczos_channels(const QImage& src, QImage& dst, int ch) {
                 // no thread to be had: this one does them all
             }
         }
-        struct Join {
-            std::thread& t;
-            ~Join() {
-                if (t.joinable())
-                    t.join();
-            }
-        } join{helper};
-        blocks(0, split);
-        if (helper.joinable())
-            helper.join();
+        {
+            struct Join {
+                std::thread& t;
+                ~Join() {
+                    if (t.joinable())
+                        t.join();
+                }
+            } join{helper}; // also when this thread's half throws
+            blocks(0, split);
+        }
         if (!helped)
             blocks(split, count);
     } else {

@@ -163,24 +163,27 @@ void NoteWindow::_redraw(int w, int h) {
 }
 
 CardState NoteWindow::_card_state(int w, int h) const {
-    CardState state;
-    state.w = w;
-    state.h = h;
-    state.dpr = win->devicePixelRatioF();
-    state.style = style;
-    state.pal = pal;
-    state.font_family = font_family();
+    CardState state = card_state_of(app, data, *style, *pal, {w, h}, win->devicePixelRatioF());
     state.u = ui_scale();
     state.hover_btn = _hover_btn;
     state.focus_ring = focus_ring;
-    state.mode = record_string(data, "mode", "note");
-    state.pinned = record_bool(data, "pinned", true);
-    state.date_text = date_text(app);
     return state;
 }
 
-std::string NoteWindow::date_text(const App& app) {
-    return app.now().toString(QStringLiteral("MM月dd日 HH:mm")).toStdString();
+CardState NoteWindow::card_state_of(const App& app, const Json& record, const Style& style,
+                                    const Palette& pal, QSize size, double dpr) {
+    CardState state;
+    state.w = size.width();
+    state.h = size.height();
+    state.dpr = dpr;
+    state.style = &style;
+    state.pal = &pal;
+    state.font_family = font_family_for(app, style);
+    state.u = ui_scale_for(size.width());
+    state.mode = record_string(record, "mode", "note");
+    state.pinned = record_bool(record, "pinned", true);
+    state.date_text = app.now().toString(QStringLiteral("MM月dd日 HH:mm")).toStdString();
+    return state;
 }
 
 std::optional<CardState> NoteWindow::first_card(const App& app, long long id, const Json& record) {
@@ -194,18 +197,8 @@ std::optional<CardState> NoteWindow::first_card(const App& app, long long id, co
     const QScreen* screen = QGuiApplication::screenAt(at);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    CardState state;
-    state.w = w;
-    state.h = h;
-    state.dpr = screen ? screen->devicePixelRatio() : 1.0;
-    state.style = look.style;
-    state.pal = look.pal;
-    state.font_family = font_family_for(app, *look.style);
-    state.u = ui_scale_for(w);
-    state.mode = record_string(record, "mode", "note");
-    state.pinned = record_bool(record, "pinned", true);
-    state.date_text = date_text(app);
-    return state;
+    return card_state_of(app, record, *look.style, *look.pal, {w, h},
+                         screen ? screen->devicePixelRatio() : 1.0);
 }
 
 NoteWindow::NoteLook NoteWindow::look_of(const App& app, const Json& record) {

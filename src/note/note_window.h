@@ -167,7 +167,9 @@ private:
         const Palette* pal = nullptr;
     };
     static NoteLook look_of(const App& app, const Json& record);
-    static std::string date_text(const App& app);
+    // What a card shows of a record at a size, nothing hovered or focused.
+    static CardState card_state_of(const App& app, const Json& record, const Style& style,
+                                   const Palette& pal, QSize size, double dpr);
 
     QSize _clamped_size() const;
     QPoint _screen_origin() const;

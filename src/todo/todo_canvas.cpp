@@ -102,18 +102,27 @@ int TodoCanvas::view_top() const {
     return verticalScrollBar()->value();
 }
 
-QImage TodoCanvas::_render_row(const Json& todo, int w, bool hover) const {
+RowState TodoCanvas::_base_row_state() const {
     RowState s;
-    s.text = QString::fromStdString(record_string(todo, "text", ""));
-    s.done = record_bool(todo, "done", false);
-    s.w = w;
-    s.hover = hover;
     s.pal = _note.pal;
     s.decor = _note.style->decor;
     s.font_family = _note.font_family();
     s.u = _note.ui_scale();
     s.row_px = _note.row_px();
     s.dpr = devicePixelRatioF();
+    return s;
+}
+
+void TodoCanvas::_set_item(RowState& s, const Json& todo, int w, bool hover) {
+    s.text = QString::fromStdString(record_string(todo, "text", ""));
+    s.done = record_bool(todo, "done", false);
+    s.w = w;
+    s.hover = hover;
+}
+
+QImage TodoCanvas::_render_row(const Json& todo, int w, bool hover) const {
+    RowState s = _base_row_state();
+    _set_item(s, todo, w, hover);
     return pindrel::_render_row(s);
 }
 
@@ -122,10 +131,7 @@ void TodoCanvas::_draw_row(RowKey key, const Json& todo, int y, int w) {
     row.y = y;
     row.key = key;
     row.state = _row_base;
-    row.state.text = QString::fromStdString(record_string(todo, "text", ""));
-    row.state.done = record_bool(todo, "done", false);
-    row.state.w = w;
-    row.state.hover = _hover == key;
+    _set_item(row.state, todo, w, _hover == key);
     // A row that looks as it did keeps its image: the result is the same either way.
     const auto old = _last_rows.find(key);
     if (reuse_rows && old != _last_rows.end() && old->second.state == row.state) {
@@ -146,13 +152,7 @@ void TodoCanvas::redraw() {
 
     const int w = std::max(viewport()->width(), LEAST_W);
     const int h = viewport()->height();
-    _row_base = RowState{};
-    _row_base.pal = _note.pal;
-    _row_base.decor = _note.style->decor;
-    _row_base.font_family = _note.font_family();
-    _row_base.u = _note.ui_scale();
-    _row_base.row_px = _note.row_px();
-    _row_base.dpr = devicePixelRatioF();
+    _row_base = _base_row_state();
 
     int y = FIRST_ROW_Y;
     if (const Json* todos = _todos()) {

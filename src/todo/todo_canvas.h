@@ -53,6 +53,9 @@ public:
 
     void _draw_row(RowKey key, const Json& item, int y, int w);
     QImage _render_row(const Json& item, int w, bool hover) const;
+    // The look every row of the note shares, and one item's part of a row's state.
+    RowState _base_row_state() const;
+    static void _set_item(RowState& s, const Json& item, int w, bool hover);
     void _apply_scroll();
     // The row under a point of the viewport, or null.
     const RowInfo* _todo_at(QPoint pos) const;
