@@ -55,7 +55,9 @@ bool Config::save_checked() const {
     object["style"] = style;
     object["color"] = color;
     object["font"] = font;
-    return platform::write_file(path, to_stored_text(object), false);
+    // Through a temporary file and one rename: a crash part-way keeps the earlier
+    // settings, and a link planted at either name is replaced, never written through.
+    return platform::write_file_atomically(path, to_stored_text(object), true);
 }
 
 void Config::save() const {

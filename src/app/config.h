@@ -12,7 +12,7 @@ public:
 
     explicit Config(std::filesystem::path path); // defaults, then load()
     void load();
-    void save() const;         // straight into the file; failures are ignored
+    void save() const;         // replaces the file in one step; failures are ignored
     bool save_checked() const; // the same, telling whether the file was written
     void set_autostart(bool enabled);
 

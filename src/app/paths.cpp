@@ -2,9 +2,9 @@
 
 #include "platform/autostart.h"
 #include "platform/environment.h"
+#include "platform/private_folder.h"
 
 #include <string>
-#include <system_error>
 
 namespace pindrel {
 
@@ -25,9 +25,9 @@ std::optional<std::filesystem::path> app_data_dir() {
         return std::nullopt; // a folder relative to wherever the program was started is no home
     }
     std::filesystem::path dir = *base / "Pindrel";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec || !std::filesystem::is_directory(dir, ec)) {
+    // Every note is in here: on a shared machine, or with APPDATA outside the home folder,
+    // nobody else may list or read it.
+    if (!platform::make_private_folder(dir)) {
         return std::nullopt;
     }
     return dir;

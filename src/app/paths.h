@@ -6,7 +6,7 @@
 namespace pindrel {
 
 // "Pindrel" inside APPDATA, or inside the home folder when APPDATA is not set; created
-// with its parents. Empty when the folder cannot be created.
+// with its parents, the folder itself for its user alone. Empty when it cannot be created.
 std::optional<std::filesystem::path> app_data_dir();
 
 // A shipped file in the resource folder beside the executable.

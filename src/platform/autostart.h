@@ -7,7 +7,8 @@ namespace pindrel::platform {
 std::string exe_path_for_autostart();
 
 // Registers (or removes) the start with the user's session: the Run key value on
-// Windows, an XDG autostart entry elsewhere. False when the system refused.
+// Windows, an XDG autostart entry elsewhere. False when the system refused; removing
+// succeeds where nothing could be registered (no Run key, no autostart folder).
 bool register_autostart(bool enabled);
 
 // The running executable's full path (UTF-8).

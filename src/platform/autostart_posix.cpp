@@ -59,19 +59,6 @@ std::string double_percent(std::string_view value) {
     return out;
 }
 
-// Temporary file beside the target, then one rename, so a session start never reads a
-// half-written entry.
-bool write_atomically(const std::filesystem::path& target, std::string_view data) {
-    std::filesystem::path tmp = target;
-    tmp += ".tmp";
-    if (write_file(tmp, data, true) && replace_file(tmp, target)) {
-        return true;
-    }
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
-    return false;
-}
-
 } // namespace
 
 std::filesystem::path xdg_autostart_dir() {
@@ -102,23 +89,27 @@ std::string desktop_entry_text(std::string_view exe) {
 }
 
 bool register_autostart_in(const std::filesystem::path& dir, bool enabled, std::string_view exe) {
-    if (dir.empty()) {
-        return false;
-    }
-    const std::filesystem::path entry = dir / AUTOSTART_FILE;
     std::error_code ec;
     if (!enabled) {
-        std::filesystem::remove(entry, ec);
-        return !ec;
+        // Without a folder (no home, or a file in its place) no entry can exist that
+        // would start the program: there is nothing to remove, so off has taken.
+        if (dir.empty()) {
+            return true;
+        }
+        std::filesystem::remove(dir / AUTOSTART_FILE, ec);
+        return !ec || ec == std::errc::not_a_directory;
     }
-    if (exe.empty()) {
+    if (dir.empty() || exe.empty()) {
         return false;
     }
     std::filesystem::create_directories(dir, ec);
     if (ec) {
         return false;
     }
-    return write_atomically(entry, desktop_entry_text(exe));
+    // Temporary file and one rename, so a session start never reads a half-written entry.
+    // The user's umask decides who may read it, as for the desktop's other entries.
+    return write_file_atomically(dir / AUTOSTART_FILE, desktop_entry_text(exe), true,
+                                 FileAccess::umask_chosen);
 }
 
 std::string executable_path() {

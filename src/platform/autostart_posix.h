@@ -19,7 +19,8 @@ std::string desktop_exec_value(std::string_view exe);
 std::string desktop_entry_text(std::string_view exe);
 
 // Writes (enabled) or removes "pindrel.desktop" in `dir`; creates `dir` when it is
-// missing. False when the entry could not be written or removed.
+// missing. False when the entry could not be written or removed; removing succeeds
+// when there is no folder (`dir` empty, missing, or a file) to hold an entry.
 bool register_autostart_in(const std::filesystem::path& dir, bool enabled, std::string_view exe);
 
 } // namespace pindrel::platform

@@ -55,10 +55,12 @@ std::string exe_path_for_autostart() {
 
 bool register_autostart_at(const std::wstring& subkey, const std::wstring& name, bool enabled) {
     RegKey run;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, subkey.c_str(), 0, KEY_SET_VALUE | KEY_QUERY_VALUE,
-                      &run.key) != ERROR_SUCCESS) {
+    const LSTATUS opened = RegOpenKeyExW(HKEY_CURRENT_USER, subkey.c_str(), 0,
+                                         KEY_SET_VALUE | KEY_QUERY_VALUE, &run.key);
+    if (opened != ERROR_SUCCESS) {
         run.key = nullptr;
-        return false;
+        // Without the key no value can start the program: off has taken.
+        return !enabled && (opened == ERROR_FILE_NOT_FOUND || opened == ERROR_PATH_NOT_FOUND);
     }
     if (!enabled) {
         const LSTATUS rc = RegDeleteValueW(run.key, name.c_str());

@@ -6,8 +6,8 @@
 namespace pindrel::platform {
 
 // Opens HKEY_CURRENT_USER\`subkey` (never creates it) and writes `name` as REG_SZ with
-// exe_path_for_autostart(), or deletes it; a value that is already absent is fine.
-// False on any other failure.
+// exe_path_for_autostart(), or deletes it; a value that is already absent is fine, and so
+// is a missing key when deleting. False on any other failure.
 bool register_autostart_at(const std::wstring& subkey, const std::wstring& name, bool enabled);
 
 } // namespace pindrel::platform

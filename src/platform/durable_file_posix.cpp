@@ -35,6 +35,17 @@ bool write_all(int fd, std::string_view data) {
     return true;
 }
 
+// Removes whatever sits at `path` (unlink never follows a link), then creates the file
+// anew: O_EXCL fails on anything planted in between, O_NOFOLLOW refuses a link outright.
+int create_new(const char* path, mode_t mode) {
+    ::unlink(path); // a folder stays, and the create fails on it
+    return open_retrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+}
+
+mode_t mode_of(FileAccess access) {
+    return access == FileAccess::owner_only ? 0600 : 0666;
+}
+
 bool fsync_retrying(int fd) {
     int rc;
     do {
@@ -45,8 +56,9 @@ bool fsync_retrying(int fd) {
 
 } // namespace
 
-bool write_file(const std::filesystem::path& path, std::string_view data, bool flush) {
-    const int fd = open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+bool write_file(const std::filesystem::path& path, std::string_view data, bool flush,
+                FileAccess access) {
+    const int fd = create_new(path.c_str(), mode_of(access));
     if (fd < 0) {
         return false;
     }
@@ -74,9 +86,8 @@ bool copy_file_over(const std::filesystem::path& from, const std::filesystem::pa
         return false;
     }
     struct stat st {};
-    bool ok = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode) &&
-              (::unlink(to.c_str()) == 0 || errno == ENOENT);
-    const int out = ok ? open_retrying(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666) : -1;
+    bool ok = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode);
+    const int out = ok ? create_new(to.c_str(), mode_of(FileAccess::owner_only)) : -1;
     ok = out >= 0;
     char buf[1 << 16];
     while (ok) {

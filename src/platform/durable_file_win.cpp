@@ -26,13 +26,29 @@ struct FileHandle {
     }
 };
 
+// Removes whatever sits at `path`: a file, or a second name of one (the other names keep
+// it), or a link (the link alone, never its target). A real folder stays.
+void remove_name(const std::filesystem::path& path) {
+    if (DeleteFileW(path.c_str()) != 0) {
+        return;
+    }
+    const DWORD attrs = GetFileAttributesW(path.c_str());
+    if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+        (attrs & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        RemoveDirectoryW(path.c_str()); // a junction or folder link, not the folder it names
+    }
+}
+
 } // namespace
 
 // The path's native form is already UTF-16, so non-ASCII folder names reach the wide
 // calls intact; the narrow (code page) calls would mangle them.
-bool write_file(const std::filesystem::path& path, std::string_view data, bool flush) {
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+// CREATE_NEW after the name is cleared: anything planted in between makes it fail, and a
+// reparse point is never followed to wherever it leads. Access lists are the folder's.
+bool write_file(const std::filesystem::path& path, std::string_view data, bool flush, FileAccess) {
+    remove_name(path);
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (file.handle == INVALID_HANDLE_VALUE) {
         return false;
     }
@@ -56,8 +72,15 @@ bool replace_file(const std::filesystem::path& from, const std::filesystem::path
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+// Copying over an existing name would write through a link planted there; the name is
+// cleared first (once the source is known to be a file) and the copy refuses to overwrite.
 bool copy_file_over(const std::filesystem::path& from, const std::filesystem::path& to) {
-    return CopyFileW(from.c_str(), to.c_str(), FALSE) != 0;
+    const DWORD attrs = GetFileAttributesW(from.c_str());
+    if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return false;
+    }
+    remove_name(to);
+    return CopyFileW(from.c_str(), to.c_str(), TRUE) != 0;
 }
 
 bool link_or_copy(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -68,9 +91,11 @@ bool link_or_copy(const std::filesystem::path& from, const std::filesystem::path
     if (CreateHardLinkW(to.c_str(), from.c_str(), nullptr) != 0) {
         return true;
     }
-    if (GetLastError() == ERROR_ALREADY_EXISTS && DeleteFileW(to.c_str()) != 0 &&
-        CreateHardLinkW(to.c_str(), from.c_str(), nullptr) != 0) {
-        return true;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        remove_name(to);
+        if (CreateHardLinkW(to.c_str(), from.c_str(), nullptr) != 0) {
+            return true;
+        }
     }
     // FAT and exFAT drives have no hard links.
     return copy_file_over(from, to);

@@ -13,7 +13,12 @@ constexpr const char* LOCK_FILE = ".pindrel.lock";
 
 bool acquire_single_instance(const std::filesystem::path& data_dir) {
     const std::filesystem::path lock_path = data_dir / LOCK_FILE;
-    const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    constexpr int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(lock_path.c_str(), flags, 0600);
+    if (fd < 0 && errno == ELOOP && ::unlink(lock_path.c_str()) == 0) {
+        // A link in its place would create or lock a file elsewhere; the lock is made here.
+        fd = ::open(lock_path.c_str(), flags, 0600);
+    }
     if (fd < 0) {
         // No lock file (read-only folder, say): run, as Windows does when the mutex
         // cannot be made. Refusing to start would lock the user out of their notes.

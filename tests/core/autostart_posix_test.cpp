@@ -130,13 +130,27 @@ TEST(AutostartPosix, OnAndOffTouchOnlyTheProgramsOwnEntry) {
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
 
-TEST(AutostartPosix, AFolderThatCannotBeMadeIsAFailureThatLeavesNoTrace) {
+// Without a folder that could hold the entry, on fails and leaves no trace; off has
+// nothing to remove and succeeds, so the choice can always be turned off.
+TEST(AutostartPosix, WithoutAFolderOnFailsAndOffSucceeds) {
     ScratchDir dir;
     write_bytes(dir / "autostart", "a file where the folder should be");
-    EXPECT_FALSE(register_autostart_in(dir / "autostart", true, "/usr/bin/pindrel"));
-    EXPECT_FALSE(register_autostart_in(dir / "autostart", false, "/usr/bin/pindrel"));
+    const struct {
+        const char* what;
+        fs::path folder;
+    } cases[] = {
+        {"a file in its place", dir / "autostart"},
+        {"no home folder", fs::path()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(register_autostart_in(c.folder, true, "/usr/bin/pindrel")) << c.what;
+        EXPECT_TRUE(register_autostart_in(c.folder, false, "/usr/bin/pindrel")) << c.what;
+    }
     EXPECT_EQ(read_bytes(dir / "autostart"), "a file where the folder should be");
     EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"autostart"});
+    // A folder that does not exist yet: off makes none.
+    EXPECT_TRUE(register_autostart_in(dir / "absent" / "autostart", false, "/usr/bin/pindrel"));
+    EXPECT_FALSE(fs::exists(dir / "absent"));
     // No executable path known: nothing is written.
     EXPECT_FALSE(register_autostart_in(dir / "other", true, ""));
     EXPECT_FALSE(fs::exists(dir / "other" / AUTOSTART_FILE));

@@ -1,5 +1,7 @@
+#include "app/config.h"
 #include "platform/autostart.h"
 #include "platform/autostart_win.h"
+#include "platform/durable_file.h"
 #include "platform/wide_text_win.h"
 #include "win_child.h"
 
@@ -146,14 +148,70 @@ TEST_F(AutostartWin, PathWithSpacesAndChineseStaysOneCommand) {
     expect_quoted_command(*value, full);
 }
 
-TEST_F(AutostartWin, MissingKeyCreatesNothing) {
+// Without the key nothing can be registered: on fails, off has nothing to remove and
+// succeeds; neither creates the key.
+TEST_F(AutostartWin, MissingKeyCreatesNothingAndOffSucceeds) {
     const std::wstring missing = root + L"\\Absent\\Run";
     EXPECT_FALSE(register_autostart_at(missing, L"Pindrel", true));
-    EXPECT_FALSE(register_autostart_at(missing, L"Pindrel", false));
+    EXPECT_TRUE(register_autostart_at(missing, L"Pindrel", false));
     HKEY key = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, (root + L"\\Absent").c_str(), 0, KEY_READ, &key),
               ERROR_FILE_NOT_FOUND);
     if (key != nullptr) {
         RegCloseKey(key);
     }
+}
+
+namespace {
+
+// HKEY_CURRENT_USER of this process mapped onto an empty key for one scope: a user whose
+// registry has no Run key at all.
+class UserWithoutRunKey {
+public:
+    explicit UserWithoutRunKey(const std::wstring& subkey) {
+        RegCreateKeyExW(HKEY_CURRENT_USER, subkey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &_key, nullptr);
+        overridden = _key != nullptr && RegOverridePredefKey(HKEY_CURRENT_USER, _key) == 0;
+    }
+    ~UserWithoutRunKey() {
+        if (overridden) {
+            RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+        }
+        if (_key != nullptr) {
+            RegCloseKey(_key);
+        }
+    }
+    UserWithoutRunKey(const UserWithoutRunKey&) = delete;
+    UserWithoutRunKey& operator=(const UserWithoutRunKey&) = delete;
+
+    bool overridden = false;
+
+private:
+    HKEY _key = nullptr;
+};
+
+constexpr const wchar_t* RUN_PATH = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+} // namespace
+
+TEST_F(AutostartWin, SettingsTurnOffWithoutARunKeyButOnlyOnWhenRegistered) {
+    TempDir dir;
+    const std::filesystem::path file = dir.path / L"config.json";
+    ASSERT_TRUE(write_file(file, R"({"autostart": true})", false));
+    const UserWithoutRunKey user(root + L"\\EmptyUser");
+    ASSERT_TRUE(user.overridden);
+    HKEY run = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, RUN_PATH, 0, KEY_QUERY_VALUE, &run),
+              ERROR_FILE_NOT_FOUND);
+
+    pindrel::Config config(file);
+    ASSERT_TRUE(config.autostart);
+    config.set_autostart(false);
+    EXPECT_FALSE(config.autostart);
+    EXPECT_FALSE(pindrel::Config(file).autostart);
+    config.set_autostart(true);
+    EXPECT_FALSE(config.autostart);
+    EXPECT_FALSE(pindrel::Config(file).autostart);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, RUN_PATH, 0, KEY_QUERY_VALUE, &run),
+              ERROR_FILE_NOT_FOUND);
 }

@@ -39,3 +39,33 @@ TEST(Config, RefusedRegistrationKeepsTheFlagAndStillSaves) {
     ASSERT_TRUE(std::filesystem::exists(dir / "config.json"));
     EXPECT_FALSE(Config(dir / "config.json").autostart);
 }
+
+// With autostart on and nowhere an entry could be (no autostart folder, no home folder),
+// turning it off takes: the choice can always be unticked.
+TEST(Config, TurningAutostartOffSucceedsWhenNothingCanBeRegistered) {
+    ScratchDir dir;
+    pindrel::testing::write_bytes(dir / "xdg", "a file where the config folder should be");
+    const std::string xdg_file = (dir / "xdg").string();
+    const struct {
+        const char* xdg;
+        const char* home;
+    } cases[] = {
+        {xdg_file.c_str(), nullptr},
+        {nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
+        const ScopedEnv home("HOME", c.home);
+        pindrel::testing::write_bytes(dir / "config.json", R"({"autostart": true})");
+        Config config(dir / "config.json");
+        ASSERT_TRUE(config.autostart);
+
+        config.set_autostart(false);
+        EXPECT_FALSE(config.autostart);
+        EXPECT_FALSE(Config(dir / "config.json").autostart);
+        // Turning it on again still needs a registration that took.
+        config.set_autostart(true);
+        EXPECT_FALSE(config.autostart);
+        EXPECT_FALSE(Config(dir / "config.json").autostart);
+    }
+}

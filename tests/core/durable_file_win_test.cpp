@@ -1,4 +1,5 @@
 #include "app/json.h"
+#include "app/notes_store.h"
 #include "app/stored_text.h"
 #include "platform/durable_file.h"
 #include "win_child.h"
@@ -162,4 +163,70 @@ TEST(DurableFileWin, FirstStartNotesHaveTheSameBytesAsOnLinux) {
     ASSERT_TRUE(write_file(tmp, text, false));
     ASSERT_TRUE(replace_file(tmp, target));
     EXPECT_EQ(read_bytes(target), *expected);
+}
+
+namespace {
+
+// A file outside the data folder that a second name planted in it leads to.
+struct PlantedName {
+    fs::path elsewhere;
+    explicit PlantedName(const fs::path& dir) : elsewhere(dir / L"elsewhere.txt") {
+        EXPECT_TRUE(write_file(elsewhere, "not the program's", false));
+    }
+    // A hard link: every program may make one to a file it can read, and opening the
+    // name to overwrite it would write into the other file.
+    bool plant_at(const fs::path& name) const {
+        return CreateHardLinkW(name.c_str(), elsewhere.c_str(), nullptr) != 0;
+    }
+    // A symbolic link, where the system lets this process make one.
+    bool plant_symlink_at(const fs::path& name) const {
+        return CreateSymbolicLinkW(name.c_str(), elsewhere.c_str(), 0) != 0;
+    }
+};
+
+} // namespace
+
+TEST(DurableFileWin, TheTemporaryFileIsCreatedAnewOverAPlantedName) {
+    TempDir dir;
+    const PlantedName planted(dir.path);
+    const fs::path tmp = dir.path / L"notes.json.tmp";
+    ASSERT_TRUE(planted.plant_at(tmp));
+    ASSERT_TRUE(write_file(tmp, "notes", true));
+    EXPECT_EQ(read_bytes(planted.elsewhere), "not the program's");
+    EXPECT_EQ(read_bytes(tmp), "notes");
+
+    // The copy that stands in for a hard link clears the name the same way.
+    const fs::path backup = dir.path / L"notes.backup.json.tmp";
+    ASSERT_TRUE(planted.plant_at(backup));
+    ASSERT_TRUE(copy_file_over(tmp, backup));
+    EXPECT_EQ(read_bytes(planted.elsewhere), "not the program's");
+    EXPECT_EQ(read_bytes(backup), "notes");
+
+    const fs::path link = dir.path / L"config.json.tmp";
+    if (planted.plant_symlink_at(link)) {
+        ASSERT_TRUE(write_file(link, "settings", false));
+        EXPECT_EQ(read_bytes(planted.elsewhere), "not the program's");
+        EXPECT_EQ(GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+        EXPECT_EQ(read_bytes(link), "settings");
+    }
+}
+
+TEST(DurableFileWin, ASaveOverPlantedNamesWritesOnlyTheNotes) {
+    TempDir dir;
+    const PlantedName planted(dir.path);
+    const NotePaths paths = NotePaths::in(dir.path);
+    NoteList notes;
+    notes.push_back(Json::parse(R"({"id": 1, "text": "first"})"));
+    ASSERT_TRUE(persist_notes(notes, paths, false));
+    const std::string first = to_stored_text(notes);
+    ASSERT_TRUE(planted.plant_at(paths.tmp));
+    ASSERT_TRUE(planted.plant_at(paths.backup_tmp));
+
+    notes.front()["text"] = "第二";
+    ASSERT_TRUE(persist_notes(notes, paths, true));
+    EXPECT_EQ(read_bytes(planted.elsewhere), "not the program's");
+    EXPECT_EQ(read_bytes(paths.notes), to_stored_text(notes));
+    EXPECT_EQ(read_bytes(paths.backup), first);
+    EXPECT_FALSE(fs::exists(paths.tmp));
+    EXPECT_FALSE(fs::exists(paths.backup_tmp));
 }

@@ -1,8 +1,10 @@
 #pragma once
-// Sets or clears an environment variable for one scope and puts the old value back.
+// Sets or clears an environment variable (or sets the umask) for one scope and puts the
+// old value back.
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 namespace pindrel::testing {
 
@@ -31,6 +33,17 @@ public:
 private:
     std::string name_;
     std::optional<std::string> old_;
+};
+
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t old_;
 };
 
 } // namespace pindrel::testing
