@@ -140,8 +140,8 @@ bool record_is_openable(const Json& entry) {
                 return false;
             }
         } else if (key == "x" || key == "y" || key == "w" || key == "h") {
-            // Window geometry is int; a larger number could not be placed.
-            if (!integer_within(value, INT_MIN, INT_MAX)) {
+            // Any number: the window rounds it and keeps to the screens.
+            if (!value.is_number()) {
                 return false;
             }
         } else if (key == "todos") {

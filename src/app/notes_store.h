@@ -36,7 +36,7 @@ bool persist_notes(const NoteList& notes, const NotePaths& paths, bool durable =
 inline constexpr long long MAX_NOTE_ID = (1LL << 53) - 1;
 
 // A record that a window may be opened for: an object with an integer "id" from 1 to
-// MAX_NOTE_ID and members of the stored types ("x", "y", "w", "h" within int). Other
+// MAX_NOTE_ID and members of the stored types ("x", "y", "w", "h" any number). Other
 // entries stay in the list and are written back unchanged.
 bool record_is_openable(const Json& entry);
 

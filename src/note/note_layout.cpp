@@ -5,6 +5,7 @@
 #include "note/card_surface.h"
 #include "note/note_window.h"
 #include "note/record_fields.h"
+#include "note/screen_rescue.h"
 #include "note/todo_entry.h"
 #include "todo/todo_canvas.h"
 
@@ -191,13 +192,13 @@ std::optional<CardState> NoteWindow::first_card(const App& app, long long id, co
     // A glass card shows what its window will cover, unknown before the window is there.
     if (look.style->decor == "glass")
         return std::nullopt;
-    const int w = std::max(MIN_W, record_int(record, "w", 340));
-    const int h = std::max(MIN_H, record_int(record, "h", 380));
-    const QPoint at(record_int(record, "x", 120 + 28 * id), record_int(record, "y", 100 + 32 * id));
-    const QScreen* screen = QGuiApplication::screenAt(at);
+    // The size and place the window will open at, so that a stored size beyond the screen
+    // is drawn no larger than the window.
+    const QRect at = opening_window_rect(record, id);
+    const QScreen* screen = QGuiApplication::screenAt(at.topLeft());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    return card_state_of(app, record, *look.style, *look.pal, {w, h},
+    return card_state_of(app, record, *look.style, *look.pal, at.size(),
                          screen ? screen->devicePixelRatio() : 1.0);
 }
 

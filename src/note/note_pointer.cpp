@@ -1,6 +1,7 @@
 // Pointer input on the card: hover, buttons, the mode switch, moving and resizing.
 #include "app/app.h"
 #include "note/card_surface.h"
+#include "note/note_placement.h"
 #include "note/note_window.h"
 #include "note/pointer_geometry.h"
 #include "note/record_fields.h"
@@ -100,8 +101,13 @@ void NoteWindow::on_release(QMouseEvent*) {
     if (_drag || _resize) {
         data["x"] = win->x();
         data["y"] = win->y();
-        data["w"] = win->width();
-        data["h"] = win->height();
+        // A move leaves the size alone where the screen holds the window smaller than its
+        // record: on a larger screen the note gets its stored size back.
+        const bool moved_only = _drag.has_value();
+        if (!moved_only || stored_pixels(data, "w", 340) <= win->width())
+            data["w"] = win->width();
+        if (!moved_only || stored_pixels(data, "h", 380) <= win->height())
+            data["h"] = win->height();
         save();
         _layout();
     }

@@ -89,14 +89,12 @@ NoteWindow::NoteWindow(App& app_, long long id, NoteRecord& record)
 
         _layout();
 
-        const int x = record_int(data, "x", 120 + 28 * id);
-        const int y = record_int(data, "y", 100 + 32 * id);
-        const int w = std::max(MIN_W, record_int(data, "w", 340));
-        const int h = std::max(MIN_H, record_int(data, "h", 380));
-        win->resize(w, h);
-        win->move(x, y);
-        // A stored place no screen shows any more is left for one the pointer can reach.
-        (new ScreenRescue(win, HEADER_H, this))->rescue();
+        // No larger than its screen, and with a header the pointer can grab; the record
+        // keeps what it holds until the user moves or resizes the note.
+        const QRect at = opening_window_rect(data, id);
+        win->resize(at.size());
+        win->move(at.topLeft());
+        new ScreenRescue(win, HEADER_H, this); // for screens that change later
 
         _first_layout = new QTimer(this);
         _first_layout->setSingleShot(true);

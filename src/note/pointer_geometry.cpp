@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace pindrel {
 
@@ -67,37 +66,6 @@ QSize resized(QSize start, QPoint start_pointer, QPoint pointer, QSize minimum) 
     const QPoint moved = pointer - start_pointer;
     return QSize(std::max(minimum.width(), start.width() + moved.x()),
                  std::max(minimum.height(), start.height() + moved.y()));
-}
-
-std::optional<QPoint> rescued_position(QRect window, const std::vector<QRect>& screens,
-                                       int header_h) {
-    if (screens.empty())
-        return std::nullopt;
-    for (const QRect& screen : screens)
-        if (screen.intersects(window))
-            return std::nullopt;
-
-    std::optional<QPoint> best;
-    long long best_distance = std::numeric_limits<long long>::max();
-    const int band_h = std::min(REACH, header_h);
-    for (const QRect& screen : screens) {
-        if (screen.isEmpty())
-            continue;
-        // Positions whose header band overlaps the screen by REACH in both directions
-        // (the whole screen when it is smaller than that).
-        const int min_x = screen.left() - window.width() + std::min(REACH, screen.width());
-        const int max_x = std::max(min_x, screen.left() + screen.width() - REACH);
-        const int min_y = screen.top() - header_h + std::min(band_h, screen.height());
-        const int max_y = std::max(min_y, screen.top() + screen.height() - band_h);
-        const QPoint at(std::clamp(window.x(), min_x, max_x), std::clamp(window.y(), min_y, max_y));
-        const long long dx = at.x() - window.x(), dy = at.y() - window.y();
-        const long long distance = dx * dx + dy * dy;
-        if (distance < best_distance) {
-            best_distance = distance;
-            best = at;
-        }
-    }
-    return best;
 }
 
 } // namespace pindrel

@@ -7,7 +7,6 @@
 
 #include <QPoint>
 #include <QPointF>
-#include <QRect>
 #include <QSize>
 #include <optional>
 #include <string>
@@ -17,7 +16,6 @@ namespace pindrel {
 
 inline constexpr double BUTTON_HALF = 13.0; // half the side of a button's hit square, at u = 1
 inline constexpr int RESIZE_ZONE = 26;      // side of the resize square in the bottom-right corner
-inline constexpr int REACH = 40;            // what must stay on a screen of a note's header band
 
 // The first button, in table order, whose hit square (13 x u each side) holds `pos`.
 std::optional<std::string> hit_button(const std::vector<CardButton>& buttons, QPointF pos,
@@ -43,11 +41,5 @@ Qt::CursorShape cursor_at(QPointF pos, bool on_button, QSize window, int header_
 // The size while resizing from the bottom-right corner: the start size grown by how far
 // the pointer went, never below `minimum`.
 QSize resized(QSize start, QPoint start_pointer, QPoint pointer, QSize minimum);
-
-// Where to put a window that lies wholly outside every screen so that `REACH` x `REACH`
-// of its header band is on the nearest screen again; nullopt when any part of it is on
-// a screen already (or there are no screens), so it stays where it is.
-std::optional<QPoint> rescued_position(QRect window, const std::vector<QRect>& screens,
-                                       int header_h);
 
 } // namespace pindrel

@@ -1,12 +1,25 @@
 #include "note/screen_rescue.h"
 
-#include "note/pointer_geometry.h"
+#include "note/note_placement.h"
+#include "note/note_window.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <vector>
 
 namespace pindrel {
+
+std::vector<QRect> available_screens() {
+    std::vector<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.push_back(screen->availableGeometry());
+    return screens;
+}
+
+QRect opening_window_rect(const Json& record, long long id) {
+    return opening_rect(stored_rect(record, id, QSize(MIN_W, MIN_H)), available_screens(),
+                        QSize(MIN_W, MIN_H), NoteWindow::HEADER_H);
+}
 
 ScreenRescue::ScreenRescue(QWidget* window, int header_h, QObject* parent)
     : QObject(parent), _window(window), _header_h(header_h) {
@@ -33,12 +46,13 @@ void ScreenRescue::watch(QScreen* screen) {
 void ScreenRescue::rescue() {
     if (!_window)
         return;
-    std::vector<QRect> screens;
-    for (const QScreen* screen : QGuiApplication::screens())
-        screens.push_back(screen->availableGeometry());
     const QRect at(_window->pos(), _window->size());
-    if (const auto back = rescued_position(at, screens, _header_h))
-        _window->move(*back);
+    if (const auto back = rescued_rect(at, available_screens(), QSize(MIN_W, MIN_H), _header_h)) {
+        // A smaller screen may take the window smaller; its record keeps the stored size.
+        if (back->size() != at.size())
+            _window->resize(back->size());
+        _window->move(back->topLeft());
+    }
 }
 
 } // namespace pindrel

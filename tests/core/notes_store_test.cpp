@@ -229,9 +229,10 @@ TEST(NoteRecords, OpenableNeedsAnIdAndStoredTypes) {
         {R"({"id": 1, "color": {}})", false, 1},
         {R"({"id": 1, "pinned": 1})", false, 1},
         {R"({"id": 1, "x": "10"})", false, 1},
-        {R"({"id": 1, "y": 1.5})", false, 1},
-        {R"({"id": 1, "w": 2147483648})", false, 1},
-        {R"({"id": 1, "h": -2147483649})", false, 1},
+        {R"({"id": 1, "x": null})", false, 1},
+        // Numbers of any kind and size: the window rounds them and keeps to the screens.
+        {R"({"id": 1, "x": 170.0, "y": 1.5, "w": 1.7e2, "h": -0.0})", true, 1},
+        {R"({"id": 1, "w": 2147483648, "h": -2147483649, "x": 1e300, "y": -1e300})", true, 1},
     };
     for (const Case& c : cases) {
         const Json entry = Json::parse(c.json);

@@ -515,6 +515,15 @@ std::optional<Json> read_json(const fs::path& path) {
     return j;
 }
 
+Json stored_record(const fs::path& notes, long long id) {
+    const auto all = read_json(notes);
+    if (all && all->is_array())
+        for (const Json& r : *all)
+            if (r.is_object() && r.value("id", -1LL) == id)
+                return r;
+    return nullptr;
+}
+
 void write_text(const fs::path& path, const std::string& text) {
     if (path.has_parent_path())
         fs::create_directories(path.parent_path());

@@ -166,6 +166,8 @@ Process start_program(const XServer& x, const Sandbox& home, const EnvChanges& e
 std::optional<std::string> read_text(const fs::path& path);
 // The file parsed as JSON; nullopt when it is missing or no JSON.
 std::optional<Json> read_json(const fs::path& path);
+// The record of note `id` in the notes file `notes`, or null.
+Json stored_record(const fs::path& notes, long long id);
 // Writes `text` to `path` as it is, creating parent folders.
 void write_text(const fs::path& path, const std::string& text);
 

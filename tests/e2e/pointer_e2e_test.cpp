@@ -1,6 +1,5 @@
 // The pointer on real note windows: moving by the header, resizing from the corner, the
-// mode switch, the pin and its always-on-top state, closing and adding notes, and notes
-// stored where no screen shows them.
+// mode switch, the pin and its always-on-top state, closing and adding notes.
 // gtest before Xlib, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
 
@@ -28,15 +27,7 @@ protected:
         return start_program(x, home);
     }
 
-    // The stored record of note `id`, or null.
-    Json record(long long id) const {
-        const auto all = read_json(notes());
-        if (all && all->is_array())
-            for (const Json& r : *all)
-                if (r.is_object() && r.value("id", -1LL) == id)
-                    return r;
-        return nullptr;
-    }
+    Json record(long long id) const { return stored_record(notes(), id); }
     bool stored(long long id, const char* key, const Json& value) const {
         const Json r = record(id);
         return r.is_object() && r.contains(key) && r[key] == value;
@@ -217,25 +208,6 @@ TEST_F(PointerE2E, PlusOpensANoteAtItsCascadePlaceAndCloseRemovesOne) {
     EXPECT_TRUE(record(1).is_object());
     EXPECT_TRUE(record(3).is_object());
     EXPECT_TRUE(app.running());
-}
-
-TEST_F(PointerE2E, ANoteNoScreenShowsOpensWhereThePointerReachesItsHeader) {
-    const Json stored_notes =
-        Json::array({note(1, 5000, 4000), note(2, -300, 50), note(3, -2000, 300)});
-    Process app = start_with(stored_notes);
-    ASSERT_TRUE(x.wait_for_windows(app.pid(), 3)) << app.stderr_text();
-    const QSize screen = x.size();
-    auto rescued = window_at(app.pid(), {screen.width() - 40, screen.height() - 40});
-    ASSERT_TRUE(rescued);
-    EXPECT_TRUE(window_at(app.pid(), {-300, 50})) << "partly visible notes stay";
-    EXPECT_TRUE(window_at(app.pid(), {-300, 300}));
-
-    // Its header works there: a drag moves it fully into view and only then is it stored.
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(stored(1, "x", 5000) && stored(1, "y", 4000)) << record(1).dump();
-    drag({screen.width() - 20, screen.height() - 20}, {{600, 400}});
-    ASSERT_TRUE(wait_until([&] { return stored(1, "x", 580); })) << record(1).dump();
-    EXPECT_TRUE(stored(1, "y", 380));
 }
 
 } // namespace

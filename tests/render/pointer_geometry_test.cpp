@@ -111,47 +111,4 @@ TEST(Resized, GrowsWithThePointerAndStopsAtTheMinimum) {
         EXPECT_EQ(resized(start, from, c.to, minimum), c.size) << c.to.x() << "," << c.to.y();
 }
 
-TEST(RescuedPosition, OnlyWindowsNoScreenShowsAreMovedAndOnlyAsFarAsNeeded) {
-    const std::vector<QRect> one = {QRect(0, 0, 1280, 800)};
-    struct Case {
-        QRect window;
-        std::optional<QPoint> to;
-    };
-    const Case cases[] = {
-        {{3000, 100, 340, 380}, QPoint(1240, 100)},
-        {{1280, 0, 340, 380}, QPoint(1240, 0)}, // touching the edge is not on the screen
-        {{100, 5000, 340, 380}, QPoint(100, 760)},
-        {{-2000, -2000, 340, 380}, QPoint(-300, 0)},
-        {{-340, 300, 340, 380}, QPoint(-300, 300)},
-        // Partly visible notes stay, however little shows.
-        {{1200, 100, 340, 380}, std::nullopt},
-        {{-339, 100, 340, 380}, std::nullopt},
-        {{100, -379, 340, 380}, std::nullopt},
-        {{100, 100, 340, 380}, std::nullopt},
-    };
-    for (const Case& c : cases) {
-        const auto got = rescued_position(c.window, one, HEADER_H);
-        EXPECT_EQ(got, c.to) << c.window.x() << "," << c.window.y();
-        if (got) {
-            // The header band then has 40 x 40 on the screen.
-            const QRect band = QRect(*got, QSize(c.window.width(), HEADER_H)).intersected(one[0]);
-            EXPECT_GE(band.width(), 40);
-            EXPECT_EQ(band.height(), 40);
-        }
-    }
-    EXPECT_EQ(rescued_position({5000, 5000, 340, 380}, {}, HEADER_H), std::nullopt);
-}
-
-TEST(RescuedPosition, TheNearestOfSeveralScreensTakesTheWindow) {
-    const std::vector<QRect> two = {QRect(0, 0, 1280, 800), QRect(1280, 0, 1920, 1080)};
-    // Right of the second screen: onto its right edge.
-    EXPECT_EQ(rescued_position({3500, 900, 340, 380}, two, HEADER_H), QPoint(3160, 900));
-    // Below the first, which is nearer than the taller second one.
-    EXPECT_EQ(rescued_position({100, 900, 340, 380}, two, HEADER_H), QPoint(100, 760));
-    // Under the second's lower part, beside the first: the second's bottom edge.
-    EXPECT_EQ(rescued_position({1500, 1200, 340, 380}, two, HEADER_H), QPoint(1500, 1040));
-    // On the second screen only: stays.
-    EXPECT_EQ(rescued_position({1500, 850, 340, 380}, two, HEADER_H), std::nullopt);
-}
-
 } // namespace

@@ -1,6 +1,8 @@
 // Start-up: the first note, restoring stored notes, and what opening a note changes.
 #include "app_fixture.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTextEdit>
 #include <cstdlib>
 
@@ -88,6 +90,51 @@ TEST_F(StartTest, MissingPositionAndSmallSizeFollowTheReadersRules) {
     EXPECT_EQ(record["h"], 90);
     EXPECT_FALSE(record.contains("x"));
     EXPECT_FALSE(record.contains("y"));
+}
+
+TEST_F(StartTest, StoredGeometryOfAnyNumberKindOpensRoundedWithinTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int right = screen.left() + screen.width();
+    struct Case {
+        const char* geometry;
+        QRect opens;
+    };
+    const Case cases[] = {
+        {R"("x": 170.0, "y": 156.0, "w": 340.0, "h": 380.0)", {170, 156, 340, 380}},
+        {R"("x": 170.6, "y": 155.5, "w": 1.7e2, "h": 380.4)", {171, 156, 280, 380}},
+        {R"("x": 1.7e2, "y": 20, "w": 20000, "h": 20000)",
+         {170, 20, screen.width(), screen.height()}},
+        {R"("x": 0, "y": 0, "w": 1e300, "h": -1e300)", {0, 0, screen.width(), 230}},
+        {R"("x": 0, "y": 0, "w": 2e9, "h": 9223372036854775807)",
+         {0, 0, screen.width(), screen.height()}},
+        {R"("x": 1e300, "y": 50, "w": 340, "h": 380)", {right - 340, 50, 340, 380}},
+        {R"("x": -1e300, "y": -1e300, "w": 340, "h": 380)",
+         {screen.left(), screen.top(), 340, 380}},
+    };
+    std::string stored = "[";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        stored += (i ? "," : "") + std::string(R"({"id": )") + std::to_string(i + 1) +
+                  R"(, "text": "", "color": "yellow", )" + cases[i].geometry + "}";
+    const Json notes = Json::parse(stored + "]");
+    store_notes(notes);
+    start();
+    ASSERT_EQ(app->windows.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        NoteWindow& n = note(i);
+        EXPECT_EQ(n.win->geometry(), cases[i].opens) << cases[i].geometry;
+        // Its card was drawn ahead at the size it opened at, not the stored one.
+        const auto first = NoteWindow::first_card(*app, n.note_id, n.data);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(QSize(first->w, first->h), cases[i].opens.size()) << cases[i].geometry;
+    }
+    EXPECT_EQ(app->_cards_from_ahead, static_cast<int>(std::size(cases)));
+    ASSERT_TRUE(wait_for([&] { return !note(0)._first_layout_pending(); }));
+    EXPECT_EQ(note(2)._card_img.size(), QSize(screen.width(), screen.height()));
+
+    // The records keep what they held, number kinds included.
+    note(0).save();
+    EXPECT_EQ(stored_notes(), notes);
+    EXPECT_NE(read_file(notes_file())->find(R"("x": 170.0,)"), std::string::npos);
 }
 
 TEST_F(StartTest, BadColourIsCorrectedAtOnceAndBadStyleIsKept) {

@@ -322,25 +322,72 @@ TEST_F(PointerTest, ModeAndPinTreatAbsentKeysAsNoteAndPinned) {
     }
 }
 
-TEST_F(PointerTest, ANoteNoScreenShowsIsBroughtBackWithoutTouchingItsRecord) {
+TEST_F(PointerTest, ANoteWhoseHeaderCannotBeGrabbedIsBroughtBackWithoutTouchingItsRecord) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const int far_x = screen.right() + 2000;
     NoteWindow& n = open(R"([{"id": 1, "text": "x", "x": )" + std::to_string(far_x) +
                          R"(, "y": 100},
-                              {"id": 2, "text": "y", "x": -300, "y": 50}])");
-    EXPECT_EQ(n.win->pos(), QPoint(screen.right() + 1 - 40, 100));
-    EXPECT_EQ(note(1).win->pos(), QPoint(-300, 50)) << "partly visible notes stay";
+                              {"id": 2, "text": "y", "x": -300, "y": 50},
+                              {"id": 3, "text": "z", "x": 100, "y": -30}])");
+    EXPECT_EQ(n.win->pos(), QPoint(screen.right() + 1 - 340, 100));
+    // Only its buttons showed, the close button first; the whole header shows now.
+    EXPECT_EQ(note(1).win->pos(), QPoint(screen.left(), 50));
+    EXPECT_EQ(note(2).win->pos(), QPoint(100, screen.top()));
     EXPECT_EQ(n.data["x"], far_x);
+    EXPECT_EQ(note(1).data["x"], -300);
+    EXPECT_EQ(note(2).data["y"], -30);
     EXPECT_TRUE(writes.empty());
 
     // Later, when the screens change: gone off again, then a screen reports new bounds.
     n.win->move(-5000, -5000);
     note(1).win->move(-5000, 200);
+    note(2).win->move(-100, 200); // the header's grip still shows: stays
     emit QGuiApplication::primaryScreen()->availableGeometryChanged(screen);
-    ASSERT_TRUE(wait_for([&] { return n.win->pos() == QPoint(-300, screen.top()); }));
-    EXPECT_EQ(note(1).win->pos(), QPoint(-300, 200));
+    ASSERT_TRUE(wait_for([&] { return n.win->pos() == screen.topLeft(); }));
+    EXPECT_EQ(note(1).win->pos(), QPoint(screen.left(), 200));
+    EXPECT_EQ(note(2).win->pos(), QPoint(-100, 200));
     EXPECT_TRUE(writes.empty());
     EXPECT_EQ(n.data["x"], far_x);
+
+    // Moved by the user, it is stored where it was put.
+    press(note(1), {60, 20});
+    drag_to(note(1), note(1).win->pos() + QPoint(60 + 30, 20 + 10));
+    release_here(note(1));
+    EXPECT_EQ(stored(1)["x"], screen.left() + 30);
+    EXPECT_EQ(stored(1)["y"], 210);
+}
+
+TEST_F(PointerTest, AMoveKeepsAStoredSizeTheScreenHoldsSmallerAResizeStoresIt) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    NoteWindow& n = open(R"([{"id": 1, "text": "x", "x": 0, "y": 0, "w": 20000, "h": 20000},
+                              {"id": 2, "text": "y", "x": 170.6, "y": 1.7e2, "w": 340.4}])");
+    ASSERT_EQ(n.win->size(), screen.size());
+    press(n, {60, 20});
+    drag_to(n, QPoint(60 + 10, 20 + 10));
+    release_here(n);
+    EXPECT_EQ(stored(0)["x"], 10);
+    EXPECT_EQ(stored(0)["y"], 10);
+    EXPECT_EQ(stored(0)["w"], 20000);
+    EXPECT_EQ(stored(0)["h"], 20000);
+
+    const QPoint corner(n.win->width() - 5, n.win->height() - 5);
+    press(n, corner);
+    drag_to(n, n.win->pos() + corner - QPoint(100, 50));
+    release_here(n);
+    EXPECT_EQ(stored(0)["w"], screen.width() - 100);
+    EXPECT_EQ(stored(0)["h"], screen.height() - 50);
+
+    // Rounded where it opens; a move stores the whole pixels it is at.
+    NoteWindow& m = note(1);
+    EXPECT_EQ(m.win->geometry(), QRect(171, 170, 340, 380));
+    EXPECT_EQ(stored(1)["x"], 170.6);
+    press(m, {60, 20});
+    drag_to(m, QPoint(171 + 60 + 5, 170 + 20));
+    release_here(m);
+    EXPECT_EQ(stored(1)["x"], 176);
+    EXPECT_EQ(stored(1)["y"], 170);
+    EXPECT_EQ(stored(1)["w"], 340);
+    EXPECT_EQ(stored(1)["h"], 380);
 }
 
 } // namespace
