@@ -2,12 +2,14 @@
 // once before), from the start of the process to the first and to the last note on
 // the screen, and its resident memory once the notes are up. The same is measured for
 // xpad, a GTK sticky-note program, on the same display in the same run, the two
-// programs' starts alternating, and the ratios are printed at the end.
+// programs' starts alternating, and the ratios are printed at the end. A note stored
+// larger than the screen is measured against one of the screen's size and a small one.
 #include "harness.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 namespace e2e = pindrel::e2e;
@@ -40,7 +42,7 @@ e2e::XServer& display() {
     return x;
 }
 
-void prepare_pindrel(const e2e::Sandbox& home, int notes) {
+void prepare_pindrel(const e2e::Sandbox& home, int notes, QSize size = NOTE) {
     e2e::Json list = e2e::Json::array();
     for (int i = 0; i < notes; ++i) {
         const QPoint p = note_position(i);
@@ -53,8 +55,8 @@ void prepare_pindrel(const e2e::Sandbox& home, int notes) {
                         {"pinned", true},
                         {"x", p.x()},
                         {"y", p.y()},
-                        {"w", NOTE.width()},
-                        {"h", NOTE.height()}});
+                        {"w", size.width()},
+                        {"h", size.height()}});
     }
     e2e::write_text(home.data_dir() / "notes.json", list.dump(2));
     e2e::write_text(
@@ -242,6 +244,55 @@ void BM_startup(benchmark::State& state, int notes) {
     }
 }
 
+// One note stored at each size, the starts rotating through the sizes: what a note
+// stored larger than the screen costs against one of the screen's size.
+const QSize SIZES[] = {NOTE, QSize(1280, 800), QSize(20000, 20000)};
+std::map<int, Result> size_results; // by width
+
+void BM_note_size(benchmark::State& state) {
+    e2e::XServer& x = display();
+    std::vector<std::unique_ptr<e2e::Sandbox>> homes;
+    for (const QSize size : SIZES) {
+        homes.push_back(std::make_unique<e2e::Sandbox>());
+        prepare_pindrel(*homes.back(), 1, size);
+        if (!measure(Subject::pindrel, x, *homes.back(), 1)) {
+            state.SkipWithError("the note did not appear");
+            return;
+        }
+    }
+    constexpr std::size_t n = std::size(SIZES);
+    std::vector<std::vector<Sample>> samples(n);
+    int round = 0;
+    for (auto _ : state) {
+        double huge_ms = 0;
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::size_t k = (round + j) % n;
+            auto sample = measure(Subject::pindrel, x, *homes[k], 1);
+            if (!sample) {
+                state.SkipWithError("the note did not appear");
+                return;
+            }
+            samples[k].push_back(*sample);
+            if (k == n - 1)
+                huge_ms = sample->last_ms;
+        }
+        state.SetIterationTime(huge_ms / 1000.0);
+        ++round;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        std::vector<double> last, rss;
+        for (const Sample& m : samples[k]) {
+            last.push_back(m.last_ms);
+            rss.push_back(static_cast<double>(m.rss_kb) / 1024.0);
+        }
+        const Result r{median(last), median(last), median(rss)};
+        size_results[SIZES[k].width()] = r;
+        const std::string prefix = "w" + std::to_string(SIZES[k].width());
+        state.counters[prefix + "_ms"] = r.last_ms;
+        state.counters[prefix + "_rss_MB"] = r.rss_mb;
+    }
+}
+
 // A target of 0 prints the ratio without one.
 void print_ratio(const char* what, double ours, double theirs, double target, const char* unit) {
     const double ratio = ours / theirs;
@@ -250,6 +301,13 @@ void print_ratio(const char* what, double ours, double theirs, double target, co
     if (target > 0)
         std::printf(" (target <= %.2f) %s", target, ratio <= target ? "met" : "MISSED");
     std::printf("\n");
+}
+
+void print_size_ratio(const char* what, double ours, double theirs, double target,
+                      const char* unit) {
+    const double ratio = ours / theirs;
+    std::printf("%-34s 20000x20000 %8.1f %s   1280x800 %8.1f %s   ratio %.2f (target <= %.2f) %s\n",
+                what, ours, unit, theirs, unit, ratio, target, ratio <= target ? "met" : "MISSED");
 }
 
 void print_summary() {
@@ -267,6 +325,16 @@ void print_summary() {
         print_ratio("start-up, last of 20 notes", a->last_ms, b->last_ms, 0.9, "ms");
         print_ratio("resident memory, 20 notes", a->rss_mb, b->rss_mb, 0, "MB");
     }
+    if (size_results.size() == std::size(SIZES)) {
+        const Result& small = size_results[NOTE.width()];
+        const Result& screen = size_results[1280];
+        const Result& huge = size_results[20000];
+        std::printf("\nMedians of %d warm starts of one note at each size, rotating:\n", SAMPLES);
+        std::printf("%-34s 340x380 %.1f ms, %.1f MB\n", "small note", small.last_ms, small.rss_mb);
+        print_size_ratio("start-up, note stored 20000x20000", huge.last_ms, screen.last_ms, 1.1,
+                         "ms");
+        print_size_ratio("resident memory, 20000x20000", huge.rss_mb, screen.rss_mb, 1.05, "MB");
+    }
 }
 
 } // namespace
@@ -279,6 +347,12 @@ BENCHMARK_CAPTURE(BM_startup, 1_note, 1)
     ->Repetitions(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_startup, 20_notes, 20)
+    ->UseManualTime()
+    ->Iterations(SAMPLES)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_note_size)
     ->UseManualTime()
     ->Iterations(SAMPLES)
     ->Repetitions(1)
