@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "app/paths.h"
+#include "app/tray_icon.h"
 #include "appearance/card_ahead.h"
 #include "appearance/catalog.h"
 #include "note/note_window.h"
@@ -41,7 +42,8 @@ Json new_record(long long id, const Config& config) {
 
 App::App(AppOptions options)
     : root(std::make_unique<QWidget>()), config(options.data_dir / "config.json"),
-      paths(NotePaths::in(options.data_dir)), _options(std::move(options)) {
+      paths(NotePaths::in(options.data_dir)), _options(std::move(options)),
+      _closed(_options.data_dir) {
     // The program ends by quit_app alone, never because its last window went away.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -70,6 +72,7 @@ App::App(AppOptions options)
 }
 
 App::~App() {
+    _tray.reset();
     _cards_ahead.clear();
     // Windows go first: while they are torn down they may still read their records.
     windows.clear();
@@ -151,12 +154,48 @@ bool App::open_window(NoteRecord& record) {
 NoteWindow* App::add_note() {
     if (_ended)
         return nullptr;
-    const long long id = _next_id++;
+    const long long id = _fresh_id();
     notes_data.push_back(new_record(id, config));
     persist();
     if (!open_window(notes_data.back()))
         return nullptr;
+    _notes_changed();
     return windows.back().second;
+}
+
+NoteWindow* App::reopen_closed(std::size_t index) {
+    if (_ended || index >= _closed.entries().size())
+        return nullptr;
+    NoteRecord record = _closed.entries()[index].record;
+    long long id = record_id(record);
+    const bool taken = id == 0 || std::any_of(notes_data.begin(), notes_data.end(),
+                                              [id](const Json& r) { return record_id(r) == id; });
+    if (taken) {
+        id = _fresh_id();
+        record["id"] = id;
+    } else {
+        _next_id = std::max(_next_id, id + 1);
+    }
+    // Into the notes file before it leaves the closed ones: a crash in between leaves the
+    // note in both files, never in neither.
+    notes_data.push_back(std::move(record));
+    persist();
+    _closed.remove(index);
+    if (!record_is_openable(notes_data.back()) || !open_window(notes_data.back()))
+        return nullptr; // kept in the notes file as it is, as any entry without a window
+    _notes_changed();
+    return windows.back().second;
+}
+
+void App::show_all_notes() {
+    const WindowMap open = windows;
+    for (const auto& [id, window] : open)
+        window->bring_forward();
+}
+
+void App::_notes_changed() {
+    if (_tray)
+        _tray->notes_changed();
 }
 
 void App::restore_notes() {
@@ -216,6 +255,9 @@ void App::_card_painted() {
         const QIcon icon(QString::fromStdString(resource_path("pindrel.ico").string()));
         if (!icon.isNull())
             QApplication::setWindowIcon(icon);
+        // The tray icon, too, waits until the first note is on screen.
+        if (!_ended)
+            _tray = std::make_unique<TrayIcon>(*this, icon);
     });
 }
 
@@ -223,6 +265,10 @@ void App::close_note(NoteWindow* note_window) {
     if (!note_window || _ended)
         return;
     const NoteRecord* record = &note_window->data;
+    // Kept with the text it shows, also while its delayed save is still pending; written
+    // before the notes file loses the note, so a crash between the two loses nothing.
+    note_window->_collect_text();
+    _closed.add(*record, now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString());
     note_window->destroy();
     std::erase_if(windows, [&](const auto& entry) { return entry.second == note_window; });
     // Only this window's own record leaves the list: an unopened entry that happens to
@@ -233,6 +279,8 @@ void App::close_note(NoteWindow* note_window) {
     // as quitting does, so the next start is not blocked by an invisible instance.
     if (windows.empty())
         quit_app();
+    else
+        _notes_changed();
 }
 
 void App::quit_app() {
@@ -247,6 +295,8 @@ void App::quit_app() {
 
 void App::end_program() {
     _ended = true;
+    if (_tray)
+        _tray->hide(); // gone with the main window, never from inside its own menu
     for (const auto& [id, window] : windows)
         window->win->hide();
     windows.clear();
@@ -258,6 +308,7 @@ void App::end_program() {
     QTimer::singleShot(0, this, [this] {
         _save_jobs.clear();
         _collectors.clear();
+        _tray.reset();
         root.reset();
     });
     if (_options.exec_loop)

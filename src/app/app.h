@@ -1,6 +1,7 @@
 #pragma once
 // The application object: the hidden main window, the notes and their windows, saving,
 // quitting and the glass refresh tick.
+#include "app/closed_notes.h"
 #include "app/config.h"
 #include "app/json.h"
 #include "app/notes_store.h"
@@ -26,6 +27,7 @@ namespace pindrel {
 
 class CardAhead;
 class NoteWindow;
+class TrayIcon;
 
 // What the program takes from its surroundings; tests put their own in.
 struct AppOptions {
@@ -53,7 +55,16 @@ public:
     void schedule_save(long long note_id, std::function<void()> collect_fn);
     NoteWindow* add_note();
     void restore_notes();
+    // Closing keeps the note among the closed ones, from which it can be opened again.
     void close_note(NoteWindow* note_window);
+    // The closed note at `index` (0: the one closed last) back on screen, with its old id
+    // unless an open note holds it; nothing when there is none.
+    NoteWindow* reopen_closed(std::size_t index);
+    NoteWindow* reopen_last_closed() { return reopen_closed(0); }
+    ClosedNotes& closed_notes() { return _closed; }
+    TrayIcon* tray() const { return _tray.get(); }
+    // Every note above other windows, un-minimised, and on a screen.
+    void show_all_notes();
     void quit_app();
     // Global appearance: store the choice, save the settings, re-theme every note.
     void set_global_style(const std::string& style_key);
@@ -93,6 +104,9 @@ private:
     // from `from` on in notes_data.
     void _draw_ahead(NoteList::const_iterator from);
     void end_program();
+    long long _fresh_id() { return _next_id++; }
+    // The number of open notes changed.
+    void _notes_changed();
 
     AppOptions _options;
     std::map<long long, std::function<void()>> _collectors; // beside each pending save job
@@ -101,6 +115,8 @@ private:
     bool _notes_file_good = false; // notes.json is a readable list: loaded from it, or saved
     std::map<long long, std::unique_ptr<CardAhead>> _cards_ahead;
     bool _icon_set = false;
+    ClosedNotes _closed;
+    std::unique_ptr<TrayIcon> _tray; // where the desktop has a tray; after the first paint
 };
 
 } // namespace pindrel

@@ -81,37 +81,45 @@ NoteList load_notes(const NotePaths& paths, bool* notes_file_good) {
     return {};
 }
 
+bool replace_durably(std::string_view text, const std::filesystem::path& tmp,
+                     const std::filesystem::path& target, bool durable,
+                     const std::function<bool()>& before_replace) {
+    if (!platform::write_file(tmp, text, durable)) {
+        return false;
+    }
+    if (before_replace && !before_replace()) {
+        return false;
+    }
+    if (!platform::replace_file(tmp, target)) {
+        return false;
+    }
+    if (durable) {
+        // Without this a crash right after the save can bring back the old file.
+        platform::sync_folder(target.parent_path());
+    }
+    return true;
+}
+
 bool persist_notes(const NoteList& notes, const NotePaths& paths, bool durable, bool renew_backup) {
     // One buffer for every save: a fresh half megabyte each time costs more in page faults
     // than writing the text into it.
     thread_local std::string text;
     text.clear();
     append_stored_text(text, notes);
-    if (!platform::write_file(paths.tmp, text, durable)) {
-        return false;
-    }
-    std::error_code ec;
-    const bool had_notes = std::filesystem::exists(paths.notes, ec);
-    if (ec) {
-        return false;
-    }
-    // The current file gets a second name beside the backup, which then takes the backup's
-    // place in one step: no moment of the save leaves a backup cut short, and no byte is
-    // copied. The replace below then gives notes.json the new file, the old one stays the
-    // backup.
-    if (had_notes && renew_backup &&
-        !(platform::link_or_copy(paths.notes, paths.backup_tmp) &&
-          platform::replace_file(paths.backup_tmp, paths.backup))) {
-        return false;
-    }
-    if (!platform::replace_file(paths.tmp, paths.notes)) {
-        return false;
-    }
-    if (durable) {
-        // Without this a crash right after the save can bring back the old file.
-        platform::sync_folder(paths.notes.parent_path());
-    }
-    return true;
+    return replace_durably(text, paths.tmp, paths.notes, durable, [&] {
+        std::error_code ec;
+        const bool had_notes = std::filesystem::exists(paths.notes, ec);
+        if (ec) {
+            return false;
+        }
+        // The current file gets a second name beside the backup, which then takes the
+        // backup's place in one step: no moment of the save leaves a backup cut short, and
+        // no byte is copied. The replace then gives notes.json the new file, the old one
+        // stays the backup.
+        return !had_notes || !renew_backup ||
+               (platform::link_or_copy(paths.notes, paths.backup_tmp) &&
+                platform::replace_file(paths.backup_tmp, paths.backup));
+    });
 }
 
 long long record_id(const Json& entry) {

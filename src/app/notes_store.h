@@ -3,7 +3,9 @@
 #include "app/json.h"
 
 #include <filesystem>
+#include <functional>
 #include <list>
+#include <string_view>
 #include <vector>
 
 namespace pindrel {
@@ -30,6 +32,13 @@ NoteList load_notes(const NotePaths& paths, bool* notes_file_good = nullptr);
 // never replace the copy the notes came from.
 bool persist_notes(const NoteList& notes, const NotePaths& paths, bool durable = true,
                    bool renew_backup = true);
+
+// The durable steps of every file kept through a temporary one: `text` into `tmp` (flushed
+// to disk when `durable`), then `before_replace` (false stops there), the atomic replace of
+// `target` and, when `durable`, the folder synced. False at the first step that failed.
+bool replace_durably(std::string_view text, const std::filesystem::path& tmp,
+                     const std::filesystem::path& target, bool durable,
+                     const std::function<bool()>& before_replace = {});
 
 // The largest id a note may have: exact in every JSON reader, and far enough from the end
 // of the integer range that the next id never overflows.

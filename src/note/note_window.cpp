@@ -10,6 +10,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -94,7 +95,12 @@ NoteWindow::NoteWindow(App& app_, long long id, NoteRecord& record)
         const QRect at = opening_window_rect(data, id);
         win->resize(at.size());
         win->move(at.topLeft());
-        new ScreenRescue(win, HEADER_H, this); // for screens that change later
+        _rescue = new ScreenRescue(win, HEADER_H, this); // for screens that change later
+
+        // As in web browsers: the note closed last comes back.
+        auto* reopen = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), win);
+        reopen->setContext(Qt::WindowShortcut);
+        connect(reopen, &QShortcut::activated, this, [this] { app.reopen_last_closed(); });
 
         _first_layout = new QTimer(this);
         _first_layout->setSingleShot(true);
@@ -188,6 +194,15 @@ void NoteWindow::destroy() {
     canvas->deleteLater();
     win->deleteLater();
     deleteLater();
+}
+
+void NoteWindow::bring_forward() {
+    if (!_live)
+        return;
+    win->setWindowState(win->windowState() & ~Qt::WindowMinimized);
+    win->show();
+    win->raise();
+    _rescue->rescue();
 }
 
 bool NoteWindow::eventFilter(QObject* watched, QEvent* event) {

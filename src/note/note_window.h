@@ -29,6 +29,7 @@ namespace pindrel {
 
 class App;
 class CardSurface;
+class ScreenRescue;
 class TodoCanvas;
 class TodoEntry;
 
@@ -91,6 +92,8 @@ public:
     void _collect_text();
     void save();
     void destroy();
+    // Above other windows, un-minimised, and on a screen.
+    void bring_forward();
 
     // Pointer on the card.
     void on_click(QMouseEvent* event);
@@ -179,6 +182,7 @@ private:
     void _fill_text(const QString& body);
 
     QTimer* _first_layout = nullptr;
+    ScreenRescue* _rescue = nullptr;
     std::optional<CardState> _shown_state; // what the card on screen was drawn from
     bool _shown = false;                   // the window has its size and is on screen
     bool _live = false; // fully built and not destroyed: events reach the handlers

@@ -1,0 +1,46 @@
+#pragma once
+// The program's icon in the desktop's tray, where the desktop has one: its tooltip names
+// the program and counts the notes, a click brings every note forward, and its menu (in
+// the desktop's own style) opens a note, shows them all, brings back a closed one,
+// switches the start with the system and quits.
+#include <QDateTime>
+#include <QIcon>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace pindrel {
+
+class App;
+struct ClosedNote;
+
+class TrayIcon : public QObject {
+public:
+    TrayIcon(App& app, const QIcon& icon);
+    ~TrayIcon() override;
+    TrayIcon(const TrayIcon&) = delete;
+    TrayIcon& operator=(const TrayIcon&) = delete;
+
+    // The number of open notes changed.
+    void notes_changed();
+    void hide();
+
+    QString tooltip() const;
+    // The menu as it is shown, filled anew each time it opens.
+    QMenu* menu() const { return _menu.get(); }
+    void fill_menu();
+
+    // A closed note's entry: its label, then (in the menu's shortcut column) when it was
+    // closed, shorter the nearer that is to `now`.
+    static QString entry_text(const ClosedNote& note, const QDateTime& now);
+
+private:
+    App& _app;
+    std::unique_ptr<QMenu> _menu;
+    QSystemTrayIcon* _icon = nullptr;
+};
+
+} // namespace pindrel
