@@ -1,5 +1,6 @@
 #include "app/stored_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -240,6 +241,15 @@ private:
         }
         // Appended directly: the map's own insertion searches every member again.
         auto& members = parent.get_ref<Json::object_t&>();
+        if (members.size() == members.capacity()) {
+            // Members hold their key const, so a growing vector would copy every value,
+            // a long list among them; moved here by hand, only the keys are copied.
+            Json::object_t grown;
+            grown.reserve(std::max<std::size_t>(4, 2 * members.size()));
+            for (auto& m : members)
+                grown.emplace_back(m.first, std::move(m.second));
+            members.swap(grown);
+        }
         members.emplace_back(std::move(_key), Json(std::forward<V>(v)));
         return &members.back().second;
     }

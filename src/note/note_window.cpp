@@ -22,8 +22,12 @@ namespace pindrel {
 
 NoteWindow::NoteWindow(App& app_, long long id, NoteRecord& record)
     : QObject(app_.root.get()), app(app_), note_id(id), data(record) {
-    // A note that cannot be built leaves its record exactly as it was read.
-    const Json as_read = data;
+    // A note that cannot be built leaves its record exactly as it was read. Building
+    // writes "color" alone, so only that is kept, not a copy of a list of any length.
+    const std::optional<Json> whole_as_read = data.is_object() ? std::nullopt : std::optional(data);
+    const auto colour_at = data.is_object() ? data.find("color") : data.end();
+    const std::optional<Json> colour_as_read =
+        data.is_object() && colour_at != data.end() ? std::optional(*colour_at) : std::nullopt;
     try {
         const NoteLook look = look_of(app, data);
         style_key = look.style_key;
@@ -113,7 +117,12 @@ NoteWindow::NoteWindow(App& app_, long long id, NoteRecord& record)
         _first_layout->start();
     } catch (...) {
         _live = false;
-        data = as_read;
+        if (whole_as_read)
+            data = *whole_as_read;
+        else if (colour_as_read)
+            data["color"] = *colour_as_read;
+        else
+            data.erase("color");
         throw;
     }
 }
