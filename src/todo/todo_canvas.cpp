@@ -141,30 +141,72 @@ void TodoCanvas::_draw_row(RowKey key, const Json& todo, int y, int w) {
         ++_rendered_rows;
     }
     _rows[key] = std::move(row);
-    _order.push_back(key);
+}
+
+std::pair<std::size_t, std::size_t> TodoCanvas::_rows_meeting(int y0, int y1) const {
+    constexpr int step = ROW_H + ROW_GAP;
+    const auto floor_div = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    // Row i covers [row_top(i), row_top(i) + ROW_H).
+    const int first = std::max(0, floor_div(y0 - FIRST_ROW_Y - ROW_H, step) + 1);
+    const int end = std::max(0, floor_div(y1 - FIRST_ROW_Y - 1, step) + 1);
+    const auto n = _order.size();
+    return {std::min<std::size_t>(static_cast<std::size_t>(first), n),
+            std::min<std::size_t>(static_cast<std::size_t>(end), n)};
+}
+
+void TodoCanvas::_ensure_row(std::size_t index, int w) {
+    const RowKey key = _order[index];
+    if (_rows.count(key) != 0)
+        return;
+    // The list may have changed since the last redraw, which is on its way.
+    const Json* todos = _todos();
+    const std::size_t at = _order_at[index];
+    if (todos && at < todos->size() && (*todos)[at].is_object())
+        _draw_row(key, (*todos)[at], row_top(index), w);
+}
+
+void TodoCanvas::_fill_rows() {
+    // A page of rows on either side is drawn ahead, so a scroll finds them ready; rows
+    // more than two pages away give their images up.
+    const int h = std::max(1, viewport()->height());
+    const int top = view_top();
+    const auto [first, end] = _rows_meeting(top - h, top + 2 * h);
+    for (std::size_t i = first; i < end; ++i)
+        _ensure_row(i, _row_w);
+    const int keep_top = top - 2 * h, keep_bottom = top + 3 * h;
+    for (auto it = _rows.begin(); it != _rows.end();) {
+        const int y = it->second.y;
+        if (y + ROW_H <= keep_top || y >= keep_bottom)
+            it = _rows.erase(it);
+        else
+            ++it;
+    }
 }
 
 void TodoCanvas::redraw() {
     _sync_keys();
+    // Every image is checked against the list as it is now; those that still fit are
+    // taken over, and only rows near the view are drawn.
     _last_rows = std::move(_rows);
     _rows.clear();
     _order.clear();
+    _order_at.clear();
 
     const int w = std::max(viewport()->width(), LEAST_W);
     const int h = viewport()->height();
+    _row_w = w;
     _row_base = _base_row_state();
 
-    int y = FIRST_ROW_Y;
     if (const Json* todos = _todos()) {
         for (std::size_t i = 0; i < todos->size(); ++i) {
             // Something other than an item (a hand-edited file) is kept but not shown.
             if (!(*todos)[i].is_object())
                 continue;
-            _draw_row(_keys[i], (*todos)[i], y, w);
-            y += ROW_H + ROW_GAP;
+            _order.push_back(_keys[i]);
+            _order_at.push_back(i);
         }
     }
-    _last_rows.clear();
+    const int y = row_top(_order.size());
 
     _scrollable = y > h;
     QScrollBar* bar = verticalScrollBar();
@@ -172,6 +214,8 @@ void TodoCanvas::redraw() {
     bar->setSingleStep(std::max(1, h / 10));
     bar->setRange(0, std::max(y, h) - h);
     _apply_scroll();
+    _fill_rows();
+    _last_rows.clear();
     _place_editor();
     viewport()->update();
 }
@@ -185,32 +229,36 @@ void TodoCanvas::paintEvent(QPaintEvent* event) {
     QPainter p(viewport());
     const QRect exposed = event->rect();
     const int top = view_top();
-    for (RowKey key : _order) {
-        const RowInfo& row = _rows.at(key);
-        const QRect at(0, row.y - top, row.state.w, ROW_H);
-        if (at.intersects(exposed))
-            p.drawImage(at.topLeft(), row.img);
+    const auto [first, end] = _rows_meeting(top + exposed.top(), top + exposed.bottom() + 1);
+    for (std::size_t i = first; i < end; ++i) {
+        _ensure_row(i, _row_w);
+        const auto row = _rows.find(_order[i]);
+        if (row != _rows.end())
+            p.drawImage(QPoint(0, row->second.y - top), row->second.img);
     }
 }
 
 void TodoCanvas::scrollContentsBy(int, int) {
+    _fill_rows();
     viewport()->update();
     _place_editor();
 }
 
 // ---- pointer --------------------------------------------------------------------------
 
-const TodoCanvas::RowInfo* TodoCanvas::_todo_at(QPoint pos) const {
+std::optional<TodoCanvas::RowSlot> TodoCanvas::_todo_at(QPoint pos) const {
     const int y = pos.y() + view_top();
-    for (RowKey key : _order) {
-        const RowInfo& row = _rows.at(key);
-        if (row.y <= y && y <= row.y + ROW_H)
-            return &row;
+    // Both edges of a row count as on it.
+    const auto [first, end] = _rows_meeting(y - 1, y + 1);
+    for (std::size_t i = first; i < end; ++i) {
+        const int top = row_top(i);
+        if (top <= y && y <= top + ROW_H)
+            return RowSlot{_order[i], i, top};
     }
-    return nullptr;
+    return std::nullopt;
 }
 
-std::optional<std::string> TodoCanvas::_hit(QPoint pos, const RowInfo& row) const {
+std::optional<std::string> TodoCanvas::_hit(QPoint pos, const RowSlot& row) const {
     const double u = _note.ui_scale();
     const double x = pos.x();
     const double y = pos.y() + view_top();
@@ -228,7 +276,7 @@ std::optional<std::string> TodoCanvas::_hit(QPoint pos, const RowInfo& row) cons
 
 void TodoCanvas::on_motion(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
-    const RowInfo* row = _todo_at(pos);
+    const std::optional<RowSlot> row = _todo_at(pos);
     std::optional<RowKey> key;
     std::optional<std::string> zone;
     if (row) {
@@ -262,7 +310,7 @@ void TodoCanvas::on_wheel(QWheelEvent* event) {
 
 void TodoCanvas::on_click(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
-    const RowInfo* row = _todo_at(pos);
+    const std::optional<RowSlot> row = _todo_at(pos);
     if (!row)
         return;
     const RowKey key = row->key;
@@ -288,7 +336,7 @@ void TodoCanvas::on_click(QMouseEvent* event) {
 
 void TodoCanvas::on_double_click(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
-    const RowInfo* row = _todo_at(pos);
+    const std::optional<RowSlot> row = _todo_at(pos);
     if (row && _hit(pos, *row) == "text")
         start_edit(row->key);
 }
@@ -329,7 +377,7 @@ void TodoCanvas::start_edit(RowKey key) {
     if (_editor)
         _close_editor(); // what was typed there is dropped
     Json* todo = item(key);
-    if (!todo || !_rows.count(key))
+    if (!todo || std::find(_order.begin(), _order.end(), key) == _order.end())
         return;
     auto* editor = new InlineEditor(viewport());
     editor->set_colours(colour(_note.pal->entry), colour(_note.pal->fg), colour(_note.pal->accent));
@@ -352,13 +400,14 @@ void TodoCanvas::start_edit(RowKey key) {
 void TodoCanvas::_place_editor() {
     if (!_editor)
         return;
-    const auto row = _rows.find(_editor_key);
-    if (row == _rows.end())
+    const auto row = std::find(_order.begin(), _order.end(), _editor_key);
+    if (row == _order.end())
         return;
     const int h = _editor->sizeHint().height();
     const int w = std::max(60, viewport()->width() - 48);
     // Anchored at the middle of its left edge, on the row's centre line.
-    const int top = row->second.y + ROW_H / 2 - h / 2 - view_top();
+    const int top =
+        row_top(static_cast<std::size_t>(row - _order.begin())) + ROW_H / 2 - h / 2 - view_top();
     _editor->setGeometry(EDITOR_X, top, w, h);
 }
 

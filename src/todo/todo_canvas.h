@@ -1,7 +1,9 @@
 #pragma once
 // The scrollable, self-drawn checklist of a note in to-do mode. Rows are images painted
 // at their content positions; the inline editor is a child of the viewport placed over
-// its item's row.
+// its item's row. Only rows near the view have images: where a row lies, how far the
+// list scrolls and what the pointer is over follow from the row height alone, so a long
+// list costs what a short one does.
 #include "app/json.h"
 #include "todo/row_renderer.h"
 
@@ -14,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QMouseEvent;
@@ -43,6 +46,16 @@ public:
         RowKey key = 0;
         RowState state; // what img was drawn from
     };
+    // A row's place in the list, known whether or not it has an image.
+    struct RowSlot {
+        RowKey key = 0;
+        std::size_t index = 0; // in _order
+        int y = 0;             // top, content pixels
+    };
+    // Top of the row at `index` of the shown rows, in content pixels.
+    static int row_top(std::size_t index) {
+        return FIRST_ROW_Y + static_cast<int>(index) * (ROW_H + ROW_GAP);
+    }
 
     TodoCanvas(NoteWindow& note, QWidget* parent);
 
@@ -57,10 +70,10 @@ public:
     RowState _base_row_state() const;
     static void _set_item(RowState& s, const Json& item, int w, bool hover);
     void _apply_scroll();
-    // The row under a point of the viewport, or null.
-    const RowInfo* _todo_at(QPoint pos) const;
+    // The row under a point of the viewport, or nothing.
+    std::optional<RowSlot> _todo_at(QPoint pos) const;
     // "check", "del", "text", or nothing.
-    std::optional<std::string> _hit(QPoint pos, const RowInfo& row) const;
+    std::optional<std::string> _hit(QPoint pos, const RowSlot& row) const;
 
     void on_motion(QMouseEvent* event);
     void set_hover(std::optional<RowKey> key);
@@ -79,7 +92,9 @@ public:
     // Top of the visible area in content pixels.
     int view_top() const;
 
+    // The rows that have an image: those near the view.
     std::map<RowKey, RowInfo> _rows;
+    // Every shown row's key, in list order.
     std::vector<RowKey> _order;
     std::optional<RowKey> _hover;
     QPointer<InlineEditor> _editor;
@@ -106,6 +121,12 @@ private:
     void _remove(RowKey key);
     void _place_editor();
     void _close_editor();
+    // Shown rows [first, end) that meet the content pixels [y0, y1).
+    std::pair<std::size_t, std::size_t> _rows_meeting(int y0, int y1) const;
+    // Draws the rows near the view that have no image yet and drops the images of rows
+    // far from it.
+    void _fill_rows();
+    void _ensure_row(std::size_t index, int w);
 
     NoteWindow& _note;
     std::vector<RowKey> _keys; // aligned with "todos"
@@ -116,6 +137,8 @@ private:
     // During a redraw: the look shared by every row, and the rows of the last redraw.
     RowState _row_base;
     std::map<RowKey, RowInfo> _last_rows;
+    std::vector<std::size_t> _order_at; // index in "todos" of each shown row
+    int _row_w = LEAST_W;               // width the rows are drawn at
 };
 
 } // namespace pindrel

@@ -6,6 +6,7 @@
 #include "todo/todo_canvas.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <set>
@@ -71,6 +72,50 @@ protected:
 
     InlineEditor* editor() { return list()._editor; }
 
+    // Items "item 0", "item 1", ...; every seventh done, every fifth too long for its row.
+    static Json numbered(int count) {
+        Json list = Json::array();
+        for (int i = 0; i < count; ++i) {
+            std::string text = "item " + std::to_string(i);
+            if (i % 5 == 3)
+                text += " 整理书架，把旧杂志送去回收站，顺便买两盒新的文件夹";
+            list.push_back({{"text", text}, {"done", i % 7 == 0}});
+        }
+        return list;
+    }
+
+    // What the view shows.
+    static QImage shown(TodoCanvas& c) {
+        return c.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The view as drawing every row of the list afresh and painting all of them at their
+    // places would show it.
+    QImage full_render(TodoCanvas& c) {
+        QWidget* v = c.viewport();
+        const qreal dpr = v->devicePixelRatioF();
+        QImage img(v->size() * dpr, QImage::Format_RGB32);
+        img.setDevicePixelRatio(dpr);
+        img.fill(v->palette().color(QPalette::Window));
+        QPainter p(&img);
+        const std::vector<RowKey>& keys = c.keys();
+        const int w = std::max(v->width(), 40);
+        int y = 6 - c.view_top();
+        for (std::size_t i = 0; i < todos().size(); ++i) {
+            if (!todos()[i].is_object())
+                continue;
+            // A row wholly outside the view would be clipped away.
+            if (y + ROW_H > 0 && y < v->height()) {
+                RowState s = c._base_row_state();
+                TodoCanvas::_set_item(s, todos()[i], w, c._hover == keys[i]);
+                p.drawImage(QPoint(0, y), pindrel::_render_row(s));
+            }
+            y += 50;
+        }
+        p.end();
+        return img;
+    }
+
     std::vector<std::string> stored_texts() {
         std::vector<std::string> out;
         for (const Json& t : stored_todos())
@@ -92,7 +137,7 @@ TEST_F(TodoCanvasTest, RowsStartAt6AndFollowEvery50Pixels) {
     }
     // Between rows, above the first and below the last, nothing is found.
     for (int y : {5, 6, 48, 49, 55, 56, 198, 199})
-        EXPECT_EQ(c._todo_at(QPoint(150, y)) != nullptr, y != 5 && y != 49 && y != 55 && y != 199)
+        EXPECT_EQ(c._todo_at(QPoint(150, y)).has_value(), y != 5 && y != 49 && y != 55 && y != 199)
             << y;
 }
 
@@ -248,6 +293,103 @@ TEST_F(TodoCanvasTest, ItemsOfTheWrongShapeAreShownSafelyAndKept) {
     EXPECT_EQ(
         todos(),
         Json::parse(R"(["stray", {"text": 7, "done": true}, 5, {"text": "ok", "done": true}])"));
+}
+
+// ---- long lists --------------------------------------------------------------------------
+
+TEST_F(TodoCanvasTest, WhatIsShownMatchesAFullRenderOfEveryRow) {
+    struct Case {
+        int w, h, items;
+        std::vector<int> tops; // scroll positions, -1 for the end
+    };
+    const Case cases[] = {
+        {340, 380, 3, {0}},
+        {340, 380, 60, {0, 1, 49, 50, 777, 1234, -1}},
+        {280, 230, 40, {13, 600, -1}},
+        {520, 700, 200, {0, 3333, 7001, -1}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.w) + "x" + std::to_string(k.h));
+        TodoCanvas& c = open(numbered(k.items), k.w, k.h);
+        for (int top : k.tops) {
+            c.verticalScrollBar()->setValue(top < 0 ? c.verticalScrollBar()->maximum() : top);
+            EXPECT_EQ(shown(c), full_render(c)) << "at " << c.view_top();
+        }
+        // A hovered row, and a row ticked far down, redrawn in place.
+        move(text_at((c.view_top() - 6 + 49) / 50)); // the first row wholly in view
+        ASSERT_TRUE(c._hover);
+        EXPECT_EQ(shown(c), full_render(c)) << "hovered";
+        app.reset();
+    }
+}
+
+TEST_F(TodoCanvasTest, ScrollingThroughAThousandsLongListShowsEveryRowAsAFullRenderWould) {
+    TodoCanvas& c = open(numbered(5000));
+    const int bottom = c.verticalScrollBar()->maximum();
+    ASSERT_EQ(bottom, 6 + 5000 * 50 - 212);
+    std::size_t most_images = 0;
+    int steps = 0;
+    // A wheel turn of ten units moves the view by a little less than its height, so every
+    // row passes through it.
+    while (c.view_top() < bottom) {
+        const int before = c.view_top();
+        wheel(-1200);
+        ASSERT_GT(c.view_top(), before);
+        ASSERT_EQ(shown(c), full_render(c)) << "at " << c.view_top();
+        most_images = std::max(most_images, c._rows.size());
+        ++steps;
+    }
+    EXPECT_GT(steps, 1000);
+    EXPECT_LE(most_images, 30u) << "images only for the rows near the view";
+    // Back up over rows whose images were dropped on the way down.
+    for (int i = 0; i < 40; ++i) {
+        wheel(1200);
+        ASSERT_EQ(shown(c), full_render(c)) << "at " << c.view_top();
+    }
+    // The rows under the pointer are found at every place of a long list.
+    const int index = static_cast<int>(c.view_top() / 50) + 1;
+    move(text_at(index));
+    EXPECT_EQ(c._hover, c.keys()[static_cast<std::size_t>(index)]);
+    EXPECT_EQ(shown(c), full_render(c));
+}
+
+TEST_F(TodoCanvasTest, DeletingAndEditingFarDownKeepIdentityAndOrder) {
+    TodoCanvas& c = open(numbered(5000));
+    const std::vector<RowKey> keys = c.keys();
+    const Json before = todos();
+    c.verticalScrollBar()->setValue(c.verticalScrollBar()->maximum());
+    const int last = 4999;
+    press(del_at(last - 2));
+    ASSERT_EQ(stored_todos().size(), 4999u);
+    Json want = before;
+    want.erase(want.begin() + (last - 2));
+    EXPECT_EQ(stored_todos(), want);
+    std::vector<RowKey> want_keys = keys;
+    want_keys.erase(want_keys.begin() + (last - 2));
+    EXPECT_EQ(c.keys(), want_keys);
+    EXPECT_EQ(shown(c), full_render(c)) << "the view kept in the shortened list";
+
+    // Editing a row far down changes that item only, in its place.
+    const int row = 4995;
+    ASSERT_GE(row_cy(row) - c.view_top(), 12);
+    press(text_at(row));
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->text().toStdString(), before[row]["text"]);
+    EXPECT_NEAR(editor()->geometry().center().y(), row_cy(row) - c.view_top(), 1.0);
+    QTest::keyClicks(editor(), "edited far down");
+    // The editor follows its row as the view moves.
+    wheel(120);
+    EXPECT_NEAR(editor()->geometry().center().y(), row_cy(row) - c.view_top(), 1.0);
+    QTest::keyClick(editor(), Qt::Key_Return);
+    want[row]["text"] = "edited far down";
+    EXPECT_EQ(stored_todos(), want);
+    EXPECT_EQ(c.keys(), want_keys);
+    // A row ticked far down keeps its key and its place.
+    press(check_at(row + 1));
+    want[row + 1]["done"] = !before[row + 1]["done"].get<bool>();
+    EXPECT_EQ(stored_todos(), want);
+    EXPECT_EQ(c.keys(), want_keys);
+    EXPECT_EQ(shown(c), full_render(c));
 }
 
 // ---- the inline editor ----------------------------------------------------------------
