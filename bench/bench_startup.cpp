@@ -4,6 +4,7 @@
 // xpad, a GTK sticky-note program, on the same display in the same run, the two
 // programs' starts alternating, and the ratios are printed at the end. A note stored
 // larger than the screen is measured against one of the screen's size and a small one.
+#include "floor.h"
 #include "harness.h"
 
 #include <algorithm>
@@ -17,6 +18,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+using pindrel::bench::median;
 
 enum class Subject { pindrel, xpad };
 const char* name_of(Subject s) {
@@ -177,12 +180,6 @@ std::optional<Sample> measure(Subject s, const e2e::XServer& x, const e2e::Sandb
     out.rss_kb = p.resident_kb();
     p.stop();
     return out;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 struct Result {

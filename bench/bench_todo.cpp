@@ -1,7 +1,9 @@
-// The to-do list of a note 340 wide (rows 296 wide): a full redraw of every row for 10,
-// 50 and 200 items (the cost should grow linearly), and a change of the hovered row on a
-// 50-item list, which redraws only the two rows whose look changed. Targets: 10 items
-// under 8 ms, a hover change under 16 ms (a frame).
+// The to-do list of a note 340 wide (rows 296 wide): a redraw with every row near the
+// view drawn anew for 10 to 5000 items (only the rows near the view are drawn, so the
+// cost should not grow with the list), and for 10 and 5000 items the steps a user feels:
+// one step of a resize of the note, one wheel step and a change of the hovered row.
+// Targets: 10 items under 8 ms; resize, wheel and hover steps of 5000 items each under
+// 16 ms (a frame).
 #include "app/app.h"
 #include "app/stored_text.h"
 #include "note/note_window.h"
@@ -9,7 +11,9 @@
 #include "todo/todo_canvas.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <benchmark/benchmark.h>
 #include <fstream>
 #include <memory>
@@ -47,7 +51,8 @@ public:
         while (_app->windows.front().second->_first_layout_pending())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     }
-    TodoCanvas& list() { return *_app->windows.front().second->todo_canvas; }
+    NoteWindow& note() { return *_app->windows.front().second; }
+    TodoCanvas& list() { return *note().todo_canvas; }
     bool ok() { return list().viewport()->width() == 296; }
 
 private:
@@ -78,27 +83,76 @@ void BM_Redraw(benchmark::State& state) {
         list.redraw();
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_Redraw)
-    ->Arg(10)
-    ->Arg(50)
-    ->Arg(200)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_Redraw)->Arg(10)->Arg(50)->Arg(200)->Arg(1000)->Arg(5000)->Unit(
+    benchmark::kMillisecond);
+
+// The view halfway down the list, where a long list has rows above and below it.
+TodoCanvas& scrolled_halfway(TodoNote& note) {
+    TodoCanvas& list = note.list();
+    list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum() / 2);
+    list.viewport()->repaint();
+    return list;
+}
 
 // The pointer moving from row to row: the redraw and the repaint of what is visible.
 void BM_HoverChange(benchmark::State& state) {
-    TodoNote note(50);
+    TodoNote note(static_cast<int>(state.range(0)));
     if (!note.ok())
         state.SkipWithError("the list is not 296 wide");
-    TodoCanvas& list = note.list();
-    const std::vector<TodoCanvas::RowKey> keys = list.keys();
+    TodoCanvas& list = scrolled_halfway(note);
+    const int top = list.view_top();
     std::size_t i = 0;
     for (auto _ : state) {
-        list.set_hover(keys[i++ % 4]);
+        const int y = 6 + 50 * static_cast<int>(i++ % 4) + 21;
+        const QPoint at(150, (top / 50 + 1) * 50 + y - top);
+        QMouseEvent e(QEvent::MouseMove, at, list.viewport()->mapToGlobal(at), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list.viewport(), &e);
         list.viewport()->repaint();
     }
 }
-BENCHMARK(BM_HoverChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HoverChange)->Arg(10)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// One wheel step down the list with the repaint of the view; rows keep coming into view.
+void BM_WheelStep(benchmark::State& state) {
+    TodoNote note(static_cast<int>(state.range(0)));
+    if (!note.ok())
+        state.SkipWithError("the list is not 296 wide");
+    TodoCanvas& list = scrolled_halfway(note);
+    QScrollBar* bar = list.verticalScrollBar();
+    for (auto _ : state) {
+        if (bar->value() == bar->maximum()) {
+            state.PauseTiming();
+            bar->setValue(0);
+            list.viewport()->repaint();
+            state.ResumeTiming();
+        }
+        const QPointF at(100, 50);
+        QWheelEvent e(at, list.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list.viewport(), &e);
+        list.viewport()->repaint();
+    }
+}
+BENCHMARK(BM_WheelStep)->Arg(10)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// One step of a resize of the note by its grip: a pixel wider and higher, then back, each
+// laid out (card and list) as the end of a resize lays it out.
+void BM_ResizeStep(benchmark::State& state) {
+    TodoNote note(static_cast<int>(state.range(0)));
+    if (!note.ok())
+        state.SkipWithError("the list is not 296 wide");
+    scrolled_halfway(note);
+    QWidget* win = note.note().win;
+    int grow = 1;
+    for (auto _ : state) {
+        win->resize(win->width() + grow, win->height() + grow);
+        note.note()._do_relayout();
+        win->repaint();
+        grow = -grow;
+    }
+}
+BENCHMARK(BM_ResizeStep)->Arg(10)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,7 +1,9 @@
 #pragma once
 // What the drawing benchmarks measure against: the floor, one card-sized copy between
 // buffers that rotate through more memory than the caches hold, and a reporter that keeps
-// the medians so the ratios to the floor can be printed after the run.
+// the medians so the ratios to the floor can be printed after the run; and the median of
+// samples a benchmark takes itself.
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <map>
@@ -23,6 +25,12 @@ inline void BM_Floor(benchmark::State& state) {
         benchmark::ClobberMemory();
         ++i;
     }
+}
+
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 class MedianReporter : public benchmark::ConsoleReporter {
