@@ -84,7 +84,7 @@ CardState glass_state(int w, int h) {
     return st;
 }
 
-// What _grab_backdrop does: read the screen behind the note, blur and brighten it.
+// How a glass note makes its backdrop: read the screen behind it, blur and brighten.
 QImage grab(int w, int h, std::vector<std::uint8_t>& rgb) {
     if (!platform::capture_screen(NOTE_AT.x(), NOTE_AT.y(), w, h, desktop->own, rgb))
         return {};

@@ -147,10 +147,15 @@ void NoteWindow::_redraw(int w, int h) {
     // The card is a pure function of its state: the same state shows the same image. Only
     // a glass card changes with what lies behind it.
     const CardState state = _card_state(w, h);
-    if (style->decor != "glass" && _shown_state && same_card(*_shown_state, state))
+    const bool glass = style->decor == "glass";
+    if (glass)
+        _backdrop_for(w, h); // a note that moved reads the screen at its new place
+    if (_shown_state && same_card(*_shown_state, state) &&
+        (!glass || _shown_backdrop == _backdrop_serial))
         return;
     _card_img = _render_card(w, h);
     _shown_state = state;
+    _shown_backdrop = glass ? _backdrop_serial : -1;
     // The card over the key colour decides the shape; the surface paints the card itself
     // over the key, so no second copy of the image is kept. The shape is in window pixels,
     // also where the image has more.

@@ -81,11 +81,17 @@ public:
     // What the card at w x h would be drawn from now, backdrop aside.
     CardState _card_state(int w, int h) const;
     void _refresh_backdrop();
-    // The blurred, brightened screen behind the window, or the fall-back gradient.
-    QImage _grab_backdrop(int w, int h);
     // The capture to draw a glass card at w x h from: the last one while the note has
     // neither moved nor changed size since, else a fresh one.
     const QImage& _backdrop_for(int w, int h);
+    // Reads the screen behind the note into `rgb` (`got` pixels); false when it cannot.
+    bool _capture_behind(int w, int h, std::vector<std::uint8_t>& rgb, QSize& got);
+    // The backdrop of w x h from a capture, or the gradient when there is none.
+    QImage _backdrop_from(bool captured, const std::vector<std::uint8_t>& rgb, QSize got, int w,
+                          int h) const;
+    // Captures the screen behind the note; the backdrop is made anew only when what the
+    // capture shows differs from the last one.
+    void _take_backdrop(int w, int h);
 
     void on_text_modified();
     void schedule_save();
@@ -148,7 +154,9 @@ public:
 
     // The blurred desktop behind a glass note; null until a capture has been made.
     QImage _backdrop;
-    QPoint _backdrop_at; // where the window's top-left corner was for that capture
+    QPoint _backdrop_at;               // where the window's top-left corner was for that capture
+    std::uint64_t _backdrop_print = 0; // what that capture showed (0: the gradient)
+    int _backdrop_serial = 0;          // counts the backdrops made
     // Reads the screen as platform::capture_screen does; empty: the real screen.
     std::function<bool(int x, int y, int w, int h, const std::vector<std::uintptr_t>& own,
                        std::vector<std::uint8_t>& rgb)>
@@ -184,6 +192,7 @@ private:
     QTimer* _first_layout = nullptr;
     ScreenRescue* _rescue = nullptr;
     std::optional<CardState> _shown_state; // what the card on screen was drawn from
+    int _shown_backdrop = -1;              // and the serial of its backdrop (glass)
     bool _shown = false;                   // the window has its size and is on screen
     bool _live = false; // fully built and not destroyed: events reach the handlers
 

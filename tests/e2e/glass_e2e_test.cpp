@@ -254,6 +254,45 @@ TEST_F(GlassTest, OverlappingNotesDoNotSeeEachOther) {
     }
 }
 
+TEST_F(GlassTest, TheBackdropFollowsAChangedDesktopPictureWithinARefresh) {
+    const QRect note(200, 150, 340, 380);
+    XServer x(SCREEN);
+    x.paint_root(desktop);
+    Sandbox home;
+    write_data(home, Json::array({note_record(1, "light", note)}));
+    const fs::path dump = home.root() / "card.png";
+    Process app = start_program(x, home, {{"PINDREL_DEBUG_CARD", dump.string()}});
+    ASSERT_TRUE(x.wait_for_windows(app.pid(), 1)) << app.stderr_text();
+    // The dump holds the card last drawn; it may be caught half-written, which reads as
+    // no image.
+    const auto dump_shows = [&](const QImage& want) {
+        const QImage img(QString::fromStdString(dump.string()));
+        return img.size() == want.size() && alike(img.convertToFormat(QImage::Format_RGB32), want);
+    };
+    const auto want_over = [&](const QImage& picture) {
+        return expected_dump(
+            glass_state("light", note.size(), backdrop_from_capture(picture.copy(note))));
+    };
+    ASSERT_TRUE(wait_until([&] { return dump_shows(want_over(desktop)); }, 10s));
+
+    // Another picture: each block's colour turned round.
+    const QImage other = desktop.mirrored(true, true);
+    const QImage want = want_over(other);
+    x.paint_root(other);
+    const auto changed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(wait_until([&] { return dump_shows(want); }, 10s)) << app.stderr_text();
+    const auto took = std::chrono::steady_clock::now() - changed;
+    // One refresh period, and room for the capture, blur and render on a busy machine.
+    EXPECT_LT(took, 2200ms + 1500ms);
+    const CardResult card =
+        render_card(glass_state("light", note.size(), backdrop_from_capture(other.copy(note))));
+    ASSERT_TRUE(wait_until([&] {
+        return bool(shows_backdrop(x.screenshot(note),
+                                   card.image.convertToFormat(QImage::Format_RGB32),
+                                   backdrop_points(note.size())));
+    }));
+}
+
 // Xvfb without Composite, on a display of its own, with no desktop picture: nothing the
 // capture could rebuild the screen from.
 class BareXvfb {

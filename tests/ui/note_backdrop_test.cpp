@@ -6,6 +6,7 @@
 #include <QTextEdit>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 
 namespace pindrel::test {
 namespace {
@@ -14,6 +15,7 @@ struct Screen {
     int captures = 0;
     bool works = true;
     QRgb colour = qRgb(40, 120, 200);
+    int dot = -1; // a byte of the capture turned over, when not -1
     QRect last;
     std::vector<std::uintptr_t> own;
 };
@@ -39,6 +41,8 @@ protected:
                     rgb[i + 1] = static_cast<std::uint8_t>(qGreen(screen.colour));
                     rgb[i + 2] = static_cast<std::uint8_t>(qBlue(screen.colour));
                 }
+                if (screen.dot >= 0 && static_cast<std::size_t>(screen.dot) < rgb.size())
+                    rgb[static_cast<std::size_t>(screen.dot)] ^= 0xFF;
                 return true;
             };
         }
@@ -145,6 +149,41 @@ TEST_F(BackdropTest, TheBodyTakesItsColourFromTheCaptureOrTheGradient) {
     EXPECT_NE(fallback, captured);
     EXPECT_EQ(n.text_bg, fallback);
     EXPECT_EQ(n.text->palette().color(QPalette::Base).name().toUpper().toStdString(), fallback);
+}
+
+TEST_F(BackdropTest, ARefreshDrawsTheCardOnlyWhenWhatLiesBehindChanged) {
+    NoteWindow& n = open(R"([{"id": 1, "x": 100, "y": 100, "style": "glass", "color": "light"}])");
+    n._refresh_backdrop();
+    const int renders = n._render_count;
+    const int captures = screen.captures;
+    for (int i = 0; i < 3; ++i)
+        app->_tick_backdrops();
+    EXPECT_EQ(screen.captures, captures + 3) << "every refresh reads the screen";
+    EXPECT_EQ(n._render_count, renders) << "the same screen behind: the card stays";
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"another colour", [&] { screen.colour = qRgb(200, 60, 60); }},
+        {"one pixel", [&] { screen.dot = 12345; }},
+        {"no capture", [&] { screen.works = false; }},
+        {"a capture again", [&] { screen.works = true; }},
+    };
+    int expected = renders;
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        app->_tick_backdrops();
+        EXPECT_EQ(n._render_count, ++expected) << "drawn at the first refresh after the change";
+        app->_tick_backdrops();
+        EXPECT_EQ(n._render_count, expected) << "and not again while it stays";
+    }
+    QImage shown(n.win->size(), QImage::Format_RGB32);
+    shown.fill(screen.colour);
+    EXPECT_EQ(n.text_bg, text_bg_over(n, backdrop_from_capture(shown)))
+        << "the last change is what the card shows";
 }
 
 } // namespace

@@ -217,6 +217,13 @@ TEST_F(PointerTest, PaperAndInkLayOutAgain40msAfterTheLastResizeStepGlassNever) 
 
 TEST_F(PointerTest, TheGlassRefreshLeavesANoteAloneWhileItIsMoved) {
     NoteWindow& n = open(R"([{"id": 1, "x": 100, "y": 100, "style": "glass"}])");
+    // A screen that changes at every read, so that every refresh has something to draw.
+    int reads = 0;
+    n._capture = [&reads](int, int, int w, int h, const std::vector<std::uintptr_t>&,
+                          std::vector<std::uint8_t>& rgb) {
+        rgb.assign(static_cast<std::size_t>(w) * h * 3, static_cast<std::uint8_t>(++reads));
+        return true;
+    };
     int renders = n._render_count;
     app->_tick_backdrops();
     ASSERT_EQ(n._render_count, renders + 1);
