@@ -21,6 +21,9 @@ packages=(
   fonts-arphic-ukai fonts-arphic-uming fonts-wqy-microhei
   # real-window tests
   xvfb xauth xdotool x11-utils x11-apps imagemagick
+  # several monitors on one Xvfb screen (xrandr --setmonitor); a window manager and a
+  # window to stack against
+  x11-xserver-utils openbox xterm
   # desktop integration checks
   desktop-file-utils appstream-util libglib2.0-bin
   # scripts/make-icons.sh: the launcher icon's PNG sizes from its SVG

@@ -50,7 +50,7 @@ int MenuCore::_win_h() const {
 
 QRect MenuCore::_place() {
     const QRect r =
-        menu::_place({_x, _y}, _height(), _sub_items != nullptr, _sub_h, _screen_size());
+        menu::_place({_x, _y}, _height(), _sub_items != nullptr, _sub_h, _screen_area());
     _win_w = r.width();
     _move_window(r);
     return r;

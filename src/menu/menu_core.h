@@ -49,7 +49,8 @@ public:
     const std::vector<MenuItem> items;
 
 protected:
-    virtual QSize _screen_size() const = 0;
+    // The available area of the screen under the anchor, in screen pixels.
+    virtual QRect _screen_area() const = 0;
     virtual void _move_window(const QRect& rect) = 0;
     // Draws the current state and shows it.
     virtual void render() = 0;

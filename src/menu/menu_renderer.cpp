@@ -53,16 +53,18 @@ int _item_at(Items items, int y) {
     return -1;
 }
 
-QRect _place(QPoint anchor, int main_h, bool sub_open, int sub_h, QSize screen) {
+QRect _place(QPoint anchor, int main_h, bool sub_open, int sub_h, const QRect& area) {
     const int w = sub_open ? 2 * WIDTH : WIDTH;
     const int h = window_height(main_h, sub_open, sub_h);
     int x = anchor.x();
     int y = anchor.y();
-    if (x + w > screen.width())
-        x = screen.width() - w - 8;
-    if (y + h > screen.height())
-        y = screen.height() - h - 8;
-    return QRect(std::max(4, x), std::max(4, y), w, h);
+    const int right = area.x() + area.width();
+    const int bottom = area.y() + area.height();
+    if (x + w > right)
+        x = right - w - 8;
+    if (y + h > bottom)
+        y = bottom - h - 8;
+    return QRect(std::max(area.x() + 4, x), std::max(area.y() + 4, y), w, h);
 }
 
 namespace {

@@ -46,9 +46,10 @@ inline int _sub_item_at(Items sub_items, int y) {
     return _item_at(sub_items, y);
 }
 
-// The window rectangle on the screen: from the anchor, pulled back inside the screen's
-// right and bottom edges, never above or left of 4.
-QRect _place(QPoint anchor, int main_h, bool sub_open, int sub_h, QSize screen);
+// The window rectangle on the screen: from the anchor, pulled back 8 inside the right and
+// bottom edges of `area` (the available area of the anchor's screen), never nearer than 4
+// to its top or left edge.
+QRect _place(QPoint anchor, int main_h, bool sub_open, int sub_h, const QRect& area);
 
 // Everything that is visible.
 struct MenuView {

@@ -4,6 +4,7 @@
 #include "appearance/colour_key.h"
 #include "menu/menu_accessible.h"
 #include "platform/input_focus.h"
+#include "platform/window_attrs.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -98,6 +99,8 @@ PopupMenu::PopupMenu(QWidget* root, std::vector<MenuItem> items, int x, int y)
 
     _place();
     render();
+    platform::set_window_role(static_cast<std::uintptr_t>(win->winId()),
+                              platform::WindowRole::PopupMenu);
     win->show();
     if (QWindow* handle = win->windowHandle())
         handle->installEventFilter(this);
@@ -151,9 +154,11 @@ void PopupMenu::close() {
     emit closed();
 }
 
-QSize PopupMenu::_screen_size() const {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->size() : QSize(1920, 1080);
+QRect PopupMenu::_screen_area() const {
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(_x, _y));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
 }
 
 void PopupMenu::_move_window(const QRect& rect) {

@@ -36,7 +36,7 @@ signals:
     void closed();
 
 protected:
-    QSize _screen_size() const override;
+    QRect _screen_area() const override;
     void _move_window(const QRect& rect) override;
     void render() override;
     void _set_pointing(bool pointing) override;

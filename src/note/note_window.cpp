@@ -6,6 +6,7 @@
 #include "note/record_fields.h"
 #include "note/screen_rescue.h"
 #include "note/todo_entry.h"
+#include "platform/window_attrs.h"
 #include "todo/todo_canvas.h"
 
 #include <QEvent>
@@ -113,6 +114,8 @@ NoteWindow::NoteWindow(App& app_, long long id, NoteRecord& record)
 
         _live = true;
         _shown = true;
+        platform::set_window_role(static_cast<std::uintptr_t>(win->winId()),
+                                  platform::WindowRole::Note);
         win->show(); // its size arrives with the show and lays the note out at that size
         _first_layout->start();
     } catch (...) {
@@ -209,6 +212,8 @@ void NoteWindow::bring_forward() {
     if (!_live)
         return;
     win->setWindowState(win->windowState() & ~Qt::WindowMinimized);
+    platform::set_window_role(static_cast<std::uintptr_t>(win->winId()),
+                              platform::WindowRole::Note);
     win->show();
     win->raise();
     _rescue->rescue();

@@ -19,4 +19,18 @@ bool window_is_above(std::uintptr_t native) {
     return (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
 }
 
+void set_window_role(std::uintptr_t native, WindowRole) {
+    const auto hwnd = reinterpret_cast<HWND>(native);
+    if (!IsWindow(hwnd))
+        return;
+    // A tool window without the app-window style gets no taskbar button.
+    const LONG_PTR ex = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+    const LONG_PTR wanted = (ex | WS_EX_TOOLWINDOW) & ~static_cast<LONG_PTR>(WS_EX_APPWINDOW);
+    if (wanted != ex) {
+        SetWindowLongPtrW(hwnd, GWL_EXSTYLE, wanted);
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+}
+
 } // namespace pindrel::platform

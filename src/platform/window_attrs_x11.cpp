@@ -132,6 +132,48 @@ bool set_window_above(std::uintptr_t native, bool above) {
     return c.synced_without_errors();
 }
 
+void set_window_role(std::uintptr_t native, WindowRole role) {
+    Connection c;
+    if (c.dpy() == nullptr || native == 0)
+        return;
+    const auto window = static_cast<Window>(native);
+    XWindowAttributes attrs;
+    if (!XGetWindowAttributes(c.dpy(), window, &attrs))
+        return;
+    const Atom state = c.atom("_NET_WM_STATE");
+    const Atom skip[] = {c.atom("_NET_WM_STATE_SKIP_TASKBAR"), c.atom("_NET_WM_STATE_SKIP_PAGER")};
+    if (role == WindowRole::PopupMenu) {
+        // The toolkit keeps a type written here ahead of its own when it sets the type again.
+        const Atom type = c.atom("_NET_WM_WINDOW_TYPE_POPUP_MENU");
+        XChangeProperty(c.dpy(), window, c.atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
+    }
+    if (attrs.map_state != IsUnmapped && manager_running(c, attrs.root)) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = state;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = NET_WM_STATE_ADD;
+        event.xclient.data.l[1] = static_cast<long>(skip[0]);
+        event.xclient.data.l[2] = static_cast<long>(skip[1]);
+        event.xclient.data.l[3] = SOURCE_APPLICATION;
+        XSendEvent(c.dpy(), attrs.root, False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+        c.synced_without_errors();
+        return;
+    }
+    // Read by the manager when it maps the window; every other state is kept.
+    std::vector<Atom> states = read_atoms(c, window, state, XA_ATOM);
+    for (const Atom a : skip)
+        if (std::find(states.begin(), states.end(), a) == states.end())
+            states.push_back(a);
+    XChangeProperty(c.dpy(), window, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(states.data()),
+                    static_cast<int>(states.size()));
+    c.synced_without_errors();
+}
+
 bool window_is_above(std::uintptr_t native) {
     Connection c;
     if (c.dpy() == nullptr || native == 0)

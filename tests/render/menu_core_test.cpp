@@ -38,7 +38,7 @@ public:
     std::vector<std::function<void()>> pending;
 
 protected:
-    QSize _screen_size() const override { return screen; }
+    QRect _screen_area() const override { return QRect(QPoint(0, 0), screen); }
     void _move_window(const QRect& r) override {
         rect = r;
         ++places;

@@ -63,15 +63,19 @@ TEST(MenuGeometry, SubPanelHeights) {
     EXPECT_EQ(window_height(334, false, 448), 334);
 }
 
-TEST(MenuGeometry, PlacementKeepsTheMenuOnTheScreen) {
+TEST(MenuGeometry, PlacementKeepsTheMenuInsideTheAnchorsScreen) {
     struct Case {
         QPoint anchor;
         bool sub;
-        QSize screen;
+        QRect area;
         QRect expected;
     };
-    const QSize hd(1920, 1080);
-    const QSize small(1366, 768);
+    const QRect hd(0, 0, 1920, 1080);
+    const QRect small(0, 0, 1366, 768);
+    // A second monitor right of a 1920-wide primary, a panel taking 40 at its top; and
+    // one left of the primary, at negative coordinates.
+    const QRect second(1920, 40, 1280, 984);
+    const QRect left_of(-1280, -200, 1280, 1024);
     const Case cases[] = {
         {{100, 200}, false, hd, {100, 200, 220, 334}},
         {{100, 200}, true, hd, {100, 200, 440, 334}},
@@ -86,10 +90,19 @@ TEST(MenuGeometry, PlacementKeepsTheMenuOnTheScreen) {
         // Negative anchors, and screens too small for the menu, still give at least 4.
         {{-50, -300}, false, hd, {4, 4, 220, 334}},
         {{-50, -300}, true, hd, {4, 4, 440, 334}},
-        {{250, 300}, true, QSize(300, 200), {4, 4, 440, 334}},
+        {{250, 300}, true, QRect(0, 0, 300, 200), {4, 4, 440, 334}},
+        // On the second monitor the rule applies to its own edges, not the primary's.
+        {{2300, 320}, false, second, {2300, 320, 220, 334}},
+        {{3200 - 100, 1024 - 100}, false, second, {3200 - 228, 1024 - 342, 220, 334}},
+        {{3200 - 100, 1024 - 100}, true, second, {3200 - 448, 1024 - 342, 440, 334}},
+        {{1930, 45}, false, second, {1930, 45, 220, 334}},
+        // A tiny second monitor keeps the menu 4 inside its top-left corner.
+        {{2000, 100}, true, QRect(1920, 50, 300, 200), {1924, 54, 440, 334}},
+        {{-100, 700}, false, left_of, {-228, 824 - 342, 220, 334}},
+        {{-1290, -300}, false, left_of, {-1276, -196, 220, 334}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(_place(c.anchor, 334, c.sub, 304, c.screen), c.expected)
+        EXPECT_EQ(_place(c.anchor, 334, c.sub, 304, c.area), c.expected)
             << c.anchor.x() << "," << c.anchor.y() << " sub " << c.sub;
 }
 
