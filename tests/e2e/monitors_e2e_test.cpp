@@ -17,10 +17,9 @@ const QRect NOTE(SECOND.right() + 1 - 340, SECOND.bottom() + 1 - 384, 340, 380);
 const QPoint ON_CARD(NOTE.width() - 12, 200);
 
 Json note_record(const QRect& r) {
-    return Json{{"id", 1},       {"text", "second"}, {"todos", Json::array()},
-                {"mode", "note"}, {"style", "skeuo"}, {"color", "yellow"},
-                {"pinned", true}, {"x", r.x()},       {"y", r.y()},
-                {"w", r.width()}, {"h", r.height()}};
+    return Json{{"id", 1},          {"text", "second"},  {"todos", Json::array()}, {"mode", "note"},
+                {"style", "skeuo"}, {"color", "yellow"}, {"pinned", true},         {"x", r.x()},
+                {"y", r.y()},       {"w", r.width()},    {"h", r.height()}};
 }
 
 // Runs xrandr on the display and waits for it.
@@ -52,9 +51,8 @@ TEST(Monitors, TheMenuOpensOnTheSecondMonitorInsideItsEdges) {
     ASSERT_EQ(notes->front().geometry, NOTE) << "the note left its place on the second monitor";
 
     const QPoint at = NOTE.topLeft() + ON_CARD;
-    ASSERT_EQ(x.xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click",
-                         "3"}),
-              0);
+    ASSERT_EQ(
+        x.xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "3"}), 0);
     auto menu = window_of_width(x, app.pid(), 220);
     ASSERT_TRUE(menu) << "no menu window";
     // Too near both edges: pulled back by its size plus 8 from the second monitor's.
