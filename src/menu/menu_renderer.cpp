@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace pindrel::menu {
@@ -181,11 +182,23 @@ QImage draw_menu(const MenuView& v) {
 }
 
 QImage render(const MenuView& v) {
-    return lanczos_resize(draw_menu(v), v.win_w, v.win_h);
+    if (v.dpr <= 1.0)
+        return lanczos_resize(draw_menu(v), v.win_w, v.win_h);
+    // Scaled screens get as many pixels as they show, from the same drawing.
+    const int w = std::max(1, static_cast<int>(std::lround(v.win_w * v.dpr)));
+    const int h = std::max(1, static_cast<int>(std::lround(v.win_h * v.dpr)));
+    QImage drawn = draw_menu(v);
+    QImage out = drawn.size() == QSize(w, h)
+                     ? drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                     : lanczos_resize(drawn, w, h);
+    out.setDevicePixelRatio(v.dpr);
+    return out;
 }
 
 QImage rerender(const MenuView& before, const QImage& shown, const MenuView& after) {
-    if (!same_layout(before, after) || shown.size() != QSize(after.win_w, after.win_h) ||
+    // The strips are drawn at one image pixel per window pixel only.
+    if (after.dpr != 1.0 || before.dpr != after.dpr || !same_layout(before, after) ||
+        shown.size() != QSize(after.win_w, after.win_h) ||
         shown.format() != QImage::Format_ARGB32_Premultiplied)
         return render(after);
     std::vector<Band> dirty;

@@ -60,11 +60,13 @@ struct MenuView {
     int sub_hover = -1;
     int win_w = WIDTH;
     int win_h = 0;
+    double dpr = 1.0; // device pixel ratio of the screen; the image is win_w*dpr wide
 };
 
 // The menu at IMG_SCALE times the window size, before scaling down.
 QImage draw_menu(const MenuView& view);
-// The finished image, win_w x win_h, premultiplied ARGB.
+// The finished image, win_w x win_h window pixels (times dpr, with that device pixel
+// ratio), premultiplied ARGB.
 QImage render(const MenuView& view);
 // The image of `after`, made from `shown`, the image of `before`: where only highlights
 // moved, just the rows of the entries concerned are drawn and scaled again, with the

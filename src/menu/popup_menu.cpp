@@ -170,16 +170,29 @@ void PopupMenu::_move_window(const QRect& rect) {
 }
 
 void PopupMenu::render() {
-    const menu::MenuView now = view();
-    const bool resized = _img.size() != QSize(now.win_w, now.win_h);
+    menu::MenuView now = view();
+    const QScreen* screen = QGuiApplication::screenAt(QPoint(_x, _y));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    now.dpr = screen ? screen->devicePixelRatio() : 1.0;
+    const bool resized =
+        _img.size() != QSize(now.win_w, now.win_h) || _img.devicePixelRatio() != now.dpr;
     _img = _shown_view ? menu::rerender(*_shown_view, _img, now) : menu::render(now);
     _shown_view = now;
     const QImage shown = compose_over_key(_img);
     if (canvas)
         canvas->show_image(shown);
     // Highlights never produce the key colour: the see-through pixels change with the size.
-    if (win && resized)
-        win->setMask(opaque_region(shown));
+    if (win && resized) {
+        // The shape is in window pixels, also where the image has more.
+        QImage logical = shown;
+        if (logical.size() != QSize(now.win_w, now.win_h)) {
+            logical =
+                logical.scaled(now.win_w, now.win_h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            logical.setDevicePixelRatio(1.0);
+        }
+        win->setMask(opaque_region(logical));
+    }
 }
 
 void PopupMenu::_set_pointing(bool pointing) {

@@ -57,6 +57,37 @@ struct Menu {
 constexpr int FONT_ENTRY_Y = 16 + 72 + 72 + 20 + 72 + 72; // entry 5, "字体"
 constexpr int SEP1_CY = 16 + 72 + 72 + 10;
 
+TEST(MenuRender, AScaledScreenGetsItsOwnPixelsNotTheSmallImageDoubled) {
+    const Menu m;
+    for (const int sub : {-1, 5}) {
+        SCOPED_TRACE(sub);
+        const MenuView one = m.view(1, sub, sub >= 0 ? 2 : -1);
+        MenuView two = one;
+        two.dpr = 2.0;
+        const QImage small = render(one);
+        const QImage sharp = render(two);
+        ASSERT_EQ(sharp.size(), small.size() * 2);
+        EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
+        EXPECT_EQ(sharp.format(), QImage::Format_ARGB32_Premultiplied);
+        const QImage doubled =
+            small.scaled(small.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        long differing = 0;
+        for (int y = 0; y < sharp.height(); ++y)
+            for (int x = 0; x < sharp.width(); ++x)
+                differing += sharp.pixel(x, y) != doubled.pixel(x, y);
+        // Text and rounded edges carry detail the doubled image cannot have.
+        EXPECT_GT(differing, sharp.width() * sharp.height() / 100);
+        // A highlight that moves on a scaled screen draws the same as a whole render.
+        MenuView moved = two;
+        moved.hover = 3;
+        EXPECT_EQ(rerender(two, sharp, moved), render(moved));
+    }
+    // A ratio between gives the rounded size.
+    MenuView odd = m.view(-1);
+    odd.dpr = 1.5;
+    EXPECT_EQ(render(odd).size(), QSize(330, std::lround(odd.win_h * 1.5)));
+}
+
 TEST(MenuRender, SizesFollowTheWindow) {
     const Menu m;
     const QImage main_only = render(m.view(-1));
