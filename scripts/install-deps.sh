@@ -24,6 +24,8 @@ packages=(
   # several monitors on one Xvfb screen (xrandr --setmonitor); a window manager and a
   # window to stack against
   x11-xserver-utils openbox xterm
+  # a Wayland session with XWayland beside it, and the toolkit's Wayland platform
+  weston qt6-wayland
   # desktop integration checks
   desktop-file-utils appstream-util libglib2.0-bin
   # scripts/make-icons.sh: the launcher icon's PNG sizes from its SVG

@@ -2,6 +2,7 @@
 #include "app/app.h"
 #include "app/paths.h"
 #include "appearance/raster.h"
+#include "platform/display_platform.h"
 #include "platform/font_warmup.h"
 #include "platform/heap_release.h"
 #include "platform/single_instance.h"
@@ -113,10 +114,17 @@ int main(int, char** argv) {
     pindrel::platform::make_dpi_aware();
     pindrel::platform::FontWarmup fonts;
 
-    // Only the program's name reaches the toolkit: no argument changes what it does.
+    // Only the program's name (and the display system) reaches the toolkit: no argument
+    // changes what it does.
     static char fallback_name[] = "pindrel";
-    int qt_argc = 1;
-    char* qt_argv[] = {argv && argv[0] ? argv[0] : fallback_name, nullptr};
+    // In a Wayland session with XWayland the toolkit would pick Wayland, where the
+    // compositor places windows and stacks them as it likes.
+    static char platform_option[] = "-platform";
+    static char x11[] = "xcb";
+    const bool through_x11 = pindrel::platform::prefer_x11_display();
+    int qt_argc = through_x11 ? 3 : 1;
+    char* qt_argv[] = {argv && argv[0] ? argv[0] : fallback_name,
+                       through_x11 ? platform_option : nullptr, x11, nullptr};
     QApplication qapp(qt_argc, qt_argv);
     fonts.wait();
 

@@ -1,0 +1,10 @@
+#include "platform/display_platform.h"
+
+namespace pindrel::platform {
+
+// Windows has one display system.
+bool prefer_x11_display() {
+    return false;
+}
+
+} // namespace pindrel::platform
