@@ -102,16 +102,20 @@ QFont default_font() {
     return f;
 }
 
+// The face of the family's own line in the table; empty for a family without one.
+QString table_face(const QString& family) {
+    for (const StandIn& s : STAND_INS)
+        if (family == QString::fromUtf8(s.family))
+            return QString::fromUtf8(s.face);
+    return {};
+}
+
 QString find_stand_in(const QString& family) {
     if (!family.isEmpty() && installed(family))
         return family;
-    for (const StandIn& s : STAND_INS)
-        if (family == QString::fromUtf8(s.family)) {
-            const QString face = QString::fromUtf8(s.face);
-            if (installed(face))
-                return face;
-            break;
-        }
+    const QString face = table_face(family);
+    if (!face.isEmpty() && installed(face))
+        return face;
     return best_cjk_face();
 }
 
@@ -134,8 +138,10 @@ QString font_stand_in(const QString& family) {
 bool font_family_installed(const QString& family, const QSet<QString>& installed_families) {
     if (installed_families.contains(family))
         return true;
-    const QString stand_in = font_stand_in(family);
-    return !stand_in.isEmpty() && installed_families.contains(stand_in);
+    // Only the family's own line counts: the general CJK fall-back draws any name at all,
+    // so a family that merely falls back to it is not one the user could tell apart.
+    const QString face = table_face(family);
+    return !face.isEmpty() && installed_families.contains(face);
 }
 
 const QFont& image_font(const std::string& family, int px) {

@@ -17,7 +17,8 @@ const QFont& image_font(const std::string& family, int px);
 // WenQuanYi Micro Hei, others -> the best installed CJK face). Empty when none exists.
 QString font_stand_in(const QString& family);
 
-// True when the family, or its stand-in, is installed.
+// True when the family, or the face of its own line in the stand-in table, is among
+// `installed`; the best-CJK fall-back of families without a line does not count.
 bool font_family_installed(const QString& family, const QSet<QString>& installed);
 
 } // namespace pindrel

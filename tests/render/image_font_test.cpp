@@ -4,6 +4,8 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QPainter>
+#include <QSet>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 using namespace pindrel;
@@ -75,11 +77,33 @@ TEST(ImageFont, ChineseGlyphsAreDrawn) {
     }
 }
 
-TEST(ImageFont, InstalledFamilyCountsItsStandIn) {
-    const QString kai = font_stand_in(QString::fromUtf8("楷体"));
-    ASSERT_FALSE(kai.isEmpty());
-    EXPECT_TRUE(font_family_installed(QString::fromUtf8("楷体"), {kai}));
-    EXPECT_TRUE(font_family_installed(QString::fromUtf8("楷体"), {QString::fromUtf8("楷体")}));
-    EXPECT_FALSE(font_family_installed(QString::fromUtf8("楷体"), {}));
-    EXPECT_FALSE(font_family_installed(QString::fromUtf8("楷体"), {QString("Some Other Face")}));
+// Installed means the family itself or the face of its own line in the table; the
+// general CJK fall-back draws every name and so makes none of them installed.
+TEST(ImageFont, InstalledFamilyCountsOnlyItsOwnStandIn) {
+    const QString kai = QStringLiteral("AR PL UKai CN"), ming = QStringLiteral("AR PL UMing CN"),
+                  hei = QStringLiteral("WenQuanYi Micro Hei");
+    const QSet<QString> every_face = {kai, ming, hei, QStringLiteral("Noto Sans CJK SC"),
+                                      QStringLiteral("Droid Sans Fallback")};
+    struct Case {
+        const char* family;
+        QSet<QString> installed;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"楷体", {kai}, true},
+        {"楷体", {QStringLiteral("楷体")}, true},
+        {"宋体", {ming}, true},
+        {"微软雅黑", {hei}, true},
+        {"黑体", {hei}, true},
+        {"楷体", {ming, hei}, false}, // another line's face is not this family's
+        {"楷体", {}, false},
+        {"华文行楷", every_face, false}, // no line: drawn by a fall-back, never listed
+        {"幼圆", every_face, false},
+        {"仿宋", every_face, false},
+        {"幼圆", {QStringLiteral("幼圆")}, true},
+        {"", every_face, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(font_family_installed(QString::fromUtf8(c.family), c.installed), c.listed)
+            << c.family << " among " << QStringList(c.installed.values()).join(", ").toStdString();
 }

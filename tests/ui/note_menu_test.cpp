@@ -182,6 +182,34 @@ TEST_F(NoteMenuTest, FontPanelListsOnlyFamiliesThisMachineCanDraw) {
     EXPECT_EQ(listed.front(), "随风格默认");
 }
 
+// A machine with the Linux stand-in faces only: the families with their own stand-in are
+// listed; the others would all draw in one fall-back face, so they are not offered, and a
+// stored one gives way to the style's font.
+TEST_F(NoteMenuTest, FamiliesWithoutTheirOwnStandInAreNotListed) {
+    start_two(R"({"style": "ink", "font": "华文行楷"})");
+    NoteWindow& n = note(0);
+    app->font_families = {QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL UMing CN"),
+                          QStringLiteral("WenQuanYi Micro Hei"),
+                          QStringLiteral("Noto Sans CJK SC")};
+    EXPECT_EQ(labels(sub_items(n, 5)), (Labels{"随风格默认", "楷体", "宋体", "雅黑", "黑体"}));
+    EXPECT_EQ(marked(sub_items(n, 5)), Labels{});
+
+    struct Case {
+        const char* stored;
+        std::string used; // by a note of the style "ink"
+    };
+    const std::string ink_font = find_style("ink")->font;
+    const Case cases[] = {
+        {"华文行楷", ink_font}, {"幼圆", ink_font}, {"仿宋", ink_font},
+        {"宋体", "宋体"},       {"黑体", "黑体"},   {"auto", ink_font},
+    };
+    n.apply_theme("ink", std::nullopt);
+    for (const Case& c : cases) {
+        app->config.font = c.stored;
+        EXPECT_EQ(n.font_family(), c.used) << c.stored;
+    }
+}
+
 TEST_F(NoteMenuTest, SubPanelEntriesRunTheSetterWithTheirOwnKey) {
     start_two();
     app->font_families = {QStringLiteral("楷体"), QStringLiteral("黑体")};
