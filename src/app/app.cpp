@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "app/paths.h"
+#include "app/toolkit_texts.h"
 #include "app/tray_icon.h"
 #include "appearance/card_ahead.h"
 #include "appearance/catalog.h"
@@ -252,6 +253,9 @@ void App::_card_painted() {
     // Decoding the icon's seven sizes would hold up the first note; nobody sees the icon
     // before the note is on screen. Queued, so the paint that called is finished first.
     QTimer::singleShot(0, this, [this] {
+        // Reading the toolkit's translations, too, waits for the first note; the edit
+        // menus that use them open at a right click at the earliest.
+        load_toolkit_texts();
         const QIcon icon(QString::fromStdString(resource_path("pindrel.ico").string()));
         if (!icon.isNull())
             QApplication::setWindowIcon(icon);

@@ -1,0 +1,37 @@
+// The toolkit's own texts, such as the body editor's edit menu, in Chinese on a machine
+// whose locale is not (this binary runs with LANG and LC_ALL set to C).
+#include "app_fixture.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLocale>
+#include <QMenu>
+#include <QStringList>
+#include <QTextEdit>
+#include <memory>
+
+namespace pindrel::test {
+namespace {
+
+using ToolkitTextsTest = AppFixture;
+
+TEST_F(ToolkitTextsTest, BodyEditMenuIsChineseWhateverTheLocale) {
+    ASSERT_EQ(QLocale::system().language(), QLocale::C);
+    start();
+    NoteWindow& n = note(0);
+    // Loaded once the first note is on screen, not before.
+    ASSERT_TRUE(wait_for(
+        [] { return QCoreApplication::translate("QWidgetTextControl", "&Undo") != "&Undo"; }));
+    const std::unique_ptr<QMenu> menu(n.text->createStandardContextMenu());
+    ASSERT_TRUE(menu);
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts << action->text();
+    const QString all = texts.join(QStringLiteral(" | "));
+    EXPECT_TRUE(all.contains(QStringLiteral("撤销"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("全选"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("Undo"))) << all.toStdString();
+}
+
+} // namespace
+} // namespace pindrel::test
