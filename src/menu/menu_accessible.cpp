@@ -215,7 +215,9 @@ QAccessible::State MenuEntry::state() const {
             s.collapsed = !s.expanded;
         }
     }
-    if (it->type == "check" || it->marked())
+    // A sub-panel's entries are choices, one of them marked: each can carry the mark,
+    // also while another one does.
+    if (it->type == "check" || it->marked() || (_sub >= 0 && it->cmd))
         s.checkable = true;
     s.checked = it->marked();
     return s;

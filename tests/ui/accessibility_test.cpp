@@ -161,6 +161,7 @@ TEST_F(AccessibilityTest, MenuNamesItsEntriesAndSubPanels) {
         EXPECT_EQ(name_of(c).toStdString(), model[j].label);
         EXPECT_EQ(c->role(), R::MenuItem);
         EXPECT_EQ(bool(c->state().checked), model[j].marked()) << model[j].label;
+        EXPECT_TRUE(c->state().checkable) << model[j].label; // marked or not
         EXPECT_TRUE(c->state().invisible) << model[j].label;
         EXPECT_EQ(c->parent(), styles);
         marked += model[j].marked();
