@@ -72,6 +72,7 @@ NoteWindow::NoteWindow(App& app_, long long id, NoteRecord& record)
         // would otherwise hand it to them whenever the window is activated, which shows the
         // focus ring and takes the prompt away from a note that was only opened or dragged.
         text->setFocusPolicy(Qt::ClickFocus);
+        text->setAccessibleName(QStringLiteral("便条内容"));
 
         todo_wrap = new QWidget(win);
         todo_wrap->setAutoFillBackground(true);
@@ -81,6 +82,7 @@ NoteWindow::NoteWindow(App& app_, long long id, NoteRecord& record)
         todo_entry = new TodoEntry(todo_wrap);
         todo_entry->installEventFilter(this);
         todo_entry->setFocusPolicy(Qt::ClickFocus);
+        todo_entry->setAccessibleName(QStringLiteral("添加待办"));
         connect(todo_entry, &QLineEdit::returnPressed, this, &NoteWindow::add_todo);
 
         // Fonts before text: the prompt is laid out once, in the note's own font.

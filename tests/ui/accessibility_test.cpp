@@ -5,6 +5,7 @@
 #include "menu/popup_menu.h"
 #include "note/card_surface.h"
 #include "note/record_fields.h"
+#include "note/todo_entry.h"
 
 #include <QAccessible>
 #include <QTextEdit>
@@ -105,6 +106,9 @@ TEST_F(AccessibilityTest, CardNamesItsButtonsAndSegmentsWithTheirStates) {
     QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(n.text);
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->role(), R::EditableText);
+    EXPECT_EQ(name_of(editor), QStringLiteral("便条内容"));
+    EXPECT_EQ(name_of(QAccessible::queryAccessibleInterface(n.todo_entry)),
+              QStringLiteral("添加待办"));
 }
 
 TEST_F(AccessibilityTest, PressingCardControlsDoesWhatAClickDoes) {
