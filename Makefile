@@ -5,7 +5,8 @@ JOBS  ?= $(shell nproc)
 CTEST_ARGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test test-asan bench fuzz format format-check clean install uninstall
+.PHONY: deps configure build run test test-asan bench fuzz format format-check clean install uninstall \
+	windows windows-package
 
 deps:
 	@scripts/install-deps.sh
@@ -22,6 +23,19 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) $(CTEST_ARGS)
 
+# The Windows program: $(WIN_BUILD)/pindrel.exe with its resource folder beside it,
+# against the static Qt for Windows (built first if the cache lacks it).
+WIN_BUILD ?= build-win
+windows: deps
+	@qt=$$(scripts/build-qt-windows.sh) && \
+	  cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$$qt" >/dev/null && \
+	  cmake --build $(WIN_BUILD) -j$(JOBS) --target pindrel
+
+# A zip of pindrel.exe, its resource folder and how to run it: $(WIN_BUILD)/pindrel-windows.zip.
+windows-package: windows
+	@scripts/package-windows.sh $(WIN_BUILD)
+
 # The Qt-free core and the widget tests under AddressSanitizer, UBSan and LeakSanitizer
 # (also part of `make test`).
 test-asan: build
@@ -36,7 +50,7 @@ fuzz: build
 
 bench: build
 	@cmake --build $(BUILD) -j$(JOBS) --target benchmarks
-	@scripts/run-benchmarks.sh $(BUILD)
+	@scripts/run-benchmarks.sh $(BUILD) $(WIN_BUILD)
 
 # The program in $(PREFIX)/lib/pindrel with a link in $(PREFIX)/bin, its launcher, AppStream
 # file and icons in $(PREFIX)/share; DESTDIR stages the tree. uninstall removes exactly
