@@ -70,3 +70,28 @@ add_test(NAME wine.core
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-wine.sh ${core_win_dir}/tests/core/pindrel_core_tests.exe)
 set_tests_properties(wine.core PROPERTIES LABELS "wine" TIMEOUT 600
   ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all;PINDREL_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+
+# The whole program for Windows, pindrel.exe, against the static Qt that
+# scripts/build-qt-windows.sh builds once into its cache (and reuses when it matches);
+# tests/wine drives it under Wine.
+if(PINDREL_WINDOWS_PROGRAM)
+  ExternalProject_Add(qt_windows
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    DOWNLOAD_COMMAND ""
+    CONFIGURE_COMMAND ""
+    BUILD_COMMAND ${CMAKE_SOURCE_DIR}/scripts/build-qt-windows.sh
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    TEST_COMMAND "")
+  ExternalProject_Add(program_win
+    DEPENDS qt_windows
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${PINDREL_WINDOWS_DIR}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64.cmake
+               -DCMAKE_BUILD_TYPE=Release
+               -DCMAKE_PREFIX_PATH=${PINDREL_QT_WINDOWS}
+    BUILD_COMMAND $(MAKE) pindrel pindrel_window_probe
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    TEST_COMMAND "")
+endif()

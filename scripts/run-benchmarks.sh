@@ -3,11 +3,17 @@
 # that need a real X server start their own Xvfb; the rest draw offscreen.
 set -uo pipefail
 build=${1:-build}
+# The Windows program's start under Wine is measured when a `make windows` build exists.
+export PINDREL_WINDOWS_EXE=$(cd "${2:-build-win}" 2>/dev/null && pwd)/pindrel.exe
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 status=0
 for b in "$build"/bench/bench_*; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  "$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || status=1
+  case $(basename "$b") in
+    # Not a Google Benchmark: its own ten starts and one line.
+    bench_wine_startup) "$b" || status=1 ;;
+    *) "$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || status=1 ;;
+  esac
 done
 exit $status

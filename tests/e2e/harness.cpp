@@ -479,6 +479,88 @@ EnvChanges Sandbox::env() const {
             {"LC_ALL", "C.UTF-8"}};
 }
 
+// ---- WinePrefix
+
+WinePrefix::WinePrefix(const XServer& x) : _x(x) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string templ =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/pindrel-wine-XXXXXX";
+    if (::mkdtemp(templ.data()) == nullptr)
+        fail("mkdtemp");
+    _root = templ;
+    fs::create_directories(_root / "home");
+    const int status = run({"wineboot", "--init"}, nullptr, 300s);
+    end_all(); // wineboot leaves its services running for a while
+    // The user folder is named after the user who made the prefix.
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(prefix() / "drive_c" / "users", ec)) {
+        if (entry.is_directory() && entry.path().filename() != "Public")
+            _appdata = entry.path() / "AppData" / "Roaming";
+    }
+    if (status != 0 || _appdata.empty())
+        throw std::runtime_error("wineboot did not make a prefix in " + prefix().string() +
+                                 " (status " + std::to_string(status) + ")");
+}
+
+WinePrefix::~WinePrefix() {
+    end_all();
+    if (std::getenv("PINDREL_E2E_KEEP") != nullptr)
+        return;
+    std::error_code ec;
+    fs::remove_all(_root, ec);
+}
+
+EnvChanges WinePrefix::env() const {
+    EnvChanges env = _x.env();
+    env["WINEPREFIX"] = prefix().string();
+    env["WINEDEBUG"] = "-all";
+    // No offer to install Mono or Gecko, which the program does not use.
+    env["WINEDLLOVERRIDES"] = "mscoree,mshtml=";
+    env["HOME"] = (_root / "home").string();
+    env["LANG"] = "C.UTF-8";
+    env["LC_ALL"] = "C.UTF-8";
+    env["APPDATA"] = std::nullopt; // Wine sets its own for the prefix's user
+    env["QT_QPA_PLATFORM"] = std::nullopt;
+    return env;
+}
+
+Process WinePrefix::start(const fs::path& exe, const EnvChanges& extra) const {
+    EnvChanges env = this->env();
+    for (const auto& [k, v] : extra)
+        env[k] = v;
+    static int runs = 0;
+    const fs::path err = _root / ("stderr-" + std::to_string(++runs) + ".txt");
+    return Process("/usr/bin/wine", {exe.string()}, env, fs::path{}, err);
+}
+
+int WinePrefix::run(const std::vector<std::string>& args, std::string* out,
+                    std::chrono::milliseconds timeout) const {
+    static int runs = 0;
+    const fs::path out_file = _root / ("run-" + std::to_string(++runs) + ".txt");
+    Process p("/usr/bin/wine", args, env(), out_file, fs::path{});
+    const int status = p.wait(timeout).value_or(-1);
+    if (out != nullptr)
+        *out = read_text(out_file).value_or("");
+    std::error_code ec;
+    fs::remove(out_file, ec);
+    return status;
+}
+
+std::string WinePrefix::windows_path(const fs::path& path) const {
+    std::string out;
+    run({"winepath", "-w", path.string()}, &out);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+void WinePrefix::end_all() const {
+    Process kill("/usr/bin/wineserver", {"-k"}, env());
+    kill.wait(30s);
+    Process wait("/usr/bin/wineserver", {"-w"}, env());
+    wait.wait(30s);
+}
+
 // ---- program and files
 
 fs::path program_path() {

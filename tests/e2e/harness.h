@@ -155,6 +155,42 @@ private:
     fs::path _root;
 };
 
+// A private Wine prefix for the Windows program, with a home folder of its own: made
+// (wineboot) when constructed, on `x`; every process running in it is ended and the
+// folder removed when it goes out of scope (kept with PINDREL_E2E_KEEP).
+class WinePrefix {
+public:
+    explicit WinePrefix(const XServer& x);
+    ~WinePrefix();
+    WinePrefix(const WinePrefix&) = delete;
+    WinePrefix& operator=(const WinePrefix&) = delete;
+
+    const fs::path& root() const { return _root; }
+    fs::path prefix() const { return _root / "prefix"; }
+    // %APPDATA% of the prefix's user, and the program's data folder in it.
+    fs::path appdata() const { return _appdata; }
+    fs::path data_dir() const { return _appdata / "Pindrel"; }
+    // WINEPREFIX, a quiet Wine, the display of `x`, HOME and the locale.
+    EnvChanges env() const;
+
+    // Starts the Windows program `exe` in the prefix. Its standard error goes to a file
+    // in the prefix's folder.
+    Process start(const fs::path& exe, const EnvChanges& extra = {}) const;
+    // Runs `wine args...` to its end; its exit status (-1 on timeout) and, when `out` is
+    // given, its standard output.
+    int run(const std::vector<std::string>& args, std::string* out = nullptr,
+            std::chrono::milliseconds timeout = 60s) const;
+    // The Windows form of a path of this machine (Z:\...), as the program sees it.
+    std::string windows_path(const fs::path& path) const;
+    // Ends every process of the prefix (wineserver -k) and waits until they are gone.
+    void end_all() const;
+
+private:
+    const XServer& _x;
+    fs::path _root;
+    fs::path _appdata;
+};
+
 // The program under test (built by the same tree).
 fs::path program_path();
 

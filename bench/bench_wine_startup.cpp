@@ -1,0 +1,93 @@
+// Start-up of the Windows program, pindrel.exe of `make windows`, under Wine on Xvfb:
+// from the start of the process to its first note on the screen, median of 10 warm
+// starts (the prefix made, its server and services up, the files read once before).
+// A figure to watch, not a target: Wine adds its own start to the program's. Prints a
+// line and ends when there is no Windows build.
+#include "harness.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace e2e = pindrel::e2e;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int SAMPLES = 10;
+const QRect NOTE(200, 150, 340, 380);
+const QColor DESKTOP("#3070B0");
+
+bool dark(QRgb c) {
+    return qRed(c) < 24 && qGreen(c) < 24 && qBlue(c) < 24;
+}
+
+// Milliseconds from the start to the painted note; nullopt when it did not show.
+std::optional<double> one_start(const e2e::XServer& x, const e2e::WinePrefix& prefix,
+                                const e2e::fs::path& exe) {
+    const auto t0 = Clock::now();
+    e2e::Process app = prefix.start(exe);
+    const QPoint probe = NOTE.center();
+    const bool shown = e2e::wait_until(
+        [&] {
+            if (x.windows().empty())
+                return false;
+            const QRgb c = x.screenshot(QRect(probe, QSize(1, 1))).pixel(0, 0);
+            return c != DESKTOP.rgb() && !dark(c);
+        },
+        60s);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    app.stop(9);
+    // The next start must not find this one's window or its mutex.
+    e2e::wait_until([&] { return x.windows().empty(); }, 20s);
+    if (!shown)
+        return std::nullopt;
+    return ms;
+}
+
+} // namespace
+
+int main() {
+    const char* given = std::getenv("PINDREL_WINDOWS_EXE");
+    const e2e::fs::path exe = given != nullptr ? given : "";
+    if (exe.empty() || !e2e::fs::exists(exe)) {
+        std::printf("pindrel.exe under Wine: skipped, no Windows build (make windows)\n");
+        return 0;
+    }
+    e2e::XServer x;
+    x.paint_root(DESKTOP);
+    e2e::WinePrefix prefix(x);
+    e2e::write_text(prefix.data_dir() / "notes.json",
+                    e2e::Json::array({{{"id", 1},
+                                       {"text", "Milk, bread, 你好"},
+                                       {"todos", e2e::Json::array()},
+                                       {"mode", "note"},
+                                       {"style", "skeuo"},
+                                       {"color", "yellow"},
+                                       {"pinned", true},
+                                       {"x", NOTE.x()},
+                                       {"y", NOTE.y()},
+                                       {"w", NOTE.width()},
+                                       {"h", NOTE.height()}}})
+                        .dump(2));
+    // The prefix's server stays up between the starts, as Windows' own services do.
+    e2e::Process server("/usr/bin/wineserver", {"-p", "-f"}, prefix.env());
+    std::vector<double> ms;
+    for (int i = 0; i <= SAMPLES; ++i) {
+        const auto sample = one_start(x, prefix, exe);
+        if (!sample) {
+            std::printf("pindrel.exe under Wine: no note shown within 60 s\n");
+            return 1;
+        }
+        if (i > 0) // the first start warms the caches
+            ms.push_back(*sample);
+    }
+    std::sort(ms.begin(), ms.end());
+    const double median = (ms[SAMPLES / 2 - 1] + ms[SAMPLES / 2]) / 2;
+    std::printf("pindrel.exe under Wine, start to first note shown: median %.0f ms of %d warm "
+                "starts (fastest %.0f, slowest %.0f)\n",
+                median, SAMPLES, ms.front(), ms.back());
+    return 0;
+}

@@ -1,0 +1,173 @@
+// pindrel.exe under Wine: the first start, the single-instance mutex, typing saved after
+// the pause into the data folder under %APPDATA% (atomic replace, backup), Chinese text
+// drawn with the fonts the program finds there, and quitting from the menu.
+#include "wine_fixture.h"
+
+#include <QHash>
+#include <thread>
+
+namespace pindrel::e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The body editor's place in a note of the default size, in window pixels.
+const QRect BODY(22, 98, 296, 258);
+// A point on the card left of the body, clear of the header's buttons.
+const QPoint ON_CARD(10, 200);
+// The entry 退出应用 in the menu's window.
+const QPoint QUIT_ENTRY(100, 308);
+
+const std::string FIRST_NOTES = [] {
+    const char* data = std::getenv("PINDREL_TEST_DATA");
+    return read_text(fs::path(data ? data : "") / "first_start_notes.json")
+        .value_or("<no fixture>");
+}();
+
+std::optional<std::string> stored_text(const fs::path& notes, std::size_t index = 0) {
+    auto j = read_json(notes);
+    if (!j || !j->is_array() || j->size() <= index || !(*j)[index].contains("text"))
+        return std::nullopt;
+    return (*j)[index]["text"].get<std::string>();
+}
+
+// Pixels that differ from the most common colour of the image: the text's ink.
+long ink_pixels(const QImage& img) {
+    QHash<QRgb, long> counts;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            ++counts[img.pixel(x, y)];
+    long most = 0;
+    for (long n : counts)
+        most = std::max(most, n);
+    return static_cast<long>(img.width()) * img.height() - most;
+}
+
+using StartTest = WineProgram;
+
+TEST_F(StartTest, FirstStartShowsOneNoteAndStoresItInAppdata) {
+    Process app = start();
+    auto wins = wait_for_notes(1);
+    ASSERT_TRUE(wins) << "windows: " << shown().size() << ", stderr: " << app.stderr_text();
+    EXPECT_EQ(wins->front().geometry, QRect(170, 156, 340, 380));
+    // The data folder is %APPDATA%\Pindrel of the prefix's user.
+    ASSERT_TRUE(wait_until([&] { return fs::exists(notes()); }, 10s));
+    EXPECT_EQ(read_text(notes()).value_or("<missing>"), FIRST_NOTES);
+    EXPECT_FALSE(fs::exists(prefix().data_dir() / "notes.backup.json"));
+    EXPECT_FALSE(fs::exists(prefix().data_dir() / "notes.json.tmp"));
+    EXPECT_FALSE(fs::exists(config()));
+    EXPECT_TRUE(app.running());
+}
+
+TEST_F(StartTest, ASecondStartEndsAtOnceWithoutASecondWindow) {
+    Process first = start();
+    ASSERT_TRUE(wait_for_notes(1)) << first.stderr_text();
+    ASSERT_TRUE(wait_until([&] { return read_text(notes()) == FIRST_NOTES; }, 10s));
+
+    Process second = start();
+    const auto status = second.wait(20s);
+    ASSERT_TRUE(status) << "the second instance is still running";
+    EXPECT_EQ(*status, 0) << second.stderr_text();
+    EXPECT_EQ(shown().size(), 1u);
+    EXPECT_EQ(read_text(notes()).value_or("<missing>"), FIRST_NOTES);
+    EXPECT_FALSE(fs::exists(config()));
+    EXPECT_TRUE(first.running());
+}
+
+TEST_F(StartTest, TypedTextIsSavedAfterThePauseAndShownAfterARestart) {
+    Process app = start();
+    auto wins = wait_for_notes(1);
+    ASSERT_TRUE(wins) << app.stderr_text();
+    const Window note = wins->front();
+    ASSERT_TRUE(wait_until([&] { return stored_text(notes()) == ""; }, 10s));
+    const std::string before = read_text(notes()).value();
+
+    const QPoint in_body = note.geometry.topLeft() + BODY.center();
+    click(in_body);
+    ASSERT_EQ(x().xdotool({"type", "--delay", "60", "Hello, note"}), 0);
+    ASSERT_EQ(x().xdotool({"key", "Return"}), 0);
+    ASSERT_EQ(x().xdotool({"type", "--delay", "60", "second line"}), 0);
+    const auto typed = Clock::now();
+
+    ASSERT_TRUE(wait_until([&] { return read_text(notes()) != before; }, 10s))
+        << "the typed text was never saved";
+    EXPECT_GE(Clock::now() - typed, 450ms) << "saved while typing or without the pause";
+    ASSERT_TRUE(wait_until([&] { return stored_text(notes()) == "Hello, note\nsecond line"; }, 5s))
+        << stored_text(notes()).value_or("<no text>");
+    // The file was replaced, and the one before it kept as the backup.
+    EXPECT_EQ(read_text(prefix().data_dir() / "notes.backup.json").value_or("<missing>"), before);
+    EXPECT_FALSE(fs::exists(prefix().data_dir() / "notes.json.tmp"));
+
+    pointer({5, 5});
+    const QRect body = BODY.translated(note.geometry.topLeft());
+    QImage shown_text;
+    ASSERT_TRUE(wait_until([&] { return ink_pixels(shown_text = x().screenshot(body)) > 150; }))
+        << "no text on screen: " << save_artifact(shown_text, "wine-typed.png");
+    prefix().end_all();
+    ASSERT_TRUE(app.wait(10s));
+
+    Process again = start();
+    auto wins2 = wait_for_notes(1);
+    ASSERT_TRUE(wins2) << again.stderr_text();
+    EXPECT_EQ(wins2->front().geometry, note.geometry);
+    QImage restored;
+    // Only the text caret of the focused editor may differ.
+    EXPECT_TRUE(wait_until(
+        [&] { return count_differing(shown_text, restored = x().screenshot(body)) <= 80; }, 10s))
+        << "the restored note shows other text: " << save_artifact(shown_text, "wine-typed.png")
+        << " " << save_artifact(restored, "wine-restored.png");
+}
+
+TEST_F(StartTest, ChineseTextFromTheFileIsDrawnInItsOwnGlyphs) {
+    // Two notes whose texts differ in every character: boxes for missing glyphs would
+    // look the same in both.
+    const QRect left(60, 100, 340, 380), right(560, 100, 340, 380);
+    write_text(notes(), Json::array({note_record(1, left, "春眠不觉晓，处处闻啼鸟。"),
+                                     note_record(2, right, "白日依山尽，黄河入海流。")})
+                            .dump(2));
+    Process app = start();
+    ASSERT_TRUE(wait_for_notes(2)) << app.stderr_text();
+    pointer({5, 5});
+    QImage a, b;
+    const bool drawn = wait_until(
+        [&] {
+            a = x().screenshot(BODY.translated(left.topLeft()));
+            b = x().screenshot(BODY.translated(right.topLeft()));
+            return ink_pixels(a) > 300 && ink_pixels(b) > 300;
+        },
+        15s);
+    const fs::path fa = save_artifact(a, "wine-chinese-1.png"),
+                   fb = save_artifact(b, "wine-chinese-2.png");
+    ASSERT_TRUE(drawn) << "no text on screen: " << fa << " " << fb;
+    EXPECT_GT(count_differing(a, b), 400)
+        << "the same marks for different text: " << fa << " " << fb;
+    // Opening the notes wrote nothing back.
+    std::this_thread::sleep_for(800ms);
+    EXPECT_EQ(stored_text(notes(), 0), "春眠不觉晓，处处闻啼鸟。");
+    EXPECT_FALSE(fs::exists(prefix().data_dir() / "notes.backup.json"));
+}
+
+TEST_F(StartTest, QuittingFromTheMenuEndsWithEverythingSaved) {
+    const QRect r(200, 150, 340, 380);
+    write_text(notes(), Json::array({note_record(1, r, "kept")}).dump(2));
+    Process app = start();
+    ASSERT_TRUE(wait_for_notes(1)) << app.stderr_text();
+    click(r.topLeft() + BODY.center());
+    ASSERT_EQ(x().xdotool({"key", "ctrl+End"}), 0);
+    ASSERT_EQ(x().xdotool({"type", "--delay", "60", " and typed"}), 0);
+    // At once, well within the save delay.
+    auto menu = open_menu(r.topLeft() + ON_CARD);
+    ASSERT_TRUE(menu) << "no menu; windows: " << shown().size();
+    click(menu->geometry.topLeft() + QUIT_ENTRY);
+    const auto status = app.wait(20s);
+    ASSERT_TRUE(status) << "still running after 退出应用";
+    EXPECT_EQ(*status, 0) << app.stderr_text();
+    EXPECT_EQ(stored_text(notes()), "kept and typed");
+    const auto cfg = read_json(config());
+    ASSERT_TRUE(cfg) << "no settings file after quitting";
+    EXPECT_EQ((*cfg)["style"], "skeuo");
+    EXPECT_TRUE(wait_until([&] { return shown().empty(); }, 10s));
+}
+
+} // namespace
+} // namespace pindrel::e2e
