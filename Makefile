@@ -5,22 +5,27 @@ JOBS  ?= $(shell nproc)
 CTEST_ARGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test test-asan bench fuzz format format-check clean install uninstall \
-	windows windows-package
+.PHONY: deps configure build run test test-fast test-asan bench fuzz format format-check clean install \
+	uninstall windows windows-package
 
 deps:
 	@scripts/install-deps.sh
 
+# The sanitizer, fuzz and Windows trees are declared in every build folder but built only
+# by the targets that test them (cmake/PindrelSubbuilds.cmake).
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) -DPINDREL_SUBBUILDS=ON >/dev/null
 
+# The program, its tests and nothing else.
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
 run: build
 	$(BUILD)/pindrel
 
-test: build
+# Everything: the formatting, the sanitizer, fuzz and Windows trees, every test.
+test: format-check build
+	@cmake --build $(BUILD) -j$(JOBS) --target subbuilds
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) $(CTEST_ARGS)
 
 # The Windows program: $(WIN_BUILD)/pindrel.exe with its resource folder beside it,
@@ -36,14 +41,20 @@ windows: deps
 windows-package: windows
 	@scripts/package-windows.sh $(WIN_BUILD)
 
+# The developer's loop: the unit and widget tests of the main tree.
+test-fast: build
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -L 'unit|widget' -LE asan $(CTEST_ARGS)
+
 # The Qt-free core and the widget tests under AddressSanitizer, UBSan and LeakSanitizer
 # (also part of `make test`).
 test-asan: build
+	@cmake --build $(BUILD) -j$(JOBS) --target asan_builds
 	cd $(BUILD) && ctest --output-on-failure -L asan
 
 # The fuzz targets of the stored files, FUZZ_TIME seconds each (ctest gives them 30 s).
 FUZZ_TIME ?= 600
 fuzz: build
+	@cmake --build $(BUILD) -j$(JOBS) --target fuzz_build
 	@for t in notes_file settings_file; do \
 	  tests/fuzz/run-fuzzer.sh $(BUILD)/fuzz/tests/fuzz/$${t}_fuzzer $(FUZZ_TIME) $$t || exit 1; \
 	done

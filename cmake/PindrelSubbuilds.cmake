@@ -1,6 +1,8 @@
-# The Qt-free core built twice more from the same sources: under AddressSanitizer and
-# UBSan, and cross-compiled for Windows. Both are built with the main tree and their
-# tests are registered here, so one ctest run covers all of them.
+# The same sources built again: the core and the widgets under AddressSanitizer and
+# UBSan, the core under libFuzzer, and the core cross-compiled for Windows. Their tests
+# are registered here, so one ctest run covers all of them, but a plain build leaves the
+# trees alone: `subbuilds` builds them all (what `make test` does), `asan_builds` and
+# `fuzz_build` a part.
 include(ExternalProject)
 
 set(core_asan_dir ${CMAKE_BINARY_DIR}/core-asan)
@@ -9,6 +11,7 @@ ExternalProject_Add(core_asan
   BINARY_DIR ${core_asan_dir}
   CMAKE_ARGS -DPINDREL_CORE_ONLY=ON -DPINDREL_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
   BUILD_ALWAYS ON
+  EXCLUDE_FROM_ALL ON
   INSTALL_COMMAND ""
   TEST_COMMAND "")
 add_test(NAME asan.core COMMAND ${core_asan_dir}/tests/core/pindrel_core_tests)
@@ -26,6 +29,7 @@ ExternalProject_Add(ui_asan
   # $(MAKE) joins the parent's job server, so the sub-build compiles in parallel too.
   BUILD_COMMAND $(MAKE) widget_tests pindrel_render_tests
   BUILD_ALWAYS ON
+  EXCLUDE_FROM_ALL ON
   INSTALL_COMMAND ""
   TEST_COMMAND "")
 add_test(NAME asan.widget
@@ -46,6 +50,7 @@ ExternalProject_Add(fuzz_build
   CMAKE_ARGS -DPINDREL_CORE_ONLY=ON -DPINDREL_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
              -DCMAKE_BUILD_TYPE=RelWithDebInfo
   BUILD_ALWAYS ON
+  EXCLUDE_FROM_ALL ON
   INSTALL_COMMAND ""
   TEST_COMMAND "")
 foreach(target notes_file settings_file)
@@ -63,6 +68,7 @@ ExternalProject_Add(core_win
              -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64.cmake
              -DCMAKE_BUILD_TYPE=RelWithDebInfo
   BUILD_ALWAYS ON
+  EXCLUDE_FROM_ALL ON
   INSTALL_COMMAND ""
   TEST_COMMAND "")
 # Wine keeps its own prefix inside the build tree; it is created on the first run.
@@ -95,3 +101,8 @@ if(PINDREL_WINDOWS_PROGRAM)
     INSTALL_COMMAND ""
     TEST_COMMAND "")
 endif()
+
+add_custom_target(asan_builds)
+add_dependencies(asan_builds core_asan ui_asan)
+add_custom_target(subbuilds)
+add_dependencies(subbuilds asan_builds fuzz_build core_win)
