@@ -293,44 +293,9 @@ TEST_F(GlassTest, TheBackdropFollowsAChangedDesktopPictureWithinARefresh) {
     }));
 }
 
-// Xvfb without Composite, on a display of its own, with no desktop picture: nothing the
-// capture could rebuild the screen from.
-class BareXvfb {
-public:
-    BareXvfb() {
-        char name[] = "/tmp/pindrel-barex-XXXXXX";
-        const int fd = ::mkstemp(name);
-        if (fd >= 0)
-            ::close(fd);
-        _number_file = name;
-        _server = std::make_unique<Process>(
-            "/usr/bin/Xvfb",
-            std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten",
-                                     "tcp", "-extension", "Composite"},
-            EnvChanges{}, _number_file);
-        std::string number;
-        wait_until([&] {
-            number = read_text(_number_file).value_or("");
-            return !number.empty() && number.back() == '\n';
-        });
-        if (number.empty() || number.back() != '\n')
-            throw std::runtime_error("Xvfb without Composite did not start");
-        number.pop_back();
-        display = ":" + number;
-    }
-    ~BareXvfb() {
-        _server->stop(SIGTERM);
-        fs::remove(_number_file);
-    }
-    std::string display;
-
-private:
-    fs::path _number_file;
-    std::unique_ptr<Process> _server;
-};
-
 TEST_F(GlassTest, WithoutACaptureTheCardShowsItsPalettesGradient) {
-    BareXvfb x;
+    // No Composite and no desktop picture: nothing the capture could rebuild the screen from.
+    XServer x(QSize(1024, 768), Composite::Off);
     Sandbox home;
     const QRect note(100, 100, 340, 380);
     for (const char* color : {"light", "dusk"}) {
@@ -338,7 +303,7 @@ TEST_F(GlassTest, WithoutACaptureTheCardShowsItsPalettesGradient) {
         write_data(home, Json::array({note_record(1, color, note)}), color);
         const fs::path dump = home.root() / (std::string(color) + ".png");
         EnvChanges env = home.env();
-        env.insert({{"DISPLAY", x.display},
+        env.insert({{"DISPLAY", x.display()},
                     {"QT_QPA_PLATFORM", "xcb"},
                     {"WAYLAND_DISPLAY", std::nullopt},
                     {"LANG", "C.UTF-8"},

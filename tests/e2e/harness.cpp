@@ -4,12 +4,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
@@ -202,7 +204,7 @@ long Process::resident_kb() const {
 
 // ---- XServer
 
-XServer::XServer(QSize screen) : _size(screen) {
+XServer::XServer(QSize screen, Composite composite) : _size(screen) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         fail("pipe");
@@ -215,11 +217,11 @@ XServer::XServer(QSize screen) : _size(screen) {
     _log = log_template;
     const std::string geometry =
         std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + "x24";
-    _server = std::make_unique<Process>("/usr/bin/Xvfb",
-                                        std::vector<std::string>{"-displayfd",
-                                                                 std::to_string(fds[1]), "-screen",
-                                                                 "0", geometry, "-nolisten", "tcp"},
-                                        EnvChanges{}, fs::path{}, _log);
+    std::vector<std::string> args{
+        "-displayfd", std::to_string(fds[1]), "-screen", "0", geometry, "-nolisten", "tcp"};
+    if (composite == Composite::Off)
+        args.insert(args.end(), {"-extension", "Composite"});
+    _server = std::make_unique<Process>("/usr/bin/Xvfb", args, EnvChanges{}, fs::path{}, _log);
     ::close(fds[1]);
 
     // The server writes the display number and a line feed once it accepts clients.
@@ -252,6 +254,8 @@ XServer::XServer(QSize screen) : _size(screen) {
 }
 
 XServer::~XServer() {
+    // Its connection must close before the server goes, or Xlib ends the process.
+    _clipboard.reset();
     if (_dpy != nullptr) {
         if (_root_pixmap != 0)
             XFreePixmap(_dpy, _root_pixmap);
@@ -379,67 +383,153 @@ int XServer::xdotool(const std::vector<std::string>& args) const {
     return p.wait(20s).value_or(-1);
 }
 
-namespace {
-
-std::vector<char32_t> code_points(const std::string& utf8) {
-    std::vector<char32_t> out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        const int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        char32_t cp = len == 1 ? c : c & (0x3F >> (len - 1));
-        for (int k = 1; k < len && i + static_cast<std::size_t>(k) < utf8.size(); ++k)
-            cp = (cp << 6) |
-                 (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
-        out.push_back(cp);
-        i += static_cast<std::size_t>(len);
+// The CLIPBOARD selection, owned by a window of the harness on a connection of its own
+// and served from a thread, so a paste never depends on another program's timing. It
+// answers TARGETS and the UTF-8 text targets, and counts a delivery once the requestor
+// has read and deleted the property the text went into.
+class ClipboardOwner {
+public:
+    explicit ClipboardOwner(const std::string& display) {
+        _dpy = XOpenDisplay(display.c_str());
+        if (_dpy == nullptr)
+            throw std::runtime_error("cannot connect the clipboard to " + display);
+        _window = XCreateSimpleWindow(_dpy, DefaultRootWindow(_dpy), 0, 0, 1, 1, 0, 0, 0);
+        _clipboard = intern(_dpy, "CLIPBOARD");
+        _targets = intern(_dpy, "TARGETS");
+        _utf8 = intern(_dpy, "UTF8_STRING");
+        _text_plain = intern(_dpy, "text/plain;charset=utf-8");
+        XSync(_dpy, False);
+        _thread = std::thread([this] { serve(); });
     }
-    return out;
+    ~ClipboardOwner() {
+        _stop = true;
+        _thread.join();
+        XDestroyWindow(_dpy, _window);
+        XCloseDisplay(_dpy);
+    }
+    ClipboardOwner(const ClipboardOwner&) = delete;
+    ClipboardOwner& operator=(const ClipboardOwner&) = delete;
+
+    // Takes the selection with this text; false when the server did not hand it over.
+    bool offer(const std::string& text, std::chrono::milliseconds timeout) {
+        const long wanted = ++_offers;
+        {
+            std::lock_guard lock(_mutex);
+            _text = text;
+        }
+        return wait_until([&] { return _owned.load() == wanted; }, timeout);
+    }
+    long deliveries() const { return _deliveries.load(); }
+
+private:
+    void serve() {
+        long owned = 0;
+        ::Window pending_window = 0; // where a delivered text waits to be read
+        Atom pending_property = 0;
+        while (!_stop) {
+            if (const long offers = _offers.load(); offers != owned) {
+                XSetSelectionOwner(_dpy, _clipboard, _window, CurrentTime);
+                if (XGetSelectionOwner(_dpy, _clipboard) == _window) {
+                    owned = offers;
+                    _owned = owned;
+                }
+            }
+            while (XPending(_dpy) > 0) {
+                XEvent event;
+                XNextEvent(_dpy, &event);
+                if (event.type == SelectionRequest) {
+                    auto [window, property] = answer(event.xselectionrequest);
+                    if (window != 0) {
+                        pending_window = window;
+                        pending_property = property;
+                    }
+                } else if (event.type == PropertyNotify &&
+                           event.xproperty.state == PropertyDelete &&
+                           event.xproperty.window == pending_window &&
+                           event.xproperty.atom == pending_property) {
+                    pending_window = 0;
+                    ++_deliveries;
+                }
+            }
+            pollfd p{ConnectionNumber(_dpy), POLLIN, 0};
+            ::poll(&p, 1, 10);
+        }
+    }
+
+    // Replies to one request; the window and property a text went into, if one did.
+    std::pair<::Window, Atom> answer(const XSelectionRequestEvent& request) {
+        XSelectionEvent reply{};
+        reply.type = SelectionNotify;
+        reply.display = _dpy;
+        reply.requestor = request.requestor;
+        reply.selection = request.selection;
+        reply.target = request.target;
+        reply.time = request.time;
+        // Obsolete clients name no property: the target stands in for it.
+        reply.property = request.property != None ? request.property : request.target;
+        std::pair<::Window, Atom> delivered{0, 0};
+        if (request.target == _targets) {
+            const Atom atoms[] = {_targets, _utf8, _text_plain};
+            XChangeProperty(_dpy, request.requestor, reply.property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(atoms), 3);
+        } else if (request.target == _utf8 || request.target == _text_plain) {
+            std::string text;
+            {
+                std::lock_guard lock(_mutex);
+                text = _text;
+            }
+            // The delete that follows the read says the requestor has the text.
+            XSelectInput(_dpy, request.requestor, PropertyChangeMask);
+            XChangeProperty(_dpy, request.requestor, reply.property, request.target, 8,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()),
+                            static_cast<int>(text.size()));
+            delivered = {request.requestor, reply.property};
+        } else {
+            reply.property = None;
+        }
+        XSendEvent(_dpy, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+        XFlush(_dpy);
+        return delivered;
+    }
+
+    Display* _dpy = nullptr;
+    ::Window _window = 0;
+    Atom _clipboard = 0, _targets = 0, _utf8 = 0, _text_plain = 0;
+    std::mutex _mutex;
+    std::string _text;
+    std::atomic<long> _offers{0}, _owned{0}, _deliveries{0};
+    std::atomic<bool> _stop{false};
+    std::thread _thread;
+};
+
+bool XServer::paste(const std::string& utf8, std::chrono::milliseconds timeout) {
+    if (!_clipboard)
+        _clipboard = std::make_unique<ClipboardOwner>(_display);
+    if (!_clipboard->offer(utf8, timeout))
+        return false;
+    const long before = _clipboard->deliveries();
+    if (xdotool({"key", "ctrl+v"}) != 0)
+        return false;
+    return wait_until([&] { return _clipboard->deliveries() > before; }, timeout);
 }
 
-} // namespace
-
-void XServer::map_characters(const std::string& utf8) {
-    int min_code = 0, max_code = 0;
-    XDisplayKeycodes(_dpy, &min_code, &max_code);
-    int per = 0;
-    KeySym* map =
-        XGetKeyboardMapping(_dpy, static_cast<KeyCode>(min_code), max_code - min_code + 1, &per);
-    auto has = [&](KeySym sym) {
-        for (int i = 0; i < (max_code - min_code + 1) * per; ++i) {
-            if (map[i] == sym)
-                return true;
+int XServer::type_text(const std::string& utf8, int delay_ms) {
+    // UTF-8 continuation bytes are never ASCII, so the runs split between characters.
+    auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    for (auto it = utf8.begin(); it != utf8.end();) {
+        const bool typed = ascii(*it);
+        const auto end = std::find_if(it, utf8.end(), [&](char c) { return ascii(c) != typed; });
+        const std::string run(it, end);
+        if (typed) {
+            if (const int status = xdotool({"type", "--delay", std::to_string(delay_ms), run});
+                status != 0)
+                return status;
+        } else if (!paste(run)) {
+            return -1;
         }
-        return false;
-    };
-    int code = max_code;
-    for (char32_t cp : code_points(utf8)) {
-        // Unicode characters have the key symbols 0x01000000 + code point.
-        const KeySym sym =
-            cp < 0x100 ? static_cast<KeySym>(cp) : 0x01000000 + static_cast<KeySym>(cp);
-        if (has(sym))
-            continue;
-        // A free key code: one without any symbol.
-        auto free_code = [&](int k) {
-            for (int j = 0; j < per; ++j) {
-                if (map[(k - min_code) * per + j] != NoSymbol)
-                    return false;
-            }
-            return true;
-        };
-        while (code >= min_code && !free_code(code))
-            --code;
-        if (code < min_code)
-            throw std::runtime_error("no free key code for a character");
-        std::vector<KeySym> row(static_cast<std::size_t>(per), NoSymbol);
-        row[0] = sym;
-        if (per > 1)
-            row[1] = sym; // the same with Shift held
-        XChangeKeyboardMapping(_dpy, code, per, row.data(), 1);
-        for (int j = 0; j < per; ++j)
-            map[(code - min_code) * per + j] = row[static_cast<std::size_t>(j)];
+        it = end;
     }
-    XFree(map);
-    XSync(_dpy, False);
+    return 0;
 }
 
 EnvChanges XServer::env() const {

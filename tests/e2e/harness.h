@@ -83,11 +83,17 @@ struct Window {
     pid_t pid = 0;  // _NET_WM_PID, 0 when the window has none
 };
 
+class ClipboardOwner;
+
+// Whether the X server offers the Composite extension (without it, nothing can read what
+// lies under a window).
+enum class Composite { On, Off };
+
 // Xvfb on a free display (-displayfd), with one connection of its own that stays open
 // for the server's whole life, so the root background set here stays in place.
 class XServer {
 public:
-    explicit XServer(QSize screen = QSize(1280, 800));
+    explicit XServer(QSize screen = QSize(1280, 800), Composite composite = Composite::On);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -116,11 +122,14 @@ public:
 
     // Runs xdotool on this display and waits for it; its exit status.
     int xdotool(const std::vector<std::string>& args) const;
-    // Puts every character of `utf8` that the keyboard map lacks on a free key code, so
-    // `xdotool type` finds them. Call it before starting the program: for a missing
-    // character xdotool changes the map around each key, and a client under load can
-    // read the key after the map has changed back and lose the character.
-    void map_characters(const std::string& utf8);
+    // Enters `utf8` into the focused window: runs of ASCII are typed by xdotool, `delay_ms`
+    // apart, everything else is pasted (paste). xdotool types a character the key map
+    // lacks by changing the map around its key, and a client under load can read the key
+    // after the map has changed back and lose the character. 0 when all of it went in.
+    int type_text(const std::string& utf8, int delay_ms = 40);
+    // Puts `utf8` on the clipboard, served by the harness itself, and presses Ctrl+V;
+    // returns once the focused client has fetched the text (false on timeout).
+    bool paste(const std::string& utf8, std::chrono::milliseconds timeout = 10s);
 
     // The environment that puts a child on this display (DISPLAY, xcb for Qt).
     EnvChanges env() const;
@@ -132,6 +141,7 @@ private:
     QSize _size;
     unsigned long _root_pixmap = 0;
     fs::path _log;
+    std::unique_ptr<ClipboardOwner> _clipboard; // from the first paste on
 };
 
 // A private temporary home: HOME, APPDATA (home/appdata) and the XDG folders

@@ -79,59 +79,6 @@ constexpr Rgb FOREIGN_TOP = 0x3050F0;
 constexpr Rgb OURS = 0xE02020;
 constexpr Rgb FRAME = 0x805000;
 
-// Xvfb without the Composite extension, on a display it picks itself.
-class PlainXvfb {
-public:
-    PlainXvfb() {
-        char name[] = "/tmp/pindrel-plainx-XXXXXX";
-        const int fd = ::mkstemp(name);
-        if (fd >= 0)
-            ::close(fd);
-        _number_file = name;
-        _server = std::make_unique<Process>(
-            "/usr/bin/Xvfb",
-            std::vector<std::string>{"-displayfd", "1", "-screen", "0", "320x240x24", "-nolisten",
-                                     "tcp", "-extension", "Composite"},
-            EnvChanges{}, _number_file);
-        std::string number;
-        wait_until([&] {
-            number = read_text(_number_file).value_or("");
-            return !number.empty() && number.back() == '\n';
-        });
-        if (number.empty() || number.back() != '\n')
-            throw std::runtime_error("Xvfb without Composite did not start");
-        number.pop_back();
-        display = ":" + number;
-        dpy = XOpenDisplay(display.c_str());
-        if (dpy == nullptr)
-            throw std::runtime_error("cannot connect to " + display);
-    }
-    ~PlainXvfb() {
-        XCloseDisplay(dpy);
-        _server->stop(SIGTERM);
-        fs::remove(_number_file);
-    }
-    // A one-colour desktop published as _XROOTPMAP_ID, as desktop setters do.
-    void set_desktop(Rgb colour) {
-        const ::Window root = DefaultRootWindow(dpy);
-        const Pixmap pixmap = XCreatePixmap(dpy, root, 320, 240, 24);
-        GC gc = XCreateGC(dpy, pixmap, 0, nullptr);
-        XSetForeground(dpy, gc, colour);
-        XFillRectangle(dpy, pixmap, gc, 0, 0, 320, 240);
-        XFreeGC(dpy, gc);
-        XChangeProperty(dpy, root, XInternAtom(dpy, "_XROOTPMAP_ID", False), XA_PIXMAP, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(&pixmap), 1);
-        XSync(dpy, False);
-    }
-
-    std::string display;
-    Display* dpy = nullptr;
-
-private:
-    fs::path _number_file;
-    std::unique_ptr<Process> _server;
-};
-
 } // namespace
 
 TEST(ScreenCaptureX11, ShowsDesktopAndForeignWindowsButNeverOurs) {
@@ -216,13 +163,13 @@ TEST(ScreenCaptureX11, WithoutADesktopPictureOnlyWindowsAreKnown) {
 }
 
 TEST(ScreenCaptureX11, WithoutCompositeOnlyTheDesktopPicture) {
-    PlainXvfb x;
-    use_display(x.display);
-    make_window(x.dpy, QRect(10, 10, 100, 100), FOREIGN);
+    XServer x(QSize(320, 240), Composite::Off);
+    use_display(x.display());
+    make_window(x.connection(), QRect(10, 10, 100, 100), FOREIGN);
     std::vector<std::uint8_t> rgb;
     EXPECT_FALSE(capture_screen(0, 0, 50, 50, {}, rgb));
 
-    x.set_desktop(0x102030);
+    x.paint_root(QColor(0x102030));
     const QRect area(300, 0, 40, 40);
     ASSERT_TRUE(capture_screen(area.x(), area.y(), area.width(), area.height(), {}, rgb));
     EXPECT_TRUE(shows(rgb, area, [](int px, int) { return px < 320 ? Rgb(0x102030) : Rgb(0); }));

@@ -24,7 +24,6 @@ protected:
     // Starts the program and types `text` into its note; the notes file still holds the
     // empty note when this returns.
     Process start_and_type(const std::string& text) {
-        x->map_characters(text);
         Process app = start_program(*x, home);
         auto wins = x->wait_for_windows(app.pid(), 1);
         EXPECT_TRUE(wins) << app.stderr_text();
@@ -35,7 +34,7 @@ protected:
         x->xdotool(
             {"mousemove", std::to_string(click.x()), std::to_string(click.y()), "click", "1"});
         x->xdotool({"windowfocus", "--sync", std::to_string(wins->front().id)});
-        x->xdotool({"type", "--delay", "20", text});
+        x->type_text(text, 20);
         return app;
     }
     fs::path notes() const { return home.data_dir() / "notes.json"; }

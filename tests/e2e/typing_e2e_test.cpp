@@ -43,7 +43,6 @@ protected:
 
 TEST_F(TypingTest, TextIsSavedAfterThePauseAndShownAfterARestart) {
     const std::string chinese = "你好，世界";
-    x.map_characters(chinese);
     Process app = start_program(x, home);
     auto wins = x.wait_for_windows(app.pid(), 1);
     ASSERT_TRUE(wins) << app.stderr_text();
@@ -59,7 +58,7 @@ TEST_F(TypingTest, TextIsSavedAfterThePauseAndShownAfterARestart) {
     ASSERT_EQ(x.xdotool({"windowfocus", "--sync", std::to_string(note.id)}), 0);
     ASSERT_EQ(x.xdotool({"type", "--delay", "40", "Hello, note"}), 0);
     ASSERT_EQ(x.xdotool({"key", "Return"}), 0);
-    ASSERT_EQ(x.xdotool({"type", "--delay", "40", chinese}), 0);
+    ASSERT_EQ(x.type_text(chinese), 0);
     const auto typed = Clock::now();
 
     // The file changes once, after the pause, and then holds the whole text.

@@ -42,7 +42,7 @@ TEST(WriteFault, TextTypedIntoAReadOnlyFolderIsSavedOnceItIsWritable) {
     testing::ReadOnlyFolder fault(home.data_dir());
     if (!fault.unavailable.empty())
         GTEST_SKIP() << fault.unavailable;
-    ASSERT_EQ(x.xdotool({"type", "--delay", "40", "abc 读写"}), 0);
+    ASSERT_EQ(x.type_text("abc 读写"), 0);
     // Long past the save delay: the save was tried and refused.
     std::this_thread::sleep_for(1500ms);
     EXPECT_TRUE(app.running());
