@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -39,6 +40,19 @@ inline void write_file(const fs::path& path, const std::string& text) {
 // Processes events until `cond` holds; false when `ms` passed first.
 inline bool wait_for(const std::function<bool()>& cond, int ms = 5000) {
     return QTest::qWaitFor(cond, ms);
+}
+
+// Processes events until every timer of at most `ms` started before this call has fired
+// (a coarse timer may be 5 % late): then whatever such a timer would do has been done, even
+// when the machine stalls the loop. False when that took longer than `timeout_ms`.
+inline bool run_timers_due_within(int ms, int timeout_ms = 10000) {
+    bool due = false;
+    QTimer marker;
+    marker.setSingleShot(true);
+    marker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&marker, &QTimer::timeout, [&due] { due = true; });
+    marker.start(ms + ms / 10 + 1);
+    return wait_for([&due] { return due; }, timeout_ms);
 }
 
 struct Write {

@@ -57,7 +57,16 @@ TEST_F(EnduranceTest, TenThousandEditsAreAllStoredAndMemoryLevelsOff) {
     store_notes(seed);
     start();
     ASSERT_EQ(app->windows.size(), static_cast<size_t>(NOTES));
-    QTest::qWait(2 * NoteWindow::FIRST_LAYOUT_MS); // every note laid out once
+    // Every note laid out once.
+    ASSERT_TRUE(wait_for(
+        [&] {
+            for (std::size_t i = 0; i < app->windows.size(); ++i) {
+                if (note(i)._first_layout_pending())
+                    return false;
+            }
+            return true;
+        },
+        30000));
 
     std::vector<Expected> expected(NOTES);
     std::mt19937 rng(7);

@@ -273,7 +273,7 @@ TEST_F(NoteMenuTest, StyleChangeRethemesEveryNoteButLeavesTheNotesFile) {
               to_stored_text(Json::parse(
                   R"({"autostart": false, "style": "ink", "color": "rice", "font": "auto"})")));
     // Also after the save delay: nothing scheduled a write of the notes.
-    QTest::qWait(App::SAVE_DELAY_MS + 100);
+    ASSERT_TRUE(run_timers_due_within(App::SAVE_DELAY_MS));
     EXPECT_EQ(read_file(notes_file()).value(), notes_before);
 
     // The next save of any note writes every changed record.

@@ -183,7 +183,7 @@ TEST_F(PointerTest, PaperAndInkLayOutAgain40msAfterTheLastResizeStepGlassNever) 
             for (int i = 1; i <= 5; ++i)
                 drag_to(n, grab + QPoint(5 + i, 5));
             release_here(n);
-            QTest::qWait(100);
+            ASSERT_TRUE(run_timers_due_within(NoteWindow::RELAYOUT_MS));
             EXPECT_TRUE(!n._relayout_job || !n._relayout_job->isActive());
             app.reset();
             continue;
@@ -209,7 +209,7 @@ TEST_F(PointerTest, PaperAndInkLayOutAgain40msAfterTheLastResizeStepGlassNever) 
         ASSERT_TRUE(wait_for([&] { return fired.count() == before_release + 1; }, 1000));
         // Coarse timers may fire up to 5 % early.
         EXPECT_GE(since_last.elapsed(), NoteWindow::RELAYOUT_MS * 95 / 100);
-        QTest::qWait(100);
+        ASSERT_TRUE(run_timers_due_within(NoteWindow::RELAYOUT_MS));
         EXPECT_EQ(fired.count(), before_release + 1);
         app.reset();
     }

@@ -432,7 +432,7 @@ TEST_F(TodoCanvasTest, EnterStoresTheTrimmedTextAndBlankRemovesTheItem) {
     EXPECT_EQ(writes.size(), 3u);
     EXPECT_EQ(stored_texts(), (std::vector<std::string>{"a", "new text"}));
     // Enter does not come back as a focus-out commit later.
-    QTest::qWait(200);
+    ASSERT_TRUE(run_timers_due_within(TodoCanvas::FOCUS_OUT_MS));
     EXPECT_EQ(writes.size(), 3u);
 }
 
@@ -443,7 +443,7 @@ TEST_F(TodoCanvasTest, EscapeLeavesTheItemAndSavesNothing) {
     QTest::keyClick(editor(), Qt::Key_Escape);
     EXPECT_FALSE(list()._editor);
     EXPECT_EQ(todos()[0]["text"], "a");
-    QTest::qWait(200);
+    ASSERT_TRUE(run_timers_due_within(TodoCanvas::FOCUS_OUT_MS));
     EXPECT_TRUE(writes.empty());
 }
 
@@ -475,8 +475,8 @@ TEST_F(TodoCanvasTest, ANewEditorDiscardsTheOpenOneUnsaved) {
     EXPECT_EQ(editor()->text(), "b");
     EXPECT_TRUE(editor()->hasFocus());
     // The first editor lost the focus, but it was replaced: nothing comes of it.
-    QTest::qWait(250);
-    EXPECT_FALSE(first);
+    ASSERT_TRUE(run_timers_due_within(TodoCanvas::FOCUS_OUT_MS));
+    EXPECT_TRUE(wait_for([&] { return !first; }));
     EXPECT_TRUE(writes.empty());
     EXPECT_EQ(todos()[0]["text"], "a");
     // A double click beside the editor, in the text zone, opens a fresh one with the
@@ -525,10 +525,10 @@ TEST_F(TodoCanvasTest, DeletingTheEditedItemClosesTheEditorWithoutBringingItBack
     EXPECT_FALSE(list()._editor);
     EXPECT_EQ(writes.size(), 1u);
     EXPECT_EQ(stored_texts(), std::vector<std::string>{"b"});
-    QTest::qWait(250);
+    ASSERT_TRUE(run_timers_due_within(TodoCanvas::FOCUS_OUT_MS));
     EXPECT_EQ(writes.size(), 1u);
     EXPECT_EQ(stored_texts(), std::vector<std::string>{"b"});
-    EXPECT_FALSE(ed);
+    EXPECT_TRUE(wait_for([&] { return !ed; }));
 }
 
 } // namespace
