@@ -2,6 +2,7 @@
 #include "app/notes_store.h"
 #include "app/stored_text.h"
 #include "platform/durable_file.h"
+#include "test_data.h"
 #include "win_child.h"
 
 #include <windows.h>
@@ -18,6 +19,7 @@
 using namespace pindrel;
 using namespace pindrel::platform;
 using pindrel::test::TempDir;
+using pindrel::testing::test_data;
 
 namespace {
 
@@ -46,16 +48,6 @@ std::set<std::wstring> names_in(const fs::path& dir) {
         names.insert(entry.path().filename().wstring());
     }
     return names;
-}
-
-// The test data folder arrives as a Unix path; under Wine that is drive Z:.
-fs::path test_data(const char* name) {
-    const char* dir = std::getenv("PINDREL_TEST_DATA");
-    std::string base = dir != nullptr ? dir : "";
-    if (!base.empty() && base.front() == '/') {
-        base = "Z:" + base;
-    }
-    return fs::path(base) / name;
 }
 
 } // namespace
