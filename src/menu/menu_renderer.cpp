@@ -75,15 +75,6 @@ constexpr int RADIUS_IMG = 28;
 constexpr int FONT_PX = 28;
 const char* const FONT_FAMILY = "微软雅黑";
 
-const QColor PANEL_FILL(0x25, 0x2B, 0x37);
-const QColor PANEL_OUTLINE(0x3A, 0x43, 0x52);
-const QColor DIVIDER(0x32, 0x3B, 0x49);
-const QColor HOVER(0x37, 0x41, 0x5A);
-const QColor CHECK(0x7F, 0xB4, 0xFF);
-const QColor LABEL(0xE9, 0xED, 0xF5);
-const QColor LABEL_OFF(0xB9, 0xC2, 0xD0);
-const QColor ARROW(0x8B, 0x98, 0xAD);
-
 void draw_column(QPainter& d, Items items, int hover, int left, int right, bool arrows) {
     const QFont& font = image_font(FONT_FAMILY, FONT_PX);
     int y = 16;

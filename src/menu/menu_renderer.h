@@ -4,6 +4,7 @@
 // window pixel and scaled down.
 #include "menu/menu_item.h"
 
+#include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -18,6 +19,16 @@ inline constexpr int ITEM_H = 36;
 inline constexpr int SEP_H = 10;
 inline constexpr int PAD = 8; // above the first entry, below the last, main panel sides
 inline constexpr int IMG_SCALE = 2;
+
+// The menu's colours, the same in every style.
+inline const QColor PANEL_FILL{0x25, 0x2B, 0x37};
+inline const QColor PANEL_OUTLINE{0x3A, 0x43, 0x52};
+inline const QColor DIVIDER{0x32, 0x3B, 0x49};
+inline const QColor HOVER{0x37, 0x41, 0x5A};
+inline const QColor CHECK{0x7F, 0xB4, 0xFF};
+inline const QColor LABEL{0xE9, 0xED, 0xF5};
+inline const QColor LABEL_OFF{0xB9, 0xC2, 0xD0};
+inline const QColor ARROW{0x8B, 0x98, 0xAD};
 
 using Items = std::span<const MenuItem>;
 

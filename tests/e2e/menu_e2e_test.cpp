@@ -3,6 +3,7 @@
 // the start-with-the-session entry is written and removed.
 #include "appearance/catalog.h"
 #include "harness.h"
+#include "menu/menu_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -109,13 +110,13 @@ TEST_F(MenuTest, RightClickOpensTheMenuAtThePointerAndHoverOpensTheStylePanel) {
     const QRect around = wide->geometry.adjusted(-20, -20, 20, 20);
     const bool hovered = wait_until([&] {
         shot = x.screenshot(around);
-        return near(shot.pixel(20 + 240, 20 + sub_y(2)), QColor(0x37, 0x41, 0x5A), 4);
+        return near(shot.pixel(20 + 240, 20 + sub_y(2)), menu::HOVER, 4);
     });
     const fs::path saved = save_artifact(shot, "menu-style-panel.png");
     EXPECT_TRUE(hovered) << "no highlight on the hovered style: " << saved;
     // The panel's dark fill in both columns.
-    EXPECT_TRUE(near(shot.pixel(20 + 110, 20 + 320), QColor(0x25, 0x2B, 0x37), 4)) << saved;
-    EXPECT_TRUE(near(shot.pixel(20 + 330, 20 + 320), QColor(0x25, 0x2B, 0x37), 4)) << saved;
+    EXPECT_TRUE(near(shot.pixel(20 + 110, 20 + 320), menu::PANEL_FILL, 4)) << saved;
+    EXPECT_TRUE(near(shot.pixel(20 + 330, 20 + 320), menu::PANEL_FILL, 4)) << saved;
 
     ASSERT_EQ(x.xdotool({"key", "Escape"}), 0);
     EXPECT_TRUE(menu_gone());

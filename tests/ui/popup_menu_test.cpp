@@ -1,4 +1,5 @@
 #include "../render/menu_model.h"
+#include "menu/menu_renderer.h"
 #include "menu/popup_menu.h"
 
 #include <QBitmap>
@@ -14,8 +15,8 @@ using namespace pindrel;
 
 namespace {
 
-const QColor FILL(0x25, 0x2B, 0x37);
-const QColor HOVER(0x37, 0x41, 0x5A);
+const QColor FILL = menu::PANEL_FILL;
+const QColor HOVER = menu::HOVER;
 
 bool near(const QColor& a, const QColor& b, int tol = 6) {
     return std::abs(a.red() - b.red()) <= tol && std::abs(a.green() - b.green()) <= tol &&
