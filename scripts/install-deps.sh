@@ -28,6 +28,8 @@ packages=(
   x11-xserver-utils openbox xterm
   # a Wayland session with XWayland beside it, and the toolkit's Wayland platform
   weston qt6-wayland
+  # a panel with a system tray, for the tray icon
+  tint2
   # desktop integration checks
   desktop-file-utils appstream-util libglib2.0-bin
   # scripts/make-icons.sh: the launcher icon's PNG sizes from its SVG

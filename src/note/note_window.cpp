@@ -218,6 +218,10 @@ void NoteWindow::bring_forward() {
                               platform::WindowRole::Note);
     win->show();
     win->raise();
+    // A window manager may take a bare raise from an application that does not hold the
+    // focus for stealing and refuse it; asked to activate the note on the user's click,
+    // it raises it.
+    win->activateWindow();
     _rescue->rescue();
 }
 

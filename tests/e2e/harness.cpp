@@ -378,6 +378,56 @@ XServer::wait_for_windows(pid_t pid, std::size_t count, std::chrono::millisecond
     return std::nullopt;
 }
 
+namespace {
+
+pid_t window_pid(Display* dpy, ::Window w) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    pid_t pid = 0;
+    if (XGetWindowProperty(dpy, w, intern(dpy, "_NET_WM_PID"), 0, 1, False, XA_CARDINAL, &type,
+                           &format, &items, &after, &data) == Success &&
+        data != nullptr) {
+        if (format == 32 && items == 1)
+            pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+        XFree(data);
+    }
+    return pid;
+}
+
+void collect_clients(Display* dpy, ::Window w, pid_t pid, std::vector<Window>& out) {
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, w, &root, &parent, &children, &count))
+        return;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attrs;
+        if (!XGetWindowAttributes(dpy, children[i], &attrs) || attrs.map_state != IsViewable)
+            continue;
+        if (window_pid(dpy, children[i]) == pid) {
+            int rx = 0, ry = 0;
+            ::Window child = 0;
+            XTranslateCoordinates(dpy, children[i], root, 0, 0, &rx, &ry, &child);
+            out.push_back({children[i], QRect(rx, ry, attrs.width, attrs.height), pid});
+        } else {
+            collect_clients(dpy, children[i], pid, out);
+        }
+    }
+    if (children != nullptr)
+        XFree(children);
+}
+
+} // namespace
+
+std::vector<Window> XServer::client_windows(pid_t pid) const {
+    XSync(_dpy, False);
+    std::vector<Window> out;
+    collect_clients(_dpy, DefaultRootWindow(_dpy), pid, out);
+    return out;
+}
+
 int XServer::xdotool(const std::vector<std::string>& args) const {
     Process p("/usr/bin/xdotool", args, env());
     return p.wait(20s).value_or(-1);
@@ -649,6 +699,56 @@ void WinePrefix::end_all() const {
     kill.wait(30s);
     Process wait("/usr/bin/wineserver", {"-w"}, env());
     wait.wait(30s);
+}
+
+// ---- Desktop
+
+Desktop::Desktop(const XServer& x, const Sandbox& home, bool tray) : _env(home.env()) {
+    for (const auto& [k, v] : x.env())
+        _env[k] = v;
+    Display* dpy = x.connection();
+    const Atom check = intern(dpy, "_NET_SUPPORTING_WM_CHECK");
+    auto root_has = [&](Atom property) {
+        int n = 0;
+        Atom* props = XListProperties(dpy, DefaultRootWindow(dpy), &n);
+        bool found = false;
+        for (int i = 0; i < n; ++i)
+            found |= props[i] == property;
+        if (props != nullptr)
+            XFree(props);
+        return found;
+    };
+    _wm = std::make_unique<Process>("/usr/bin/openbox", std::vector<std::string>{}, _env);
+    if (!wait_until([&] { return root_has(check); }, 15s))
+        throw std::runtime_error("openbox did not start");
+    // Debian's own panel configuration, with or without its tray ("S").
+    const fs::path config = home.root() / (tray ? "tint2-tray.rc" : "tint2-plain.rc");
+    std::string rc = read_text("/etc/xdg/tint2/tint2rc").value_or("");
+    if (!tray) {
+        const auto at = rc.find("\npanel_items = ");
+        if (at == std::string::npos)
+            throw std::runtime_error("tint2's configuration has no panel_items");
+        const auto end = rc.find('\n', at + 1);
+        rc.replace(at, end - at, "\npanel_items = LTC");
+    }
+    write_text(config, rc);
+    // tint2 waits for a window manager before it sets up its panel.
+    _panel = std::make_unique<Process>("/usr/bin/tint2",
+                                       std::vector<std::string>{"-c", config.string()}, _env);
+    const Atom selection = intern(dpy, "_NET_SYSTEM_TRAY_S0");
+    const bool up = wait_until(
+        [&] {
+            if (tray)
+                return XGetSelectionOwner(dpy, selection) != 0;
+            // The panel is up once its window is mapped.
+            for (const Window& w : x.windows())
+                if (w.geometry.height() <= 40 && w.geometry.width() == x.size().width())
+                    return true;
+            return false;
+        },
+        15s);
+    if (!up)
+        throw std::runtime_error("tint2 did not start");
 }
 
 // ---- program and files

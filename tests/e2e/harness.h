@@ -120,6 +120,11 @@ public:
     std::optional<std::vector<Window>>
     wait_for_windows(pid_t pid, std::size_t count, std::chrono::milliseconds timeout = 10s) const;
 
+    // Viewable windows of `pid` anywhere in the tree, with their geometry on the root: under
+    // a window manager the notes sit in its frames, and a tray embeds its icons. Windows
+    // inside a window of `pid` are not listed.
+    std::vector<Window> client_windows(pid_t pid) const;
+
     // Runs xdotool on this display and waits for it; its exit status.
     int xdotool(const std::vector<std::string>& args) const;
     // Enters `utf8` into the focused window: runs of ASCII are typed by xdotool, `delay_ms`
@@ -199,6 +204,20 @@ private:
     const XServer& _x;
     fs::path _root;
     fs::path _appdata;
+};
+
+// A desktop on an XServer: the openbox window manager and a tint2 panel (task bar and
+// clock) whose tray, the XEmbed system tray, takes icons only with `tray`. Started with
+// the sandbox's home, ready when the constructor returns; ended with the object.
+class Desktop {
+public:
+    Desktop(const XServer& x, const Sandbox& home, bool tray);
+    // The environment the desktop's programs run in (display and home).
+    const EnvChanges& env() const { return _env; }
+
+private:
+    EnvChanges _env;
+    std::unique_ptr<Process> _wm, _panel;
 };
 
 // The program under test (built by the same tree).

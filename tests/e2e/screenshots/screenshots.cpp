@@ -4,10 +4,12 @@
 //     pindrel_screenshots <folder>     (scripts/screenshots.sh runs it)
 #include "harness.h"
 
+#include <QDate>
 #include <QPainter>
 #include <QRadialGradient>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -61,6 +63,8 @@ struct Shot {
     // Extra steps on the screen, returning the area to keep; the note's surroundings
     // when empty.
     std::function<std::optional<QRect>(const XServer&, pid_t)> act;
+    bool desktop = false;  // on a window manager with a panel and its tray
+    Json closed = nullptr; // notes.closed.json, when given
 };
 
 void pointer(const XServer& x, QPoint p, const char* click = nullptr) {
@@ -98,10 +102,47 @@ std::optional<QRect> open_menu(const XServer& x, pid_t pid) {
     return NOTE.united(wide->geometry).adjusted(-MARGIN, -MARGIN, MARGIN, MARGIN);
 }
 
+// The tray's menu with 最近关闭 open, over the panel at the bottom of the screen.
+std::optional<QRect> open_tray_menu(const XServer& x, pid_t pid) {
+    std::optional<Window> icon;
+    wait_until([&] {
+        for (const Window& w : x.client_windows(pid))
+            if (w.geometry.width() <= 64)
+                icon = w;
+        return icon.has_value();
+    });
+    if (!icon)
+        return std::nullopt;
+    pointer(x, icon->geometry.center(), "3");
+    auto popups = [&] {
+        std::vector<Window> out;
+        for (const Window& w : x.client_windows(pid))
+            if (w.geometry.width() > 64 && w.geometry.height() < 230)
+                out.push_back(w);
+        return out;
+    };
+    if (!wait_until([&] { return popups().size() == 1; }))
+        return std::nullopt;
+    for (const char* key : {"Down", "Down", "Down", "Right"})
+        x.xdotool({"key", key});
+    if (!wait_until([&] { return popups().size() == 2; }))
+        return std::nullopt;
+    std::this_thread::sleep_for(300ms);
+    QRect area = icon->geometry;
+    for (const Window& w : popups())
+        area = area.united(w.geometry);
+    return area.adjusted(-MARGIN, -MARGIN, MARGIN, MARGIN);
+}
+
 bool take(const Shot& shot, const QImage& desktop, const fs::path& out) {
     XServer x(SCREEN);
     x.paint_root(desktop);
     Sandbox home;
+    std::unique_ptr<Desktop> wm;
+    if (shot.desktop)
+        wm = std::make_unique<Desktop>(x, home, true);
+    if (!shot.closed.is_null())
+        write_text(home.data_dir() / "notes.closed.json", shot.closed.dump(2));
     write_text(home.data_dir() / "notes.json", Json::array({shot.record}).dump(2));
     write_text(home.data_dir() / "config.json", Json{{"style", shot.record["style"]},
                                                      {"color", shot.record["color"]},
@@ -109,7 +150,7 @@ bool take(const Shot& shot, const QImage& desktop, const fs::path& out) {
                                                      {"autostart", false}}
                                                     .dump(2));
     Process app = start_program(x, home);
-    if (!x.wait_for_windows(app.pid(), 1)) {
+    if (!wait_until([&] { return !x.client_windows(app.pid()).empty(); }, 10s)) {
         std::fprintf(stderr, "%s: no window: %s\n", shot.name.c_str(), app.stderr_text().c_str());
         return false;
     }
@@ -154,6 +195,24 @@ int main(int argc, char** argv) {
                                  Json{{"text", "回复客户的邮件"}, {"done", false}},
                                  Json{{"text", "预约周四的牙医"}, {"done", false}},
                                  Json{{"text", "整理旅行照片"}, {"done", true}}});
+    auto closed_note = [](int id, Json fields, const char* at) {
+        Json record = note("skeuo", "yellow", "");
+        record["id"] = id;
+        for (auto& [k, v] : fields.items())
+            record[k] = v;
+        return Json{{"closed_at", at}, {"note", record}};
+    };
+    const std::string today = QDate::currentDate().toString("yyyy-MM-dd").toStdString();
+    const Json closed = Json::array(
+        {closed_note(4, {{"text", "周五前交季度报告，别忘了附上销售数据和图表"}},
+                     (today + "T09:42:00").c_str()),
+         closed_note(3,
+                     {{"mode", "todo"},
+                      {"todos", Json::array({Json{{"text", "买牛奶"}, {"done", false}},
+                                             Json{{"text", "取快递"}, {"done", true}},
+                                             Json{{"text", "交电费"}, {"done", false}}})}},
+                     (today + "T08:15:00").c_str()),
+         closed_note(2, {{"text", ""}}, "2026-03-02T18:30:00")});
     // The glass card shows its blurred backdrop after the first capture.
     const std::vector<Shot> shots = {
         {"paper", note("skeuo", "yellow", TEXT), 1s, {}},
@@ -161,6 +220,7 @@ int main(int argc, char** argv) {
         {"ink", note("ink", "rice", TEXT), 1s, {}},
         {"todo", todo, 1s, {}},
         {"menu", note("skeuo", "pink", TEXT), 1s, open_menu},
+        {"tray", note("skeuo", "yellow", TEXT), 1s, open_tray_menu, true, closed},
     };
     const QImage desktop = desktop_picture();
     int failed = 0;
