@@ -1,53 +1,62 @@
 #include "app/kept_aside.h"
 
+#include "app/stored_text.h"
 #include "platform/durable_file.h"
+#include "platform/folder_sync.h"
 
-#include <ctime>
-#include <fstream>
-#include <system_error>
+#include <string>
 
 namespace pindrel {
 
 namespace {
 
-std::string local_stamp() {
-    const std::time_t now = std::time(nullptr);
-    const std::tm* local = std::localtime(&now); // one thread: the static result is safe here
-    char out[32] = "00000000-000000";
-    if (local)
-        std::strftime(out, sizeof out, "%Y%m%d-%H%M%S", local);
-    return out;
+// "YYYYMMDD-HHMMSS" in local time. std::localtime shares one buffer per process (or
+// thread); the stored files are only touched from the event-loop thread.
+std::string local_stamp(std::time_t when) {
+    const std::tm* local = std::localtime(&when);
+    if (!local) {
+        local = std::gmtime(&when);
+    }
+    char buf[32] = "00000000-000000";
+    if (local) {
+        std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", local);
+    }
+    return buf;
 }
 
 } // namespace
 
 std::optional<std::filesystem::path> keep_aside(const std::filesystem::path& file,
-                                                const std::string& kind) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
+                                                std::string_view kind, std::time_t when) {
+    const std::optional<std::string> bytes = read_stored_bytes(file);
+    if (!bytes) {
         return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes;
-    char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-    if (in.bad())
-        return std::nullopt;
-    const std::string base = file.stem().string() + "." + kind + "-" + local_stamp();
-    const std::string ext = file.extension().string();
-    for (int n = 1; n < 1000; ++n) {
-        const std::filesystem::path aside =
-            file.parent_path() / (base + (n == 1 ? "" : "-" + std::to_string(n)) + ext);
-        const bool taken = std::filesystem::exists(aside, ec);
-        if (ec)
-            return std::nullopt;
-        if (taken)
+    }
+    const std::u8string stem = file.stem().u8string();
+    const std::string stamp = local_stamp(when);
+    std::u8string name = stem + u8"." + std::u8string(kind.begin(), kind.end()) + u8"-" +
+                         std::u8string(stamp.begin(), stamp.end());
+    const size_t plain = name.size();
+    // Two files kept in one second get numbered names; a bound keeps a folder full of
+    // such names from looping for ever.
+    constexpr int MAX_TRIES = 1000;
+    for (int n = 1; n <= MAX_TRIES; ++n) {
+        name.resize(plain);
+        if (n > 1) {
+            const std::string number = "-" + std::to_string(n);
+            name.append(number.begin(), number.end());
+        }
+        name += file.extension().u8string();
+        const std::filesystem::path kept = file.parent_path() / name;
+        switch (platform::write_new_file(kept, *bytes, true)) {
+        case platform::NewFile::written:
+            platform::sync_folder(file.parent_path());
+            return kept;
+        case platform::NewFile::exists:
             continue;
-        if (!platform::write_file(aside, bytes, true))
+        case platform::NewFile::failed:
             return std::nullopt;
-        return aside;
+        }
     }
     return std::nullopt;
 }

@@ -1,16 +1,21 @@
 #pragma once
-// Bytes the program could not read back faithfully are never destroyed: before a file is
-// replaced, they are copied under a name that no save touches and no start reuses.
+// Copies of stored files that could not be written back as they were read, kept where no
+// save and no start ever writes, for the user to recover from by hand.
+#include <ctime>
 #include <filesystem>
 #include <optional>
-#include <string>
+#include <string_view>
 
 namespace pindrel {
 
-// Copies `file` byte for byte to "<stem>.<kind>-YYYYMMDD-HHMMSS<ext>" beside it (local
-// time; "-2", "-3", ... added while that name is taken), flushed to disk. The new path, or
-// nothing when the file could not be read or the copy not written.
+// Copies the bytes of `file` into a new file beside it, "<stem>.<kind>-YYYYMMDD-HHMMSS<ext>"
+// in the local time of `when`: "notes.json" kept as "unreadable" gives
+// "notes.unreadable-20261221-043100.json", or "notes.unreadable-20261221-043100-2.json"
+// and so on while that name is taken. Nothing that exists is ever written over or through;
+// the copy and its name are on disk before this returns. The new file, or nullopt when
+// `file` cannot be read or no copy could be written.
 std::optional<std::filesystem::path> keep_aside(const std::filesystem::path& file,
-                                                const std::string& kind);
+                                                std::string_view kind,
+                                                std::time_t when = std::time(nullptr));
 
 } // namespace pindrel

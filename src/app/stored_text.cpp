@@ -382,20 +382,28 @@ std::optional<Json> parse_stored_text(std::string_view text) {
     }
 }
 
-std::optional<Json> read_stored_file(const std::filesystem::path& path) {
+std::optional<std::string> read_stored_bytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return std::nullopt;
     }
-    std::string text;
+    std::string bytes;
     char buf[1 << 16];
     while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        text.append(buf, static_cast<size_t>(in.gcount()));
+        bytes.append(buf, static_cast<size_t>(in.gcount()));
     }
     if (in.bad()) {
         return std::nullopt; // a folder of that name, or a read error
     }
-    return parse_stored_text(text);
+    return bytes;
+}
+
+std::optional<Json> read_stored_file(const std::filesystem::path& path) {
+    const std::optional<std::string> text = read_stored_bytes(path);
+    if (!text) {
+        return std::nullopt;
+    }
+    return parse_stored_text(*text);
 }
 
 } // namespace pindrel

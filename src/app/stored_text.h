@@ -25,6 +25,9 @@ void append_stored_text(std::string& out, const std::list<Json>& values);
 inline constexpr int MAX_NESTING = 512;
 std::optional<Json> parse_stored_text(std::string_view text);
 
+// The file's bytes as they are; empty when it is missing or cannot be read (a folder).
+std::optional<std::string> read_stored_bytes(const std::filesystem::path& path);
+
 // The whole file parsed as above; empty when it is missing, cannot be read or is unreadable.
 std::optional<Json> read_stored_file(const std::filesystem::path& path);
 

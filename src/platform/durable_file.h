@@ -39,4 +39,11 @@ bool copy_file_over(const std::filesystem::path& from, const std::filesystem::pa
 // instead. False when neither works, or when `from` is not a regular file.
 bool link_or_copy(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Creates `path` as a new file with `data` (private to the user where the system has
+// modes), flushed to disk when `flush`. Never opens, replaces or follows anything that
+// already has the name: that gives `exists`. A file left part-written by a failure is
+// removed again.
+enum class NewFile { written, exists, failed };
+NewFile write_new_file(const std::filesystem::path& path, std::string_view data, bool flush);
+
 } // namespace pindrel::platform

@@ -54,14 +54,8 @@ bool fsync_retrying(int fd) {
     return rc == 0;
 }
 
-} // namespace
-
-bool write_file(const std::filesystem::path& path, std::string_view data, bool flush,
-                FileAccess access) {
-    const int fd = create_new(path.c_str(), mode_of(access));
-    if (fd < 0) {
-        return false;
-    }
+// Writes all of `data` to the new file `fd`, forced to disk when `flush`, and closes it.
+bool fill_and_close(int fd, std::string_view data, bool flush) {
     bool ok = write_all(fd, data) && (!flush || fsync_retrying(fd));
     // close can report a failed deferred write (NFS, quota); it is never retried, as the
     // descriptor is gone either way.
@@ -69,6 +63,14 @@ bool write_file(const std::filesystem::path& path, std::string_view data, bool f
         ok = false;
     }
     return ok;
+}
+
+} // namespace
+
+bool write_file(const std::filesystem::path& path, std::string_view data, bool flush,
+                FileAccess access) {
+    const int fd = create_new(path.c_str(), mode_of(access));
+    return fd >= 0 && fill_and_close(fd, data, flush);
 }
 
 // rename(2) replaces the target in one step; the folder is synced by callers that want
@@ -118,6 +120,20 @@ bool link_or_copy(const std::filesystem::path& from, const std::filesystem::path
     // No links here (FAT, some network shares), or `from` is a folder, which the copy
     // refuses too.
     return copy_file_over(from, to);
+}
+
+NewFile write_new_file(const std::filesystem::path& path, std::string_view data, bool flush) {
+    // O_EXCL refuses any name that exists, a link included, so nothing is followed.
+    const int fd = open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
+                                 mode_of(FileAccess::owner_only));
+    if (fd < 0) {
+        return errno == EEXIST ? NewFile::exists : NewFile::failed;
+    }
+    if (!fill_and_close(fd, data, flush)) {
+        ::unlink(path.c_str());
+        return NewFile::failed;
+    }
+    return NewFile::written;
 }
 
 } // namespace pindrel::platform

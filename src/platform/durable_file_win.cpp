@@ -39,19 +39,8 @@ void remove_name(const std::filesystem::path& path) {
     }
 }
 
-} // namespace
-
-// The path's native form is already UTF-16, so non-ASCII folder names reach the wide
-// calls intact; the narrow (code page) calls would mangle them.
-// CREATE_NEW after the name is cleared: anything planted in between makes it fail, and a
-// reparse point is never followed to wherever it leads. Access lists are the folder's.
-bool write_file(const std::filesystem::path& path, std::string_view data, bool flush, FileAccess) {
-    remove_name(path);
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (file.handle == INVALID_HANDLE_VALUE) {
-        return false;
-    }
+// Writes all of `data` to the new file, forced to disk when `flush`, and closes it.
+bool fill_and_close(FileHandle& file, std::string_view data, bool flush) {
     while (!data.empty()) {
         const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size(), 1u << 30));
         DWORD written = 0;
@@ -64,6 +53,19 @@ bool write_file(const std::filesystem::path& path, std::string_view data, bool f
         return false;
     }
     return file.close();
+}
+
+} // namespace
+
+// The path's native form is already UTF-16, so non-ASCII folder names reach the wide
+// calls intact; the narrow (code page) calls would mangle them.
+// CREATE_NEW after the name is cleared: anything planted in between makes it fail, and a
+// reparse point is never followed to wherever it leads. Access lists are the folder's.
+bool write_file(const std::filesystem::path& path, std::string_view data, bool flush, FileAccess) {
+    remove_name(path);
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return file.handle != INVALID_HANDLE_VALUE && fill_and_close(file, data, flush);
 }
 
 // A plain rename refuses an existing target on Windows; this one replaces it.
@@ -99,6 +101,23 @@ bool link_or_copy(const std::filesystem::path& from, const std::filesystem::path
     }
     // FAT and exFAT drives have no hard links.
     return copy_file_over(from, to);
+}
+
+NewFile write_new_file(const std::filesystem::path& path, std::string_view data, bool flush) {
+    // CREATE_NEW fails on any name that exists, a reparse point included.
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (file.handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NewFile::exists
+                                                                           : NewFile::failed;
+    }
+    if (!fill_and_close(file, data, flush)) {
+        file.close();
+        DeleteFileW(path.c_str());
+        return NewFile::failed;
+    }
+    return NewFile::written;
 }
 
 } // namespace pindrel::platform

@@ -10,6 +10,7 @@
 #include <string>
 
 using namespace pindrel;
+using namespace std::string_literals;
 using pindrel::testing::read_bytes;
 using pindrel::testing::ScratchDir;
 using pindrel::testing::SmallDisk;
@@ -201,4 +202,29 @@ TEST(DurableFile, NoStepWritesThroughWhatWasPlantedAtItsName) {
             EXPECT_EQ(read_bytes(name), "new");
         }
     }
+}
+
+TEST(DurableFile, NewFileIsCreatedPrivateAndNeverOverOrThroughAName) {
+    ScratchDir dir;
+    for (const bool flush : {false, true}) {
+        const fs::path file = dir / (flush ? "flushed" : "plain");
+        EXPECT_EQ(platform::write_new_file(file, "kept\r\n\0"s, flush), platform::NewFile::written);
+        EXPECT_EQ(read_bytes(file), "kept\r\n\0"s);
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(platform::write_new_file(file, "other", flush), platform::NewFile::exists);
+        EXPECT_EQ(read_bytes(file), "kept\r\n\0"s);
+    }
+    // Links at the name, to a file or to nowhere: neither is followed.
+    write_bytes(dir / "target", "outside");
+    fs::create_symlink(dir / "target", dir / "link");
+    fs::create_symlink(dir / "nowhere", dir / "dangling");
+    EXPECT_EQ(platform::write_new_file(dir / "link", "x", true), platform::NewFile::exists);
+    EXPECT_EQ(platform::write_new_file(dir / "dangling", "x", true), platform::NewFile::exists);
+    EXPECT_EQ(read_bytes(dir / "target"), "outside");
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+    fs::create_directory(dir / "folder");
+    EXPECT_EQ(platform::write_new_file(dir / "folder", "x", true), platform::NewFile::exists);
+    EXPECT_EQ(platform::write_new_file(dir / "missing" / "f", "x", true),
+              platform::NewFile::failed);
 }

@@ -222,3 +222,17 @@ TEST(DurableFileWin, ASaveOverPlantedNamesWritesOnlyTheNotes) {
     EXPECT_FALSE(fs::exists(paths.tmp));
     EXPECT_FALSE(fs::exists(paths.backup_tmp));
 }
+
+TEST(DurableFileWin, NewFileIsNeverWrittenOverAPlantedOne) {
+    TempDir dir;
+    const fs::path file = dir.path / L"notes.unreadable-20261221-043100.json";
+    for (bool flush : {false, true}) {
+        fs::remove(file);
+        EXPECT_EQ(write_new_file(file, "kept\r\n", flush), NewFile::written);
+        EXPECT_EQ(read_bytes(file), "kept\r\n");
+        EXPECT_EQ(write_new_file(file, "other", flush), NewFile::exists);
+        EXPECT_EQ(read_bytes(file), "kept\r\n");
+    }
+    EXPECT_EQ(write_new_file(dir.path, "x", true), NewFile::exists);
+    EXPECT_EQ(write_new_file(dir.path / L"no such folder" / L"x.json", "x", true), NewFile::failed);
+}
