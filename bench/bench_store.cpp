@@ -85,6 +85,28 @@ BENCHMARK(BM_PersistNotes)
     ->Args({500, 1})
     ->Unit(benchmark::kMillisecond);
 
+// The save the program makes: the check that notes.json is still its own file, then the
+// same steps. Arguments as above.
+void BM_SaveNotes(benchmark::State& state) {
+    Folder folder;
+    NotesFile file(NotePaths::in(folder.path()));
+    file.load();
+    const NoteList notes = realistic_notes(static_cast<int>(state.range(0)));
+    const bool durable = state.range(1) != 0;
+    file.save(notes, durable);
+    for (auto _ : state) {
+        if (!file.save(notes, durable)) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SaveNotes)
+    ->ArgNames({"notes", "flush"})
+    ->Args({500, 0})
+    ->Args({500, 1})
+    ->Unit(benchmark::kMillisecond);
+
 void BM_LoadNotes(benchmark::State& state) {
     Folder folder;
     const NotePaths paths = NotePaths::in(folder.path());

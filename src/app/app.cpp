@@ -43,7 +43,7 @@ Json new_record(long long id, const Config& config) {
 
 App::App(AppOptions options)
     : root(std::make_unique<QWidget>()), config(options.data_dir / "config.json"),
-      paths(NotePaths::in(options.data_dir)), _options(std::move(options)),
+      paths(NotePaths::in(options.data_dir)), _options(std::move(options)), _store(paths),
       _closed(_options.data_dir) {
     // The program ends by quit_app alone, never because its last window went away.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -53,18 +53,20 @@ App::App(AppOptions options)
     root->installEventFilter(this);
 
     notes_data = _load_notes();
-    long long largest = 0;
+    _next_id = next_note_id(notes_data);
     for (const Json& record : notes_data)
-        largest = std::max(largest, record_id(record));
-    _next_id = largest + 1;
+        if (const long long id = record_id(record))
+            _ids_taken.insert(id);
 
     // The first note's card is drawn on a worker while the toolkit reads the installed
     // fonts and builds the window; a chosen font needs the font list to be known first.
+    const std::vector<NoteRecord*> to_open = records_to_open(notes_data);
+    const NoteRecord* first = to_open.empty() ? nullptr : to_open.front();
     if (config.font == "auto")
-        _draw_ahead(notes_data.cbegin());
+        _draw_ahead(first);
     font_families = installed_families();
     if (config.font != "auto")
-        _draw_ahead(notes_data.cbegin());
+        _draw_ahead(first);
 
     _backdrop_timer = new QTimer(root.get());
     _backdrop_timer->setSingleShot(true);
@@ -90,15 +92,11 @@ int App::run() {
 }
 
 NoteList App::_load_notes() {
-    return load_notes(paths, &_notes_file_good);
+    return _store.load();
 }
 
 void App::persist() {
-    // Until one save has gone through, an unreadable notes.json is not copied over the
-    // backup that the notes were restored from: if this save then failed half-way, both
-    // files would be unreadable and every note lost at the next start.
-    if (persist_notes(notes_data, paths, true, _notes_file_good))
-        _notes_file_good = true;
+    _store.save(notes_data);
     if (_options.after_persist)
         _options.after_persist();
 }
@@ -164,6 +162,14 @@ NoteWindow* App::add_note() {
     return windows.back().second;
 }
 
+long long App::_fresh_id() {
+    const long long id = new_note_id(_next_id, _ids_taken);
+    _ids_taken.insert(id);
+    if (id == _next_id)
+        ++_next_id;
+    return id;
+}
+
 NoteWindow* App::reopen_closed(std::size_t index) {
     if (_ended || index >= _closed.entries().size())
         return nullptr;
@@ -176,6 +182,7 @@ NoteWindow* App::reopen_closed(std::size_t index) {
         record["id"] = id;
     } else {
         _next_id = std::max(_next_id, id + 1);
+        _ids_taken.insert(id);
     }
     // Into the notes file before it leaves the closed ones: a crash in between leaves the
     // note in both files, never in neither.
@@ -200,18 +207,17 @@ void App::_notes_changed() {
 }
 
 void App::restore_notes() {
-    for (auto it = notes_data.begin(); it != notes_data.end(); ++it) {
-        NoteRecord& record = *it;
-        // Entries a window cannot be opened for, and later entries with an id already
-        // open, stay in the list untouched and are written back as they were.
-        if (!record_is_openable(record))
-            continue;
+    // Entries a window cannot be opened for, and later entries with an id an earlier entry
+    // claimed, stay in the list untouched and are written back as they were.
+    const std::vector<NoteRecord*> to_open = records_to_open(notes_data);
+    for (size_t i = 0; i < to_open.size(); ++i) {
+        NoteRecord& record = *to_open[i];
         const long long id = record_id(record);
         if (find_window(id))
             continue;
         _next_id = std::max(_next_id, id + 1);
         // The next note's card is drawn while this note's window is built.
-        _draw_ahead(std::next(it));
+        _draw_ahead(i + 1 < to_open.size() ? to_open[i + 1] : nullptr);
         open_window(record);
     }
     _cards_ahead.clear(); // cards no window took (a note shown otherwise than expected)
@@ -219,19 +225,14 @@ void App::restore_notes() {
         add_note();
 }
 
-void App::_draw_ahead(NoteList::const_iterator from) {
-    for (auto it = from; it != notes_data.cend(); ++it) {
-        const NoteRecord& record = *it;
-        if (!record_is_openable(record))
-            continue;
-        const long long id = record_id(record);
-        if (find_window(id))
-            continue;
-        if (_cards_ahead.count(id) == 0)
-            if (const std::optional<CardState> state = NoteWindow::first_card(*this, id, record))
-                _cards_ahead.emplace(id, std::make_unique<CardAhead>(*state));
+void App::_draw_ahead(const NoteRecord* record) {
+    if (!record)
         return;
-    }
+    const long long id = record_id(*record);
+    if (find_window(id) || _cards_ahead.count(id) != 0)
+        return;
+    if (const std::optional<CardState> state = NoteWindow::first_card(*this, id, *record))
+        _cards_ahead.emplace(id, std::make_unique<CardAhead>(*state));
 }
 
 std::optional<CardResult> App::take_card_ahead(long long note_id, const CardState& state) {

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -93,18 +94,21 @@ public:
     WindowMap windows;
     std::map<long long, QTimer*> _save_jobs;
     long long _next_id = 1;
-    int _cards_from_ahead = 0; // first cards a window took from the worker
+    std::unordered_set<long long> _ids_taken; // every id stored or given in this run
+    int _cards_from_ahead = 0;                // first cards a window took from the worker
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool open_window(NoteRecord& record);
-    // Starts drawing, on a worker, the first card of the next note restore_notes opens,
-    // from `from` on in notes_data.
-    void _draw_ahead(NoteList::const_iterator from);
+    // Starts drawing, on a worker, the first card of `record`, the next note restore_notes
+    // opens (none when null).
+    void _draw_ahead(const NoteRecord* record);
     void end_program();
-    long long _fresh_id() { return _next_id++; }
+    // An id no note of this run has had: the next one up while that is a usable id, then
+    // the smallest free one.
+    long long _fresh_id();
     // The number of open notes changed.
     void _notes_changed();
 
@@ -112,7 +116,7 @@ private:
     std::map<long long, std::function<void()>> _collectors; // beside each pending save job
     QTimer* _backdrop_timer = nullptr;
     bool _ended = false;
-    bool _notes_file_good = false; // notes.json is a readable list: loaded from it, or saved
+    NotesFile _store; // notes.json and its backup as read and last written
     std::map<long long, std::unique_ptr<CardAhead>> _cards_ahead;
     bool _icon_set = false;
     ClosedNotes _closed;

@@ -1,12 +1,14 @@
 #include "app/config.h"
 
 #include "app/json.h"
+#include "app/kept_aside.h"
 #include "app/stored_text.h"
 #include "appearance/catalog.h"
 #include "platform/autostart.h"
 #include "platform/durable_file.h"
 
 #include <optional>
+#include <system_error>
 #include <utility>
 
 namespace pindrel {
@@ -29,7 +31,10 @@ void Config::load() {
     style = DEFAULT_STYLE;
     color = DEFAULT_COLOR;
     font = DEFAULT_FONT;
-    const std::optional<Json> file = read_stored_file(path);
+    Reading how = Reading::missing;
+    const std::optional<Json> file = read_stored_file(path, &how);
+    _keep_before_save =
+        how == Reading::repaired || how == Reading::unreadable || (file && !file->is_object());
     if (!file || !file->is_object()) {
         return;
     }
@@ -49,7 +54,14 @@ void Config::load() {
     }
 }
 
-bool Config::save_checked() const {
+bool Config::save_checked() {
+    if (_keep_before_save) {
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec) && !keep_aside(path, "unreadable")) {
+            return false;
+        }
+        _keep_before_save = false;
+    }
     Json object = Json::object();
     object["autostart"] = autostart;
     object["style"] = style;
@@ -60,7 +72,7 @@ bool Config::save_checked() const {
     return platform::write_file_atomically(path, to_stored_text(object), true);
 }
 
-void Config::save() const {
+void Config::save() {
     save_checked();
 }
 

@@ -12,8 +12,11 @@ public:
 
     explicit Config(std::filesystem::path path); // defaults, then load()
     void load();
-    void save() const;         // replaces the file in one step; failures are ignored
-    bool save_checked() const; // the same, telling whether the file was written
+    // Replaces the file in one step; failures are ignored. A file that was read only with
+    // repairs or not at all is first kept aside (see kept_aside.h); if it cannot be,
+    // nothing is written.
+    void save();
+    bool save_checked(); // the same, telling whether the file was written
     void set_autostart(bool enabled);
 
     static constexpr bool DEFAULT_AUTOSTART = false;
@@ -26,6 +29,9 @@ public:
     std::string style = DEFAULT_STYLE;
     std::string color = DEFAULT_COLOR;
     std::string font = DEFAULT_FONT;
+
+private:
+    bool _keep_before_save = false; // the file's bytes would be lost by the next save
 };
 
 } // namespace pindrel

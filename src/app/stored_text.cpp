@@ -6,7 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -178,21 +178,23 @@ void new_line(std::string& out, size_t level) {
     out.append(level * 2, ' ');
 }
 
-// Builds the value from parser events without recursion and refuses what could not be
-// written back as it was read.
+// Builds the value from parser events without recursion. Values that cannot be held as
+// written are repaired the way common JSON readers do, and the repair is reported: an
+// integer beyond 64 bits becomes the nearest double, a key given twice keeps its first
+// place and takes its last value.
 class Builder {
 public:
     Json root;
+    bool repaired = false;
 
     bool null() { return add(nullptr); }
     bool boolean(bool v) { return add(v); }
     bool number_integer(Json::number_integer_t v) { return add(v); }
     bool number_unsigned(Json::number_unsigned_t v) { return add(v); }
     bool number_float(Json::number_float_t v, const Json::string_t& raw) {
-        // An integer literal only lands here when it does not fit 64 bits; as a double it
-        // would come back as a different number.
-        if (raw.find_first_of(".eE") == std::string::npos || !std::isfinite(v)) {
-            return false;
+        // An integer literal only lands here when it does not fit 64 bits.
+        if (raw.find_first_of(".eE") == std::string::npos) {
+            repaired = true;
         }
         return add(v);
     }
@@ -206,13 +208,23 @@ public:
         Level& level = _levels.back();
         auto& members = level.node->get_ref<Json::object_t&>();
         if (!level.seen && members.size() >= LINEAR_KEYS) {
-            level.seen = std::make_unique<std::unordered_set<std::string>>();
-            for (const auto& m : members) {
-                level.seen->insert(m.first);
+            level.seen = std::make_unique<std::unordered_map<std::string, size_t>>();
+            for (size_t i = 0; i < members.size(); ++i) {
+                level.seen->emplace((members.begin() + static_cast<std::ptrdiff_t>(i))->first, i);
             }
         }
-        if (level.seen ? !level.seen->insert(k).second : members.find(k) != members.end()) {
-            return false; // a duplicate key: one of the two values would be lost
+        size_t earlier = members.size();
+        if (level.seen) {
+            const auto [it, fresh] = level.seen->emplace(k, members.size());
+            earlier = fresh ? members.size() : it->second;
+        } else {
+            const auto it = members.find(k);
+            earlier = static_cast<size_t>(it - members.begin());
+        }
+        if (earlier != members.size()) {
+            // The value that follows replaces the earlier one in its place.
+            _again = &(members.begin() + static_cast<std::ptrdiff_t>(earlier))->second;
+            repaired = true;
         }
         _key = std::move(k);
         return true;
@@ -225,13 +237,19 @@ private:
     static constexpr size_t LINEAR_KEYS = 16;
     struct Level {
         Json* node;
-        std::unique_ptr<std::unordered_set<std::string>> seen; // only for large objects
+        // Key -> place among the members, only for large objects.
+        std::unique_ptr<std::unordered_map<std::string, size_t>> seen;
     };
 
     template <typename V> Json* place(V&& v) {
         if (_levels.empty()) {
             root = Json(std::forward<V>(v));
             return &root;
+        }
+        if (_again) {
+            Json* slot = std::exchange(_again, nullptr);
+            *slot = Json(std::forward<V>(v));
+            return slot;
         }
         Json& parent = *_levels.back().node;
         if (parent.is_array()) {
@@ -272,7 +290,66 @@ private:
 
     std::vector<Level> _levels; // the open containers; a parent never grows while a child is open
     std::string _key;
+    Json* _again = nullptr; // the member whose key came again, until its new value is placed
 };
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// The code unit of the escape "\uXXXX" at `i`, or -1 when there is none.
+long escaped_unit(std::string_view s, size_t i) {
+    if (i + 6 > s.size() || s[i] != '\\' || s[i + 1] != 'u') {
+        return -1;
+    }
+    long unit = 0;
+    for (size_t k = i + 2; k < i + 6; ++k) {
+        const int d = hex_digit(s[k]);
+        if (d < 0) {
+            return -1;
+        }
+        unit = unit * 16 + d;
+    }
+    return unit;
+}
+
+// Escapes of surrogates that do not form a pair, rewritten as "\ufffd" (U+FFFD), which
+// is what they stand for to readers that take them; empty when there is none. Every
+// backslash of JSON text starts an escape inside a string, so stepping from one escape to
+// the next finds them all; backslashes outside strings make the text unreadable either way.
+std::optional<std::string> without_lone_surrogates(std::string_view text) {
+    std::optional<std::string> mended;
+    const auto mend = [&](size_t at) {
+        if (!mended) {
+            mended.emplace(text);
+        }
+        mended->replace(at + 2, 4, "fffd");
+    };
+    for (size_t i = text.find('\\'); i != std::string_view::npos; i = text.find('\\', i)) {
+        const long unit = escaped_unit(text, i);
+        if (unit < 0xD800 || unit > 0xDFFF) {
+            i += 2; // any other escape, "\\" included
+            continue;
+        }
+        const long next = unit <= 0xDBFF ? escaped_unit(text, i + 6) : -1;
+        if (next >= 0xDC00 && next <= 0xDFFF) {
+            i += 12; // a pair
+            continue;
+        }
+        mend(i);
+        i += 6;
+    }
+    return mended;
+}
 
 // Writes `value` as if it stood `level` levels deep, without recursion.
 void write_value(std::string& out, const Json& value, size_t level) {
@@ -362,7 +439,10 @@ void append_stored_text(std::string& out, const std::list<Json>& values) {
     out += ']';
 }
 
-std::optional<Json> parse_stored_text(std::string_view text) {
+std::optional<Json> parse_stored_text(std::string_view text, bool* repaired) {
+    if (repaired) {
+        *repaired = false;
+    }
     // Editors on Windows put a byte-order mark before UTF-8; the file is still this
     // program's text, and refusing it would hand a hand-edited file to the backup.
     if (text.substr(0, BOM.size()) == BOM) {
@@ -372,9 +452,16 @@ std::optional<Json> parse_stored_text(std::string_view text) {
         return std::nullopt;
     }
     try {
+        const std::optional<std::string> mended = without_lone_surrogates(text);
+        if (mended) {
+            text = *mended;
+        }
         Builder builder;
         if (!Json::sax_parse(text.data(), text.data() + text.size(), &builder)) {
             return std::nullopt;
+        }
+        if (repaired) {
+            *repaired = builder.repaired || mended.has_value();
         }
         return std::move(builder.root);
     } catch (const std::exception&) {
@@ -398,12 +485,20 @@ std::optional<std::string> read_stored_bytes(const std::filesystem::path& path) 
     return bytes;
 }
 
-std::optional<Json> read_stored_file(const std::filesystem::path& path) {
+std::optional<Json> read_stored_file(const std::filesystem::path& path, Reading* how) {
     const std::optional<std::string> text = read_stored_bytes(path);
-    if (!text) {
-        return std::nullopt;
+    bool repaired = false;
+    std::optional<Json> value = text ? parse_stored_text(*text, &repaired) : std::nullopt;
+    if (how) {
+        std::error_code ec;
+        if (value) {
+            *how = repaired ? Reading::repaired : Reading::faithful;
+        } else {
+            *how =
+                text || std::filesystem::exists(path, ec) ? Reading::unreadable : Reading::missing;
+        }
     }
-    return parse_stored_text(*text);
+    return value;
 }
 
 } // namespace pindrel

@@ -16,21 +16,22 @@ TEST(BackupGuard, UnreadableNotesFileNeverReplacesTheBackup) {
     write_bytes(paths.notes, "[{\"id\": 1,"); // truncated
     write_bytes(paths.backup, "[\r\n  {\r\n    \"id\": 7\r\n  }\r\n]");
 
-    bool notes_good = true;
-    NoteList notes = load_notes(paths, &notes_good);
+    NotesFile file(paths);
+    NoteList notes = file.load();
     ASSERT_EQ(notes.size(), 1u);
-    EXPECT_FALSE(notes_good);
+    EXPECT_EQ(file.notes_reading(), Reading::unreadable);
     const std::string backup_before = read_bytes(paths.backup);
 
     notes.front()["text"] = "first";
-    ASSERT_TRUE(persist_notes(notes, paths, false, notes_good));
+    ASSERT_TRUE(file.save(notes, false));
     EXPECT_EQ(read_bytes(paths.backup), backup_before);
-    EXPECT_EQ(load_notes(paths, &notes_good).front()["text"], "first");
-    EXPECT_TRUE(notes_good);
+    NotesFile again(paths);
+    EXPECT_EQ(again.load().front()["text"], "first");
+    EXPECT_EQ(again.notes_reading(), Reading::faithful);
 
     // Once a save went through, saves renew the backup as usual.
     notes.front()["text"] = "later";
-    ASSERT_TRUE(persist_notes(notes, paths, false, true));
+    ASSERT_TRUE(file.save(notes, false));
     EXPECT_EQ(load_notes(paths).front()["text"], "later");
     EXPECT_NE(read_bytes(paths.backup).find("first"), std::string::npos);
 }

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace pindrel;
 using namespace std::string_literals;
@@ -61,7 +62,7 @@ TEST(Config, ReadingRules) {
         // Unreadable or not an object: every default stands.
         {R"([{"style": "ink"}])", DEFAULTS},
         {R"("ink")", DEFAULTS},
-        {R"({"style": "ink", "style": "glass"})", DEFAULTS},
+        {R"({"style": "ink", "style": "glass"})", {false, "glass", "light", "auto"}},
         {R"({"style": "ink")", DEFAULTS},
         {"{\"font\": \"\xB0\xC5\"}", DEFAULTS},
         {"\xEF\xBB\xBF{\"style\": \"ink\"}", {false, "ink", "rice", "auto"}},
@@ -109,4 +110,37 @@ TEST(Config, FailedSaveChangesNothingInMemory) {
 
     Config nowhere(dir / "missing" / "config.json");
     EXPECT_FALSE(nowhere.save_checked());
+}
+
+// A settings file that the next save could not give back as it was is kept aside first.
+TEST(Config, BadFileIsKeptAsideBeforeTheFirstSave) {
+    const std::string cases[] = {
+        R"({"style": "ink")",    "{\"font\": \"\xB0\xC5\"}",
+        R"([{"style": "ink"}])", R"({"style": "ink", "style": "glass"})",
+        R"({"font": "\ud800"})",
+    };
+    for (const std::string& bytes : cases) {
+        ScratchDir dir;
+        write_bytes(dir / "config.json", bytes);
+        Config config(dir / "config.json");
+        ASSERT_TRUE(config.save_checked()) << bytes;
+        ASSERT_TRUE(config.save_checked()) << bytes;
+        std::vector<std::filesystem::path> kept;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+            if (e.path().filename().string().starts_with("config.unreadable-")) {
+                kept.push_back(e.path());
+            }
+        }
+        ASSERT_EQ(kept.size(), 1u) << bytes;
+        EXPECT_EQ(read_bytes(kept.front()), bytes);
+        EXPECT_EQ(of(Config(dir / "config.json")), of(config)) << bytes;
+    }
+    // A good file is only rewritten.
+    ScratchDir dir;
+    write_bytes(dir / "config.json", R"({"style": "ink", "extra": 1})");
+    Config config(dir / "config.json");
+    ASSERT_TRUE(config.save_checked());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }

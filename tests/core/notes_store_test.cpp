@@ -80,7 +80,10 @@ TEST(LoadNotes, FallsBackToTheBackupWhenTheNotesFileGivesNoList) {
         {"NUL bytes after the list", "[{\"id\": 1}]\0\0\0\0"s, {9}},
         {"all NUL bytes", std::string(64, '\0'), {9}},
         {"nested too deep", deep, {9}},
-        {"duplicate key", R"([{"id": 1, "id": 2}])", {9}},
+        {"duplicate key takes the last value", R"([{"id": 1, "id": 2}])", {2}},
+        {"huge integer is a double", R"([{"id": 1, "x": 18446744073709551616}])", {1}},
+        {"lone surrogate", R"([{"id": 1, "text": "\udc00"}])", {1}},
+        {"number beyond any double", "[{\"id\": 1, \"x\": 1e999}]", {9}},
     };
     for (const Case& c : cases) {
         ScratchDir dir;

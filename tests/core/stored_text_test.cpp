@@ -134,12 +134,14 @@ TEST(StoredText, RoundTripKeepsUnknownMembersOrderAndBytes) {
     EXPECT_EQ(to_stored_text(*value), text);
 }
 
-// Each accepted text is written back with the same values; everything else is unreadable.
-TEST(StoredText, ParseAcceptsOnlyWhatItCanWriteBackUnchanged) {
+// Each accepted text is written back with the same values, or with the values a repair
+// gave (and the repair is reported); everything else is unreadable.
+TEST(StoredText, ParseAcceptsWhatItCanHoldAndReportsRepairs) {
     struct Case {
         const char* what;
         std::string text;
         std::optional<std::string> written; // empty: unreadable
+        bool repaired = false;
     };
     const Case cases[] = {
         {"plain", "[1]", "[\r\n  1\r\n]"},
@@ -163,14 +165,28 @@ TEST(StoredText, ParseAcceptsOnlyWhatItCanWriteBackUnchanged) {
         {"raw NUL after the value", "[1]\0"s, std::nullopt},
         {"raw NUL in a string", "[\"a\0b\"]"s, std::nullopt},
         {"raw control in a string", "[\"a\nb\"]", std::nullopt},
-        {"lone high surrogate", R"(["\ud800"])", std::nullopt},
-        {"lone low surrogate", R"(["\udc00x"])", std::nullopt},
-        {"duplicate key", R"({"id":1,"text":"a","id":2})", std::nullopt},
-        {"duplicate key, nested", R"([{"todos":[{"done":true,"done":false}]}])", std::nullopt},
+        {"lone high surrogate", R"(["\ud800"])", "[\r\n  \"\xEF\xBF\xBD\"\r\n]", true},
+        {"lone low surrogate", R"(["\udc00x"])", "[\r\n  \"\xEF\xBF\xBDx\"\r\n]", true},
+        {"high surrogate before a non-surrogate escape", R"(["\uD83D\u0041"])",
+         "[\r\n  \"\xEF\xBF\xBD\x41\"\r\n]", true},
+        {"two high surrogates, then a pair", R"(["\ud800\ud83d\ude00"])",
+         "[\r\n  \"\xEF\xBF\xBD😀\"\r\n]", true},
+        {"escaped backslash before u", R"(["\\ud800"])", "[\r\n  \"\\\\ud800\"\r\n]"},
+        {"duplicate key: first place, last value", R"({"id":1,"text":"a","id":2})",
+         "{\r\n  \"id\": 2,\r\n  \"text\": \"a\"\r\n}", true},
+        {"duplicate key, nested", R"([{"todos":[{"done":true,"done":false}]}])",
+         "[\r\n  {\r\n    \"todos\": [\r\n      {\r\n        \"done\": false\r\n      }\r\n"
+         "    ]\r\n  }\r\n]",
+         true},
+        {"duplicate key whose value is a container", R"({"a":[1,2],"a":{"b":[]}})",
+         "{\r\n  \"a\": {\r\n    \"b\": []\r\n  }\r\n}", true},
         {"float overflow", "[1e400]", std::nullopt},
         {"negative float overflow", "[-1e400]", std::nullopt},
-        {"integer past 64 bits", "[1180591620717411303424]", std::nullopt},
-        {"integer below 64 bits", "[-9223372036854775809]", std::nullopt},
+        {"integer past 64 bits", "[18446744073709551616]", "[\r\n  1.8446744073709552e+19\r\n]",
+         true},
+        {"integer below 64 bits", "[-9223372036854775809]", "[\r\n  -9.223372036854776e+18\r\n]",
+         true},
+        {"integer past every double", "[1" + std::string(400, '0') + "]", std::nullopt},
         {"Latin-1 byte", "[\"caf\xE9\"]", std::nullopt},
         {"overlong encoding", "[\"\xC0\xAF\"]", std::nullopt},
         {"encoded surrogate", "[\"\xED\xA0\x80\"]", std::nullopt},
@@ -179,10 +195,16 @@ TEST(StoredText, ParseAcceptsOnlyWhatItCanWriteBackUnchanged) {
         {"UTF-16 file", "\xFF\xFE[\0001\0]\0"s, std::nullopt},
     };
     for (const Case& c : cases) {
-        const auto value = parse_stored_text(c.text);
+        bool repaired = !c.repaired;
+        const auto value = parse_stored_text(c.text, &repaired);
         ASSERT_EQ(value.has_value(), c.written.has_value()) << c.what;
         if (value) {
             EXPECT_EQ(to_stored_text(*value), *c.written) << c.what;
+            EXPECT_EQ(repaired, c.repaired) << c.what;
+            // What was written reads back as written.
+            bool again = true;
+            EXPECT_EQ(parse_stored_text(*c.written, &again), value) << c.what;
+            EXPECT_FALSE(again) << c.what;
         }
     }
 }
@@ -197,8 +219,18 @@ TEST(StoredText, ManyMembersKeepOrderAndStillCatchDuplicates) {
     ASSERT_EQ(value->size(), 200u);
     EXPECT_EQ(value->begin().key(), "k199");
     EXPECT_EQ((*value)["k0"], 199);
-    EXPECT_FALSE(parse_stored_text(text + ",\"k3\":0}").has_value());
-    EXPECT_FALSE(parse_stored_text(text + ",\"k150\":0}").has_value());
+    // A key given again takes its last value in its first place, also past the small
+    // objects' linear search.
+    for (const int k : {3, 150}) {
+        bool repaired = false;
+        const auto again =
+            parse_stored_text(text + ",\"k" + std::to_string(k) + "\":-1}", &repaired);
+        ASSERT_TRUE(again.has_value()) << k;
+        EXPECT_TRUE(repaired) << k;
+        ASSERT_EQ(again->size(), 200u) << k;
+        EXPECT_EQ((*again)["k" + std::to_string(k)], -1) << k;
+        EXPECT_EQ(std::next(again->begin(), 199 - k).key(), "k" + std::to_string(k)) << k;
+    }
 }
 
 TEST(StoredText, NestingIsBoundedWithoutRecursion) {

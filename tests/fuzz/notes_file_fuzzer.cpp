@@ -1,5 +1,7 @@
 // Any bytes as "notes.json": reading never crashes, a file that gives no list hands over
-// to the backup, and whatever was accepted is written back with the same values.
+// to the backup, whatever was accepted is written back with the same values (or the values
+// its repairs gave), no readable entry is dropped, and whenever the reading repaired or
+// rejected something the first save keeps the original bytes aside.
 #include "app/notes_store.h"
 #include "app/stored_text.h"
 #include "fuzz_scratch.h"
@@ -10,6 +12,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace pindrel;
 using pindrel::fuzz::check;
@@ -24,15 +27,37 @@ void write_bytes(const std::filesystem::path& path, std::string_view bytes) {
     check(out.good());
 }
 
+// The kept copies in the folder, each removed once read, so that every input starts alone.
+std::vector<std::string> take_kept(const std::filesystem::path& dir) {
+    std::vector<std::string> kept;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.starts_with("notes.unreadable-") || name.starts_with("notes.changed-") ||
+            name.starts_with("notes.backup.unreadable-")) {
+            std::ifstream in(e.path(), std::ios::binary);
+            kept.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            kept.back().insert(0, name.substr(0, name.find('-')) + ":");
+        }
+    }
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        if (e.path().filename().string().find('-') != std::string::npos) {
+            std::filesystem::remove(e.path());
+        }
+    }
+    return kept;
+}
+
 std::string read_bytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Written text reads back as the same value and is written again as the same text.
+// Written text reads back as the same value, without a repair, and is written again as the
+// same text.
 void check_round_trip(const Json& value, const std::string& written) {
-    const auto again = parse_stored_text(written);
-    check(again.has_value());
+    bool repaired = true;
+    const auto again = parse_stored_text(written, &repaired);
+    check(again.has_value() && !repaired);
     check(*again == value);
     check(to_stored_text(*again) == written);
 }
@@ -71,16 +96,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     write_bytes(paths.notes, bytes);
     write_bytes(paths.backup, BACKUP);
 
-    const auto parsed = parse_stored_text(bytes);
-    NoteList notes = load_notes(paths);
-    if (parsed && parsed->is_array()) {
+    bool repaired = false;
+    const auto parsed = parse_stored_text(bytes, &repaired);
+    const bool list = parsed && parsed->is_array();
+    NotesFile file(paths);
+    NoteList notes = file.load();
+    if (list) {
+        // Every entry, readable or not, in its place.
         check(notes.size() == parsed->size());
         auto it = parsed->begin();
         for (const NoteRecord& record : notes) {
             check(record == *it++);
         }
+        check(file.notes_reading() == (repaired ? Reading::repaired : Reading::faithful));
     } else {
         check(notes.size() == 1 && notes.front()["id"] == 7);
+        check(file.notes_reading() == Reading::unreadable);
     }
     if (parsed) {
         check_round_trip(*parsed, to_stored_text(*parsed));
@@ -96,9 +127,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(to_open.size() <= notes.size());
     check(next_note_id(notes) >= 1);
     const std::string written = to_stored_text(notes);
-    check(persist_notes(notes, paths, false));
+    check(file.save(notes, false));
     check(read_bytes(paths.notes) == written);
-    check(read_bytes(paths.backup) == bytes); // the previous file, byte for byte
+    // The backup holds the notes the program restored from: the file that gave the list.
+    check(read_bytes(paths.backup) == (list ? std::string(bytes) : BACKUP));
+    // Bytes that writing back cannot give again are kept, whole.
+    const std::vector<std::string> kept = take_kept(folder.path());
+    if (!list || repaired) {
+        check(kept.size() == 1 && kept.front() == "notes.unreadable:" + std::string(bytes));
+    } else {
+        check(kept.empty());
+    }
     const auto saved = parse_stored_text(written);
     check(saved.has_value() && saved->is_array() && saved->size() == notes.size());
     check_round_trip(*saved, written);

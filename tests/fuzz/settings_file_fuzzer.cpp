@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <string_view>
 
 using namespace pindrel;
@@ -21,13 +23,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
         check(out.good());
     }
-    const Config config(path);
+    bool repaired = false;
+    const auto parsed =
+        parse_stored_text(std::string_view(reinterpret_cast<const char*>(data), size), &repaired);
+    Config config(path);
     // The style is always one of the catalog's, and the palette one of that style's.
     const Style& style = style_or_default(config.style);
     check(style_key_or_default(config.style) == config.style);
     check(palette_key_or_first(style, config.color) == config.color);
 
     check(config.save_checked());
+    // Bytes that writing back cannot give again were kept first, whole; each removed again
+    // so every input starts alone.
+    int kept = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder.path())) {
+        if (e.path().filename().string().starts_with("config.unreadable-")) {
+            std::ifstream in(e.path(), std::ios::binary);
+            const std::string bytes(std::istreambuf_iterator<char>(in), {});
+            check(bytes == std::string_view(reinterpret_cast<const char*>(data), size));
+            ++kept;
+            in.close();
+            std::filesystem::remove(e.path());
+        }
+    }
+    check(kept == (parsed && parsed->is_object() && !repaired ? 0 : 1));
     const auto written = read_stored_file(path);
     check(written.has_value() && written->is_object() && written->size() == 4);
     auto it = written->begin();

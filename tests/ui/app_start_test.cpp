@@ -78,6 +78,29 @@ TEST_F(StartTest, EntriesThatCannotBeOpenedAreKeptUnchanged) {
     EXPECT_EQ(stored_notes(), rest);
 }
 
+TEST_F(StartTest, FirstEntryWithAnIdClaimsItEvenWhenItCannotOpen) {
+    store_notes(Json::parse(R"([{"id": 4, "text": 1}, {"id": 4, "text": "later"}, {"id": 5}])"));
+    start();
+    ASSERT_EQ(app->windows.size(), 1u);
+    EXPECT_EQ(note(0).note_id, 5);
+}
+
+TEST_F(StartTest, IdsPastTheLargestUsableOneTakeTheSmallestFreeOnce) {
+    store_notes(Json::parse(R"([{"id": 9007199254740991}, {"id": 1}])"));
+    start();
+    ASSERT_EQ(app->windows.size(), 2u);
+    NoteWindow* a = app->add_note();
+    NoteWindow* b = app->add_note();
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->note_id, 2);
+    EXPECT_EQ(b->note_id, 3);
+    // A note closed in this run keeps its id from being given again.
+    app->close_note(a);
+    NoteWindow* c = app->add_note();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->note_id, 4);
+}
+
 TEST_F(StartTest, MissingPositionAndSmallSizeFollowTheReadersRules) {
     store_notes(Json::parse(R"([{"id": 3, "text": "", "w": 100, "h": 90}])"));
     start();
