@@ -72,13 +72,13 @@ std::vector<NotesFileCase> notes_file_cases() {
         {"deep_512", nested_arrays(512)},
         {"deep_600", std::nullopt},
         {"deep_objects", std::nullopt},
-        {"duplicate_key", std::nullopt},
+        {"duplicate_key", R"([{"id": 2, "text": "a"}])"}, // the last value, in the first place
         {"escapes", R"([{"id": 1, "text": "tab\t quote\" back\\ ctl\u0001 nul\u0000 pair😀 /"}])",
          "[\r\n  {\r\n    \"id\": 1,\r\n    \"text\": \"tab\\t quote\\\" back\\\\ ctl\\u0001 "
          "nul\\u0000 pair😀 /\"\r\n  }\r\n]"},
         {"first_start", first_start, first_start},
         {"invalid_utf8", std::nullopt},
-        {"lone_surrogate", std::nullopt},
+        {"lone_surrogate", "[{\"id\": 1, \"text\": \"\xEF\xBF\xBD\"}]"}, // as U+FFFD
         {"malformed_entries",
          R"([ "not a record", {"id": "3", "text": 5}, {"id": 0}, {"id": 9007199254740992},
               {"id": 4, "x": 3000000000}, {"id": 4}, {"todos": [1, {"done": "yes"}]} ])"},
@@ -106,9 +106,9 @@ TEST_P(NotesFileCorpus, LoadsAsBeforeAndASaveWritesWhatWasLoaded) {
     write_bytes(paths.notes, bytes);
     write_bytes(paths.backup, BACKUP);
 
-    bool good = false;
-    const NoteList notes = load_notes(paths, &good);
-    EXPECT_EQ(good, c.kept.has_value());
+    NotesFile file(paths);
+    const NoteList notes = file.load();
+    EXPECT_EQ(file.notes_reading() != Reading::unreadable, c.kept.has_value());
     const Json expected = Json::parse(c.kept.value_or(BACKUP));
     EXPECT_EQ(Json(notes), expected);
 
@@ -120,9 +120,9 @@ TEST_P(NotesFileCorpus, LoadsAsBeforeAndASaveWritesWhatWasLoaded) {
     }
     EXPECT_EQ(read_bytes(paths.backup), bytes); // the file as it was, byte for byte
     // What was written loads again as the same list.
-    good = false;
-    EXPECT_EQ(Json(load_notes(paths, &good)), expected);
-    EXPECT_TRUE(good);
+    NotesFile again(paths);
+    EXPECT_EQ(Json(again.load()), expected);
+    EXPECT_EQ(again.notes_reading(), Reading::faithful);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, NotesFileCorpus, ::testing::ValuesIn(notes_file_cases()),
@@ -143,7 +143,7 @@ struct SettingsFileCase {
 std::vector<SettingsFileCase> settings_file_cases() {
     return {
         {"array_top", false, "skeuo", "yellow", "auto"},
-        {"bom_dup", false, "skeuo", "yellow", "auto"},
+        {"bom_dup", false, "glass", "light", "auto"},
         {"defaults", false, "skeuo", "yellow", "auto"},
         {"glass_no_color", false, "glass", "light", "auto"},
         {"ink_yellow", true, "ink", "rice", "楷体"},
@@ -163,7 +163,7 @@ TEST_P(SettingsFileCorpus, LoadsAsBeforeAndASaveWritesTheFourSettings) {
     const fs::path path = dir / "config.json";
     write_bytes(path, bytes);
 
-    const Config config(path);
+    Config config(path);
     EXPECT_EQ(config.autostart, c.autostart);
     EXPECT_EQ(config.style, c.style);
     EXPECT_EQ(config.color, c.color);
