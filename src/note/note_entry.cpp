@@ -2,6 +2,7 @@
 #include "note/note_window.h"
 #include "note/todo_entry.h"
 #include "todo/todo_canvas.h"
+#include "todo/todo_text.h"
 
 #include <QTextEdit>
 
@@ -27,7 +28,7 @@ void NoteWindow::on_todo_entry_focus_out() {
 }
 
 void NoteWindow::add_todo() {
-    const QString typed = todo_entry->text().trimmed();
+    const QString typed = one_line(todo_entry->text()).trimmed();
     if (typed.isEmpty() || typed == QString::fromUtf8(TODO_PROMPT))
         return;
     auto todos = data.find("todos");

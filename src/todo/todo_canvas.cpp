@@ -3,6 +3,7 @@
 #include "note/note_window.h"
 #include "note/record_fields.h"
 #include "todo/inline_editor.h"
+#include "todo/todo_text.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -302,10 +303,27 @@ void TodoCanvas::set_hover(std::optional<RowKey> key) {
 void TodoCanvas::on_wheel(QWheelEvent* event) {
     if (!_scrollable)
         return;
-    const int delta = event->angleDelta().y();
-    const int units = -static_cast<int>(std::floor(delta / double(WHEEL_STEP)));
     QScrollBar* bar = verticalScrollBar();
-    bar->setValue(bar->value() + units * viewport()->height() / 10);
+    // Touchpads report the distance itself: the content follows the fingers.
+    if (const QPoint pixels = event->pixelDelta(); !pixels.isNull()) {
+        _wheel = {};
+        bar->setValue(bar->value() - pixels.y());
+        return;
+    }
+    const int delta = event->angleDelta().y();
+    if (delta == 0)
+        return;
+    // Fine-grained wheels send a fraction of a step per event: the deltas add up, and a
+    // step is taken each time the sum passes another multiple of the step. A turn the
+    // other way starts a new sum, so no event scrolls against its own sign.
+    if ((delta > 0) != (_wheel.sum > 0) || _wheel.sum == 0)
+        _wheel = {};
+    _wheel.sum += delta;
+    const int units = -static_cast<int>(std::floor(_wheel.sum / double(WHEEL_STEP)));
+    const int step = units - _wheel.units;
+    _wheel.units = units;
+    if (step != 0)
+        bar->setValue(bar->value() + step * viewport()->height() / 10);
 }
 
 void TodoCanvas::on_click(QMouseEvent* event) {
@@ -431,7 +449,7 @@ void TodoCanvas::commit(bool cancel) {
     if (!_editor)
         return;
     if (!cancel) {
-        const QString content = _editor->text().trimmed();
+        const QString content = one_line(_editor->text()).trimmed();
         // An item removed meanwhile stays removed; the save runs all the same.
         if (Json* todo = item(_editor_key)) {
             if (content.isEmpty())

@@ -139,6 +139,12 @@ private:
     std::map<RowKey, RowInfo> _last_rows;
     std::vector<std::size_t> _order_at; // index in "todos" of each shown row
     int _row_w = LEAST_W;               // width the rows are drawn at
+    // The wheel turn under way: its deltas so far and the steps already scrolled for them.
+    struct WheelTurn {
+        long sum = 0;
+        int units = 0;
+    };
+    WheelTurn _wheel;
 };
 
 } // namespace pindrel

@@ -90,6 +90,8 @@ TEST_F(EntryTest, EnterAppendsTheTrimmedTextEmptiesTheLineAndSaves) {
         {"  buy milk  ", "buy milk"},
         {QString::fromUtf8("\u3000买菜 两斤\u3000"), "买菜 两斤"}, // full-width spaces too
         {"a", "a"},
+        // Pasted lines run on as one, a space where each break was.
+        {QString::fromUtf8("one\ntwo\r\nthree\u2029four\n"), "one two three four"},
     };
     Json expected = Json::array();
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include "todo/todo_canvas.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -63,9 +64,9 @@ protected:
         QApplication::sendEvent(vp(), &e);
     }
 
-    void wheel(int delta) {
+    void wheel(int delta, int pixels = 0) {
         const QPointF at(100, 50);
-        QWheelEvent e(at, vp()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+        QWheelEvent e(at, vp()->mapToGlobal(at), QPoint(0, pixels), QPoint(0, delta), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(vp(), &e);
     }
@@ -182,6 +183,27 @@ TEST_F(TodoCanvasTest, WheelScrollsByTenthsOfTheHeightRoundingTheDeltaDown) {
         c.verticalScrollBar()->setValue(100);
         wheel(w.delta);
         EXPECT_EQ(c.view_top(), 100 + w.units * unit) << w.delta;
+    }
+    // Fine wheels send an eighth of a step at a time: the eighths add up to one step, in
+    // the direction of their sign, and no event moves the view the other way.
+    for (const int sign : {-1, 1, -1}) {
+        c.verticalScrollBar()->setValue(100);
+        for (int i = 0; i < 8; ++i) {
+            const int before = c.view_top();
+            wheel(sign * 15);
+            EXPECT_TRUE(sign < 0 ? c.view_top() >= before : c.view_top() <= before) << i;
+        }
+        EXPECT_EQ(c.view_top(), 100 - sign * unit) << sign;
+    }
+    c.verticalScrollBar()->setValue(100);
+    for (int i = 0; i < 16; ++i)
+        wheel(15);
+    EXPECT_EQ(c.view_top(), 100 - 2 * unit);
+    // Touchpads give pixels: the view follows them exactly, the angle left aside.
+    for (const int px : {1, 7, -1, -30}) {
+        c.verticalScrollBar()->setValue(100);
+        wheel(-px * 8, px);
+        EXPECT_EQ(c.view_top(), 100 - px) << px;
     }
     // The pointer zones follow the scrolled rows.
     c.verticalScrollBar()->setValue(100);
@@ -431,9 +453,16 @@ TEST_F(TodoCanvasTest, EnterStoresTheTrimmedTextAndBlankRemovesTheItem) {
     QTest::keyClick(editor(), Qt::Key_Enter);
     EXPECT_EQ(writes.size(), 3u);
     EXPECT_EQ(stored_texts(), (std::vector<std::string>{"a", "new text"}));
+    // Pasted lines become one line, a space for each break.
+    press(text_at(0));
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("two\r\nlines\n"));
+    QTest::keyClick(editor(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(editor(), Qt::Key_Return);
+    EXPECT_EQ(stored_texts(), (std::vector<std::string>{"two lines", "new text"}));
+    EXPECT_EQ(writes.size(), 4u);
     // Enter does not come back as a focus-out commit later.
     ASSERT_TRUE(run_timers_due_within(TodoCanvas::FOCUS_OUT_MS));
-    EXPECT_EQ(writes.size(), 3u);
+    EXPECT_EQ(writes.size(), 4u);
 }
 
 TEST_F(TodoCanvasTest, EscapeLeavesTheItemAndSavesNothing) {
