@@ -128,6 +128,92 @@ void MenuCore::on_leave() {
     set_hover(-1);
 }
 
+namespace {
+
+// The entry after (or before) `from` that is not a separator, going round the end; -1
+// when there is none. From -1 the first (or last) one.
+int next_entry(const std::vector<MenuItem>& items, int from, int dir) {
+    const int n = static_cast<int>(items.size());
+    int i = from < 0 ? (dir > 0 ? -1 : n) : from;
+    for (int tries = 0; tries < n; ++tries) {
+        i = ((i + dir) % n + n) % n;
+        if (!items[i].is_sep())
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool MenuCore::on_key(Key key) {
+    const bool in_sub = _sub_items && _sub_hover >= 0;
+    if (in_sub) {
+        switch (key) {
+        case Key::Up:
+        case Key::Down: {
+            const int j = next_entry(*_sub_items, _sub_hover, key == Key::Down ? 1 : -1);
+            if (j != _sub_hover) {
+                _sub_hover = j;
+                _changed();
+            }
+            return true;
+        }
+        case Key::Left:
+        case Key::Escape:
+            _close_sub(); // the highlight goes back to the sub-panel's entry
+            return true;
+        case Key::Return:
+        case Key::Space: {
+            const MenuItem& chosen = (*_sub_items)[_sub_hover];
+            if (chosen.cmd)
+                _choose(&chosen.cmd);
+            return true;
+        }
+        case Key::Right:
+            return true;
+        }
+        return false;
+    }
+    switch (key) {
+    case Key::Up:
+    case Key::Down: {
+        Batch batch(*this);
+        _close_sub();
+        set_hover(next_entry(items, _hover, key == Key::Down ? 1 : -1));
+        return true;
+    }
+    case Key::Escape:
+        close();
+        return true;
+    case Key::Left:
+        return true;
+    case Key::Right:
+    case Key::Return:
+    case Key::Space: {
+        if (_hover < 0 || _hover >= static_cast<int>(items.size()))
+            return true;
+        const MenuItem& item = items[_hover];
+        if (item.is_sub()) {
+            Batch batch(*this);
+            _set_sub(_hover);
+            _sub_hover = next_entry(item.items, -1, 1);
+            _changed();
+        } else if (key != Key::Right) {
+            _choose(&item.cmd);
+        }
+        return true;
+    }
+    }
+    return false;
+}
+
+void MenuCore::_choose(const std::function<void()>* cmd) {
+    if (cmd && *cmd)
+        _run_after_close(*cmd);
+    // The owner may destroy this object when it learns that the menu closed.
+    close();
+}
+
 void MenuCore::on_click(int x, int y) {
     const std::function<void()>* chosen = nullptr;
     bool close_menu = false;
@@ -152,12 +238,8 @@ void MenuCore::on_click(int x, int y) {
             chosen = &items[i].cmd;
         }
     }
-    if (!close_menu)
-        return;
-    if (chosen && *chosen)
-        _run_after_close(*chosen);
-    // The owner may destroy this object when it learns that the menu closed.
-    close();
+    if (close_menu)
+        _choose(chosen);
 }
 
 } // namespace pindrel

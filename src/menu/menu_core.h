@@ -27,6 +27,10 @@ public:
     void on_motion(int x, int y);
     void on_leave();
     void on_click(int x, int y);
+    // The keys a menu answers to; anything else is not the menu's.
+    enum class Key { Up, Down, Left, Right, Return, Space, Escape };
+    // Returns whether the key was the menu's.
+    bool on_key(Key key);
     // Closes the menu; harmless when it has closed already.
     virtual void close() = 0;
 
@@ -69,6 +73,8 @@ protected:
     int _win_w = WIDTH;
 
 private:
+    // Runs `cmd` (when there is one) once the menu has gone, and closes the menu.
+    void _choose(const std::function<void()>* cmd);
     // Collects the renders asked for during one operation into a single one.
     class Batch;
     void _changed();

@@ -8,6 +8,7 @@
 
 #include <QMouseEvent>
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -115,10 +116,6 @@ std::vector<MenuItem> NoteWindow::_menu_items() {
 }
 
 void NoteWindow::open_menu_at(QMouseEvent* event) {
-    if (_menu) {
-        _menu->close();
-        _menu->deleteLater();
-    }
     QPoint anchor;
     if (event) {
         const QPointF at = event->globalPosition();
@@ -126,8 +123,26 @@ void NoteWindow::open_menu_at(QMouseEvent* event) {
     } else {
         anchor = win->pos() + QPoint(30, 30);
     }
+    _open_menu(anchor);
+}
+
+void NoteWindow::_open_menu(QPoint anchor) {
+    if (_menu) {
+        _menu->close();
+        _menu->deleteLater();
+    }
     _menu = new PopupMenu(app.root.get(), _menu_items(), anchor.x(), anchor.y());
     _menu->setParent(this); // the note owns the menu it opened last
+}
+
+void NoteWindow::open_menu_at_button() {
+    const auto button = std::find_if(_buttons.begin(), _buttons.end(),
+                                     [](const CardButton& b) { return b.name == "menu"; });
+    if (button == _buttons.end()) {
+        open_menu_at(nullptr);
+        return;
+    }
+    _open_menu(win->mapToGlobal(QPoint(button->cx / SCALE, button->cy / SCALE)));
 }
 
 void NoteWindow::toggle_autostart() {

@@ -24,6 +24,28 @@ QColor key_colour() {
     return QColor(QString::fromLatin1(TRANSPARENT.data(), TRANSPARENT.size()));
 }
 
+std::optional<MenuCore::Key> menu_key(int key) {
+    switch (key) {
+    case Qt::Key_Up:
+        return MenuCore::Key::Up;
+    case Qt::Key_Down:
+        return MenuCore::Key::Down;
+    case Qt::Key_Left:
+        return MenuCore::Key::Left;
+    case Qt::Key_Right:
+        return MenuCore::Key::Right;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return MenuCore::Key::Return;
+    case Qt::Key_Space:
+        return MenuCore::Key::Space;
+    case Qt::Key_Escape:
+        return MenuCore::Key::Escape;
+    default:
+        return std::nullopt;
+    }
+}
+
 QPoint window_point(const QPointF& p) {
     return QPoint(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
 }
@@ -70,8 +92,12 @@ protected:
             _menu->on_leave();
     }
     void keyPressEvent(QKeyEvent* e) override {
-        if (live() && e->key() == Qt::Key_Escape)
-            _menu->close();
+        const std::optional<MenuCore::Key> key = menu_key(e->key());
+        // The menu may close and its owner destroy it here: nothing touches it after.
+        if (live() && key && _menu->on_key(*key))
+            e->accept();
+        else
+            QWidget::keyPressEvent(e);
     }
 
 private:

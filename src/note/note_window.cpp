@@ -56,6 +56,13 @@ NoteWindow::NoteWindow(App& app_, long long id, NoteRecord& record)
         connect(canvas, &CardSurface::moved, this, &NoteWindow::on_motion);
         connect(canvas, &CardSurface::left, this, [this] { set_hover(std::nullopt); });
         canvas->installEventFilter(this);
+        // The keyboard's way to the note menu, wherever the focus is in the note.
+        for (const QKeySequence& keys :
+             {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+            auto* shortcut = new QShortcut(keys, win);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, this, &NoteWindow::open_menu_at_button);
+        }
 
         text = new QTextEdit(win);
         text->setFrameShape(QFrame::NoFrame);

@@ -114,6 +114,9 @@ public:
     void switch_mode(const std::optional<std::string>& mode);
     void toggle_pin();
     void open_menu_at(QMouseEvent* event);
+    // Opens the note menu as a press on the card's menu button does.
+    void open_menu_at_button();
+    void _open_menu(QPoint anchor);
 
     // The note menu, built anew from the current state at each opening.
     std::vector<MenuItem> _menu_items();

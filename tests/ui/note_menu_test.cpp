@@ -362,6 +362,42 @@ TEST_F(NoteMenuTest, TheMenuButtonOpensTheMenuAtThePress) {
     EXPECT_EQ(n._menu->menu_window()->pos(), n.canvas->mapToGlobal(at));
 }
 
+TEST_F(NoteMenuTest, MenuKeyAndShiftF10OpenTheMenuAtTheButtonAndKeysChooseInIt) {
+    start_two();
+    NoteWindow& n = note(0);
+    ASSERT_TRUE(wait_for([&] { return !n._buttons.empty(); }));
+    const auto button = std::find_if(n._buttons.begin(), n._buttons.end(),
+                                     [](const CardButton& b) { return b.name == "menu"; });
+    ASSERT_NE(button, n._buttons.end());
+    const QPoint at = n.canvas->mapToGlobal(QPoint(button->cx / SCALE, button->cy / SCALE));
+    n.win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(n.win));
+    n.text->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(wait_for([&] { return n.text->hasFocus(); }));
+    QTest::keyClick(n.text, Qt::Key_Menu);
+    ASSERT_NE(n._menu, nullptr);
+    EXPECT_EQ(n._menu->menu_window()->pos(), at);
+    QTest::keyClick(handle(*n._menu), Qt::Key_Escape);
+    EXPECT_FALSE(n._menu && n._menu->is_open());
+    EXPECT_EQ(n.text->toPlainText(), "a") << "the keys typed nothing";
+
+    n.win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(n.win));
+    n.text->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(n.text, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(n._menu && n._menu->is_open());
+    EXPECT_EQ(n._menu->menu_window()->pos(), at);
+    // Down to "主题颜色", into it, one down: the second palette of the settings' style.
+    for (Qt::Key k : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right,
+                      Qt::Key_Down, Qt::Key_Return})
+        QTest::keyClick(handle(*n._menu), k);
+    ASSERT_TRUE(wait_for([&] {
+        const auto c = stored_config();
+        return c && c->value("color", "") != "" && c->value("color", "") != "yellow";
+    }));
+    EXPECT_EQ(stored_config()->value("color", ""), "pink");
+}
+
 TEST_F(NoteMenuTest, WithoutAnEventTheMenuOpensBesideTheCorner) {
     start_two();
     NoteWindow& n = note(0);

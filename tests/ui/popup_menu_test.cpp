@@ -188,6 +188,70 @@ TEST_F(PopupMenuTest, EscapeReachesTheMenuAndCloses) {
     EXPECT_EQ(spy->count(), 1);
 }
 
+TEST_F(PopupMenuTest, KeysMoveTheHighlightOpenSubPanelsAndRunEntries) {
+    auto m = open();
+    const auto key = [&](Qt::Key k) { QTest::keyClick(handle(*m), k); };
+    const auto hover = [&] { return m->view().hover; };
+    const auto sub_hover = [&] { return m->view().sub_hover; };
+    // Down from nothing starts at the top, Up goes round to the bottom; separators are
+    // passed over.
+    key(Qt::Key_Down);
+    EXPECT_EQ(hover(), 0);
+    key(Qt::Key_Up);
+    EXPECT_EQ(hover(), 10);
+    key(Qt::Key_Down);
+    EXPECT_EQ(hover(), 0);
+    for (const int expected : {1, 3, 4}) {
+        key(Qt::Key_Down);
+        EXPECT_EQ(hover(), expected);
+    }
+    EXPECT_EQ(m->open_sub(), -1) << "a highlight alone opens nothing";
+    // Right opens "主题颜色" and moves into it.
+    key(Qt::Key_Right);
+    EXPECT_EQ(m->open_sub(), 4);
+    EXPECT_EQ(sub_hover(), 0);
+    EXPECT_EQ(m->image(), menu::render(m->view())) << "the highlight is drawn";
+    key(Qt::Key_Down);
+    EXPECT_EQ(sub_hover(), 1);
+    key(Qt::Key_Up);
+    key(Qt::Key_Up);
+    EXPECT_EQ(sub_hover(), 3);
+    // Left and Escape close the sub-panel only; Return opens it as Right does.
+    key(Qt::Key_Left);
+    EXPECT_EQ(m->open_sub(), -1);
+    EXPECT_EQ(hover(), 4);
+    key(Qt::Key_Return);
+    EXPECT_EQ(m->open_sub(), 4);
+    EXPECT_EQ(sub_hover(), 0);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(m->open_sub(), -1);
+    ASSERT_TRUE(m->is_open());
+    // Moving on from a sub entry leaves no panel behind.
+    for (Qt::Key k : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Down})
+        key(k);
+    EXPECT_EQ(hover(), 5);
+    EXPECT_EQ(m->open_sub(), -1);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(m->is_open());
+    EXPECT_EQ(spy->count(), 1);
+
+    // Return runs an entry of the sub-panel, Space one of the main panel.
+    m = open();
+    for (Qt::Key k : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right,
+                      Qt::Key_Down, Qt::Key_Return})
+        key(k);
+    EXPECT_FALSE(m->is_open());
+    // The actions run from the event loop, after the key that chose them.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log == std::vector<std::string>{"樱花粉"}; }));
+    m = open();
+    for (Qt::Key k : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Space})
+        key(k);
+    EXPECT_FALSE(m->is_open());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return log == std::vector<std::string>{"樱花粉", "便签 / 待办"};
+    }));
+}
+
 TEST_F(PopupMenuTest, CloseIsIdempotent) {
     auto m = open();
     QPointer<QWidget> win = m->menu_window();
