@@ -84,6 +84,7 @@ void MenuCore::_set_sub(int i) {
     }
     if (i == _sub_idx)
         return;
+    _keys_in_sub = false;
     _sub_idx = i;
     _sub_items = &items[i].items;
     _sub_h = _sub_height();
@@ -93,6 +94,7 @@ void MenuCore::_set_sub(int i) {
 }
 
 void MenuCore::_close_sub() {
+    _keys_in_sub = false;
     if (_sub_idx == -1)
         return;
     _sub_idx = -1;
@@ -146,8 +148,8 @@ int next_entry(const std::vector<MenuItem>& items, int from, int dir) {
 } // namespace
 
 bool MenuCore::on_key(Key key) {
-    const bool in_sub = _sub_items && _sub_hover >= 0;
-    if (in_sub) {
+    // Only keys move into a sub-panel: with the pointer over it, keys act on the main one.
+    if (_keys_in_sub && _sub_items && _sub_hover >= 0) {
         switch (key) {
         case Key::Up:
         case Key::Down: {
@@ -197,6 +199,7 @@ bool MenuCore::on_key(Key key) {
             Batch batch(*this);
             _set_sub(_hover);
             _sub_hover = next_entry(item.items, -1, 1);
+            _keys_in_sub = true;
             _changed();
         } else if (key != Key::Right) {
             _choose(&item.cmd);

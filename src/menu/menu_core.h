@@ -79,6 +79,7 @@ private:
     class Batch;
     void _changed();
 
+    bool _keys_in_sub = false; // the keys have moved into the open sub-panel
     int _batch_depth = 0;
     bool _dirty = false;
 };
