@@ -95,6 +95,9 @@ void paint_button(QPainter& d, const Card& c, const std::string& name, double cx
         line(d, {cx - P(4.5), cy - P(4.5)}, {cx + P(4.5), cy + P(4.5)}, colour, lw);
         line(d, {cx + P(4.5), cy - P(4.5)}, {cx - P(4.5), cy + P(4.5)}, colour, lw);
     }
+    if (c.st.focus_control == name)
+        outline_ellipse(d, {cx - rr, cy - rr, cx + rr, cy + rr}, qcolor(c.pal.fg),
+                        int(std::max(1.0, std::trunc(1.5 * c.st.u * s))));
 }
 
 std::vector<CardButton> button_table(const Card& c) {
@@ -150,6 +153,9 @@ void paint_segments(QPainter& d, const Card& c, const std::vector<CardSegment>& 
         txt_center(d, (seg.left + seg.right) / 2, (seg.top + seg.bottom) / 2,
                    seg.mode == "note" ? QStringLiteral("便签") : QStringLiteral("待办"), font,
                    label);
+        if (c.st.focus_control == seg.mode)
+            outline_rounded_rect(d, box, radius, qcolor(c.pal.fg),
+                                 int(std::max(1.0, std::trunc(1.5 * c.st.u * s))));
     }
 }
 
@@ -281,6 +287,7 @@ std::string card_key(const Card& c, int tw, int th) {
     key.append(reinterpret_cast<const char*>(&backdrop), sizeof backdrop);
     key += c.st.pinned ? 'p' : '-';
     key += c.st.focus_ring ? 'f' : '-';
+    add(c.st.focus_control.value_or(""));
     return key;
 }
 
@@ -312,8 +319,8 @@ std::mutex& kept_lock() {
 bool same_card(const CardState& a, const CardState& b) {
     return a.w == b.w && a.h == b.h && a.dpr == b.dpr && a.style == b.style && a.pal == b.pal &&
            a.font_family == b.font_family && a.u == b.u && a.hover_btn == b.hover_btn &&
-           a.focus_ring == b.focus_ring && a.mode == b.mode && a.pinned == b.pinned &&
-           a.date_text == b.date_text;
+           a.focus_ring == b.focus_ring && a.focus_control == b.focus_control && a.mode == b.mode &&
+           a.pinned == b.pinned && a.date_text == b.date_text;
 }
 
 CardResult render_card_full(const CardState& state) {

@@ -28,6 +28,9 @@ struct CardState {
     double u = 1.0;
     std::optional<std::string> hover_btn;
     bool focus_ring = false;
+    // The drawn control the keyboard is on ("note", "todo" or a button's name): a ring
+    // marks it. None draws the card as it is without a keyboard.
+    std::optional<std::string> focus_control;
     std::string mode = "note";
     bool pinned = true;
     std::string date_text; // "%m月%d日 %H:%M"

@@ -173,6 +173,7 @@ CardState NoteWindow::_card_state(int w, int h) const {
     state.u = ui_scale();
     state.hover_btn = _hover_btn;
     state.focus_ring = focus_ring;
+    state.focus_control = _focus_control;
     return state;
 }
 

@@ -51,14 +51,10 @@ void NoteWindow::on_click(QMouseEvent* event) {
     switch (target.kind) {
     case PressTarget::button:
         // Closing destroys this window: nothing of it may be touched afterwards.
-        if (target.name == "close")
-            app.close_note(this);
-        else if (target.name == "menu")
+        if (target.name == "menu")
             open_menu_at(event);
-        else if (target.name == "plus")
-            app.add_note();
-        else if (target.name == "pin")
-            toggle_pin();
+        else
+            press_control(target.name);
         return;
     case PressTarget::segment:
         switch_mode(target.name);

@@ -85,6 +85,7 @@ NoteWindow::NoteWindow(App& app_, long long id, NoteRecord& record)
         todo_wrap->setAutoFillBackground(true);
 
         todo_canvas = new TodoCanvas(*this, todo_wrap);
+        todo_canvas->installEventFilter(this);
 
         todo_entry = new TodoEntry(todo_wrap);
         todo_entry->installEventFilter(this);
@@ -236,6 +237,16 @@ bool NoteWindow::eventFilter(QObject* watched, QEvent* event) {
     if (!_live)
         return false;
     const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress && (watched == win || watched == canvas || watched == text ||
+                                     watched == todo_entry || watched == todo_canvas)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain =
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab))
+            return on_tab(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+        if (watched == canvas)
+            return on_control_key(key);
+    }
     if (watched == win) {
         if (type == QEvent::Resize) {
             canvas->setGeometry(win->rect());
@@ -248,6 +259,8 @@ bool NoteWindow::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == canvas) {
         if (type == QEvent::Paint)
             app._card_painted();
+        else if (type == QEvent::FocusOut)
+            set_focus_control(std::nullopt);
     } else if (watched == text) {
         if (type == QEvent::KeyRelease)
             schedule_save();

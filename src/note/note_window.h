@@ -21,6 +21,7 @@
 #include <vector>
 
 class QEvent;
+class QKeyEvent;
 class QMouseEvent;
 class QTextEdit;
 class QTimer;
@@ -122,6 +123,13 @@ public:
     std::vector<MenuItem> _menu_items();
     void toggle_autostart();
 
+    // The keyboard: Tab and Shift+Tab go round the body (or the input line and the list)
+    // and the card's drawn controls; Space or Return presses a focused control.
+    bool on_tab(bool forward);
+    bool on_control_key(const QKeyEvent* event);
+    void press_control(const std::string& name);
+    void set_focus_control(std::optional<std::string> name);
+
     // Focus ring and the to-do input line.
     void set_focus(bool on);
     void on_todo_entry_focus_in();
@@ -139,6 +147,8 @@ public:
     std::string text_bg;
     bool focus_ring = false;
     std::optional<std::string> _hover_btn;
+    // The drawn control the keyboard is on: "note", "todo", "pin", "plus", "menu", "close".
+    std::optional<std::string> _focus_control;
     std::optional<QPoint> _drag;
     std::optional<ResizeStart> _resize;
     std::vector<CardButton> _buttons;   // close, menu, plus, pin; image pixels

@@ -132,7 +132,7 @@ void TodoCanvas::_draw_row(RowKey key, const Json& todo, int y, int w) {
     row.y = y;
     row.key = key;
     row.state = _row_base;
-    _set_item(row.state, todo, w, _hover == key);
+    _set_item(row.state, todo, w, _hover == key || (_cursor == key && hasFocus()));
     // A row that looks as it did keeps its image: the result is the same either way.
     const auto old = _last_rows.find(key);
     if (reuse_rows && old != _last_rows.end() && old->second.state == row.state) {
@@ -326,6 +326,94 @@ void TodoCanvas::on_wheel(QWheelEvent* event) {
         bar->setValue(bar->value() + step * viewport()->height() / 10);
 }
 
+bool TodoCanvas::on_key(QKeyEvent* event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    // The rows shown: something other than an item is kept in the list but never reached.
+    const std::vector<RowKey> order = _order;
+    const auto at = _cursor ? std::find(order.begin(), order.end(), *_cursor) : order.end();
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        if (order.empty())
+            return true;
+        const bool down = event->key() == Qt::Key_Down;
+        std::size_t i = 0;
+        if (at == order.end())
+            i = down ? 0 : order.size() - 1;
+        else if (down)
+            i = std::min<std::size_t>(at - order.begin() + 1, order.size() - 1);
+        else
+            i = at == order.begin() ? 0 : at - order.begin() - 1;
+        _cursor = order[i];
+        redraw();
+        // The cursor's row comes into view.
+        if (const auto row = _rows.find(*_cursor); row != _rows.end()) {
+            QScrollBar* bar = verticalScrollBar();
+            const int h = viewport()->height();
+            if (row->second.y < view_top())
+                bar->setValue(row->second.y - FIRST_ROW_Y);
+            else if (row->second.y + ROW_H > view_top() + h)
+                bar->setValue(row->second.y + ROW_H + FIRST_ROW_Y - h);
+        }
+        return true;
+    }
+    case Qt::Key_Space:
+        if (at != order.end()) {
+            Json* todo = item(*at);
+            if (!todo)
+                return true;
+            (*todo)["done"] = !record_bool(*todo, "done", false);
+            _note.save();
+            redraw();
+        }
+        return true;
+    case Qt::Key_F2:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (at != order.end()) {
+            start_edit(*at);
+            _edit_by_keys = _editor != nullptr;
+        }
+        return true;
+    case Qt::Key_Delete:
+        if (at != order.end()) {
+            const RowKey gone = *at;
+            // The cursor stays at its place in the list: on the next item, or the last.
+            const std::size_t i = at - order.begin();
+            if (_editor && _editor_key == gone)
+                _close_editor();
+            _remove(gone);
+            std::vector<RowKey> left = order;
+            left.erase(left.begin() + static_cast<std::ptrdiff_t>(i));
+            _cursor = left.empty() ? std::nullopt
+                                   : std::optional<RowKey>(left[std::min(i, left.size() - 1)]);
+            _note.save();
+            redraw();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TodoCanvas::keyPressEvent(QKeyEvent* event) {
+    if (!on_key(event))
+        QAbstractScrollArea::keyPressEvent(event);
+}
+
+void TodoCanvas::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    if (_cursor)
+        redraw();
+}
+
+void TodoCanvas::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    if (_cursor)
+        redraw();
+}
+
 void TodoCanvas::on_click(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     const std::optional<RowSlot> row = _todo_at(pos);
@@ -394,6 +482,7 @@ bool TodoCanvas::viewportEvent(QEvent* event) {
 void TodoCanvas::start_edit(RowKey key) {
     if (_editor)
         _close_editor(); // what was typed there is dropped
+    _edit_by_keys = false;
     Json* todo = item(key);
     if (!todo || std::find(_order.begin(), _order.end(), key) == _order.end())
         return;
@@ -438,9 +527,15 @@ void TodoCanvas::_close_editor() {
     editor->removeEventFilter(this);
     disconnect(editor, nullptr, this, nullptr);
     // Dropped, not hidden with the focus on it: hiding would hand the focus on to the
-    // input line, which would take its prompt away.
-    if (editor->hasFocus())
-        editor->clearFocus();
+    // input line, which would take its prompt away. An edit opened by keys hands the
+    // focus back to the list, where the keys came from.
+    if (editor->hasFocus()) {
+        if (_edit_by_keys)
+            setFocus(Qt::OtherFocusReason);
+        else
+            editor->clearFocus();
+    }
+    _edit_by_keys = false;
     editor->hide();
     editor->deleteLater(); // this may run inside one of its own signals
 }
@@ -471,12 +566,20 @@ void TodoCanvas::_finish_edit(InlineEditor* editor) {
 bool TodoCanvas::eventFilter(QObject* watched, QEvent* event) {
     if (_editor && watched == _editor) {
         switch (event->type()) {
-        case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Escape) {
                 commit(true);
                 return true;
             }
+            // Taken here: the editor would let Return go on to the list, whose keys
+            // would open the editor again.
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                commit(false);
+                return true;
+            }
             break;
+        }
         case QEvent::FocusOut:
             _finishing = _editor;
             _finish_timer.start();

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
 
@@ -80,6 +81,10 @@ public:
     void on_wheel(QWheelEvent* event);
     void on_click(QMouseEvent* event);
     void on_double_click(QMouseEvent* event);
+    // Up and Down move the keyboard cursor, Space ticks, F2 or Return edits, Delete deletes.
+    bool on_key(QKeyEvent* event);
+    // The item under the keyboard cursor, if the keys have put one there.
+    std::optional<RowKey> cursor() const { return _cursor; }
 
     void start_edit(RowKey key);
     void commit(bool cancel = false);
@@ -110,6 +115,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -145,6 +153,8 @@ private:
         int units = 0;
     };
     WheelTurn _wheel;
+    std::optional<RowKey> _cursor; // drawn while the list has the focus
+    bool _edit_by_keys = false;    // the open editor gives the focus back to the list
 };
 
 } // namespace pindrel

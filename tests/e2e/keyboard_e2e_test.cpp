@@ -90,5 +90,33 @@ TEST_F(KeyboardTest, TheWholeMenuIsDrivenByKeys) {
     EXPECT_TRUE(app->running());
 }
 
+TEST_F(KeyboardTest, TabReachesTheBodyAndWhatIsTypedIsSaved) {
+    start();
+    // Shift+Tab first: round the drawn controls backwards to the body, then Tab on and back.
+    keys({"Tab", "Tab", "shift+Tab"});
+    ASSERT_EQ(x.xdotool({"type", "--delay", "40", "by keys "}), 0);
+    // Typed where the body's cursor stood, the body's own text kept.
+    EXPECT_TRUE(wait_until([&] {
+        const auto text = stored(notes(), "text");
+        if (!text || !text->is_string())
+            return false;
+        std::string t = text->get<std::string>();
+        const auto typed = t.find("by keys ");
+        return typed != std::string::npos && t.erase(typed, 8) == "body";
+    })) << read_text(notes()).value_or("<no notes file>");
+}
+
+TEST_F(KeyboardTest, ListItemsAreTickedAndDeletedByKeys) {
+    start("todo", Json::array({{{"text", "a"}, {"done", false}},
+                               {{"text", "b"}, {"done", false}},
+                               {{"text", "c"}, {"done", false}}}));
+    // Tab to the input line, Tab to the list; the first item ticked, the second deleted.
+    keys({"Tab", "Tab", "Down", "space", "Down", "Delete"});
+    const Json expected =
+        Json::array({{{"text", "a"}, {"done", true}}, {{"text", "c"}, {"done", false}}});
+    EXPECT_TRUE(wait_until([&] { return stored(notes(), "todos") == expected; }))
+        << read_text(notes()).value_or("<no notes file>");
+}
+
 } // namespace
 } // namespace pindrel::e2e

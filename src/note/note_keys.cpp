@@ -1,0 +1,89 @@
+// The note without a pointer: Tab goes round the body and the card's drawn controls, and
+// a focused control is pressed with Space or Return.
+#include "app/app.h"
+#include "note/card_surface.h"
+#include "note/note_window.h"
+#include "note/record_fields.h"
+#include "note/todo_entry.h"
+#include "todo/todo_canvas.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTextEdit>
+#include <array>
+
+namespace pindrel {
+
+namespace {
+
+// In the order they stand on the card, from the mode switch to the close button.
+constexpr std::array<const char*, 6> CONTROLS{"note", "todo", "pin", "plus", "menu", "close"};
+
+} // namespace
+
+bool NoteWindow::on_tab(bool forward) {
+    std::vector<QWidget*> stops;
+    if (record_string(data, "mode", "note") == "todo")
+        stops = {todo_entry, todo_canvas};
+    else
+        stops = {text};
+    const int widgets = static_cast<int>(stops.size());
+    const int count = widgets + static_cast<int>(CONTROLS.size());
+    int at = -1;
+    if (_focus_control) {
+        for (int i = 0; i < static_cast<int>(CONTROLS.size()); ++i)
+            if (*_focus_control == CONTROLS[i])
+                at = widgets + i;
+    } else if (QWidget* focused = QApplication::focusWidget()) {
+        for (int i = 0; i < widgets; ++i)
+            if (focused == stops[i] || stops[i]->isAncestorOf(focused))
+                at = i;
+    }
+    const int next = at < 0 ? (forward ? 0 : count - 1) : (at + (forward ? 1 : count - 1)) % count;
+    const Qt::FocusReason reason = forward ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    if (next < widgets) {
+        set_focus_control(std::nullopt);
+        stops[next]->setFocus(reason);
+    } else {
+        canvas->setFocus(reason);
+        set_focus_control(CONTROLS[next - widgets]);
+    }
+    return true;
+}
+
+bool NoteWindow::on_control_key(const QKeyEvent* event) {
+    if (!_focus_control)
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Closing destroys this window: nothing of it may be touched afterwards.
+        press_control(std::string(*_focus_control));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void NoteWindow::press_control(const std::string& name) {
+    if (name == "close")
+        app.close_note(this);
+    else if (name == "menu")
+        open_menu_at_button();
+    else if (name == "plus")
+        app.add_note();
+    else if (name == "pin")
+        toggle_pin();
+    else if (name == "note" || name == "todo")
+        switch_mode(name);
+}
+
+void NoteWindow::set_focus_control(std::optional<std::string> name) {
+    if (name == _focus_control)
+        return;
+    _focus_control = std::move(name);
+    _redraw(std::max(MIN_W, win->width()), std::max(MIN_H, win->height()));
+}
+
+} // namespace pindrel

@@ -1,0 +1,193 @@
+// A note without a pointer: Tab and Shift+Tab go round the body (or the input line and
+// the list) and the card's drawn controls, a focused control is marked and pressed with
+// Space or Return, and the list is ticked, edited and emptied by keys.
+#include "app_fixture.h"
+#include "note/card_surface.h"
+#include "note/todo_entry.h"
+#include "todo/inline_editor.h"
+#include "todo/todo_canvas.h"
+
+#include <QApplication>
+#include <QTextEdit>
+#include <QWindow>
+
+namespace pindrel::test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+class NoteKeysTest : public AppFixture {
+protected:
+    NoteWindow& open(const std::string& record) {
+        store_notes(Json::array({Json::parse(record)}));
+        start();
+        NoteWindow& n = note(0);
+        EXPECT_TRUE(wait_for([&] { return !n._first_layout_pending(); }));
+        n.win->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(n.win));
+        writes.clear();
+        return n;
+    }
+    // As the system delivers a key: to the window, then to whatever has the focus there.
+    static void key(NoteWindow& n, Qt::Key k, Qt::KeyboardModifiers mods = {}) {
+        QTest::keyClick(n.win->windowHandle(), k, mods);
+    }
+    // Where the keyboard is: a drawn control's name, or the focused widget's role.
+    static std::string at(NoteWindow& n) {
+        if (n._focus_control)
+            return *n._focus_control;
+        const QWidget* f = QApplication::focusWidget();
+        if (f == n.text)
+            return "body";
+        if (f == n.todo_entry)
+            return "entry";
+        if (f == n.todo_canvas)
+            return "list";
+        return f ? std::string("other ") + f->metaObject()->className() : "none";
+    }
+    // The box of the pixels that differ between two images of one size.
+    static QRect changed(const QImage& a, const QImage& b) {
+        QRect box;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y))
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    }
+};
+
+const char* NOTE = R"({"id": 1, "text": "body", "mode": "note", "x": 100, "y": 100})";
+
+TEST_F(NoteKeysTest, TabGoesRoundTheBodyAndTheDrawnControls) {
+    NoteWindow& n = open(NOTE);
+    ASSERT_EQ(at(n), "none");
+    const QImage plain = n.canvas->shown();
+    Names seen;
+    for (int i = 0; i < 8; ++i) {
+        key(n, Qt::Key_Tab);
+        seen.push_back(at(n));
+    }
+    EXPECT_EQ(seen, (Names{"body", "note", "todo", "pin", "plus", "menu", "close", "body"}));
+    EXPECT_TRUE(n.focus_ring) << "the body shows its ring as after a click";
+    // Shift+Tab goes back, from the body round to the close button.
+    seen.clear();
+    for (int i = 0; i < 3; ++i) {
+        key(n, Qt::Key_Backtab, Qt::ShiftModifier);
+        seen.push_back(at(n));
+    }
+    EXPECT_EQ(seen, (Names{"close", "menu", "plus"}));
+    EXPECT_FALSE(n.focus_ring);
+    // Nothing was typed into the body on the way.
+    EXPECT_EQ(n.text->toPlainText(), "body");
+}
+
+TEST_F(NoteKeysTest, AFocusedControlIsMarkedWhereItIsAndOnlyThen) {
+    NoteWindow& n = open(NOTE);
+    const QImage plain = n.canvas->shown();
+    key(n, Qt::Key_Tab); // the body
+    key(n, Qt::Key_Tab); // 便签
+    key(n, Qt::Key_Tab); // 待办
+    ASSERT_EQ(at(n), "todo");
+    const QImage on_todo = n.canvas->shown();
+    const CardSegment& todo = n._segments.at(1);
+    const QRect seg(int(todo.left / SCALE), int(todo.top / SCALE),
+                    int((todo.right - todo.left) / SCALE) + 2,
+                    int((todo.bottom - todo.top) / SCALE) + 2);
+    const QRect diff = changed(plain, on_todo);
+    ASSERT_FALSE(diff.isEmpty()) << "no mark on the focused segment";
+    EXPECT_TRUE(seg.adjusted(-4, -4, 4, 4).contains(diff)) << "the mark is beside the segment";
+    for (int i = 0; i < 3; ++i)
+        key(n, Qt::Key_Tab);
+    ASSERT_EQ(at(n), "menu");
+    const auto menu = std::find_if(n._buttons.begin(), n._buttons.end(),
+                                   [](const CardButton& b) { return b.name == "menu"; });
+    const QPoint c(menu->cx / SCALE, menu->cy / SCALE);
+    const QRect button_diff = changed(plain, n.canvas->shown());
+    ASSERT_FALSE(button_diff.isEmpty());
+    EXPECT_TRUE(QRect(c - QPoint(16, 16), QSize(33, 33)).contains(button_diff));
+    // A click into the body takes the keyboard off the card: the card is as before, but
+    // for the body's ring; with that gone too it is the same to the pixel.
+    n.text->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(wait_for([&] { return at(n) == "body"; }));
+    n.text->clearFocus();
+    ASSERT_TRUE(wait_for([&] { return !n.focus_ring; }));
+    EXPECT_EQ(n.canvas->shown(), plain);
+}
+
+TEST_F(NoteKeysTest, SpaceOrReturnPressesTheFocusedControl) {
+    NoteWindow& n = open(NOTE);
+    for (int i = 0; i < 4; ++i)
+        key(n, Qt::Key_Tab);
+    ASSERT_EQ(at(n), "pin");
+    key(n, Qt::Key_Space);
+    EXPECT_EQ(n.data["pinned"], false);
+    EXPECT_EQ(stored_notes().value()[0]["pinned"], false);
+    key(n, Qt::Key_Return);
+    EXPECT_EQ(n.data["pinned"], true);
+    // Back to 待办: Return switches the mode, and Tab then reaches the input line.
+    key(n, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(at(n), "todo");
+    key(n, Qt::Key_Return);
+    EXPECT_EQ(n.data["mode"], "todo");
+    for (int i = 0; i < 5; ++i)
+        key(n, Qt::Key_Tab);
+    EXPECT_EQ(at(n), "entry");
+    // The menu button opens the menu where a press on it would.
+    for (int i = 0; i < 6; ++i)
+        key(n, Qt::Key_Tab);
+    ASSERT_EQ(at(n), "menu");
+    key(n, Qt::Key_Space);
+    ASSERT_TRUE(n._menu && n._menu->is_open());
+}
+
+TEST_F(NoteKeysTest, TheListIsTickedEditedAndEmptiedByKeys) {
+    NoteWindow& n = open(R"({"id": 1, "mode": "todo", "x": 100, "y": 100, "todos": [
+        {"text": "a", "done": false}, {"text": "b", "done": false},
+        {"text": "c", "done": false}]})");
+    key(n, Qt::Key_Tab);
+    EXPECT_EQ(at(n), "entry");
+    EXPECT_EQ(n.todo_entry->text(), "") << "the prompt goes with the focus";
+    key(n, Qt::Key_Tab);
+    ASSERT_EQ(at(n), "list");
+    TodoCanvas& list = *n.todo_canvas;
+    const auto texts = [&] {
+        Names out;
+        const Json stored = stored_notes().value();
+        for (const Json& t : stored[0]["todos"])
+            out.push_back(t["text"].get<std::string>() + (t["done"] == true ? "+" : ""));
+        return out;
+    };
+    key(n, Qt::Key_Down);
+    ASSERT_TRUE(list.cursor());
+    EXPECT_EQ(*list.cursor(), list.keys()[0]);
+    EXPECT_TRUE(list._rows.at(list.keys()[0]).state.hover) << "the cursor's row is marked";
+    key(n, Qt::Key_Space);
+    EXPECT_EQ(texts(), (Names{"a+", "b", "c"}));
+    key(n, Qt::Key_Down);
+    key(n, Qt::Key_Delete);
+    EXPECT_EQ(texts(), (Names{"a+", "c"}));
+    EXPECT_EQ(*list.cursor(), list.keys()[1]) << "the cursor stays at its place";
+    key(n, Qt::Key_Up);
+    key(n, Qt::Key_Up); // stops at the first
+    EXPECT_EQ(*list.cursor(), list.keys()[0]);
+    // F2 edits the item; Return commits and gives the keys back to the list.
+    key(n, Qt::Key_F2);
+    ASSERT_TRUE(list._editor);
+    QTest::keyClicks(list._editor, "x");
+    QTest::keyClick(list._editor, Qt::Key_Return);
+    EXPECT_EQ(texts(), (Names{"x+", "c"}));
+    EXPECT_EQ(at(n), "list");
+    key(n, Qt::Key_Down);
+    key(n, Qt::Key_Return);
+    ASSERT_TRUE(list._editor);
+    QTest::keyClick(list._editor, Qt::Key_Escape);
+    key(n, Qt::Key_Delete);
+    key(n, Qt::Key_Delete);
+    EXPECT_EQ(texts(), Names{});
+    EXPECT_FALSE(list.cursor());
+    key(n, Qt::Key_Down); // an empty list has nothing to move over
+    EXPECT_FALSE(list.cursor());
+}
+
+} // namespace
+} // namespace pindrel::test
