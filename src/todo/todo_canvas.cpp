@@ -348,14 +348,12 @@ bool TodoCanvas::on_key(QKeyEvent* event) {
         _cursor = order[i];
         redraw();
         // The cursor's row comes into view.
-        if (const auto row = _rows.find(*_cursor); row != _rows.end()) {
-            QScrollBar* bar = verticalScrollBar();
-            const int h = viewport()->height();
-            if (row->second.y < view_top())
-                bar->setValue(row->second.y - FIRST_ROW_Y);
-            else if (row->second.y + ROW_H > view_top() + h)
-                bar->setValue(row->second.y + ROW_H + FIRST_ROW_Y - h);
-        }
+        QScrollBar* bar = verticalScrollBar();
+        const int top = row_top(i), h = viewport()->height();
+        if (top < view_top())
+            bar->setValue(top - FIRST_ROW_Y);
+        else if (top + ROW_H > view_top() + h)
+            bar->setValue(top + ROW_H + FIRST_ROW_Y - h);
         return true;
     }
     case Qt::Key_Space:

@@ -189,5 +189,33 @@ TEST_F(NoteKeysTest, TheListIsTickedEditedAndEmptiedByKeys) {
     EXPECT_FALSE(list.cursor());
 }
 
+TEST_F(NoteKeysTest, TheCursorsRowIsScrolledIntoView) {
+    Json record = Json::parse(R"({"id": 1, "mode": "todo", "x": 100, "y": 100})");
+    for (int i = 0; i < 30; ++i)
+        record["todos"].push_back({{"text", "item " + std::to_string(i)}, {"done", false}});
+    NoteWindow& n = open(record.dump());
+    TodoCanvas& list = *n.todo_canvas;
+    ASSERT_TRUE(list._scrollable);
+    key(n, Qt::Key_Tab);
+    key(n, Qt::Key_Tab);
+    ASSERT_EQ(at(n), "list");
+    const int h = list.viewport()->height();
+    const auto in_view = [&](std::size_t i) {
+        const int top = TodoCanvas::row_top(i);
+        return top >= list.view_top() && top + ROW_H <= list.view_top() + h;
+    };
+    key(n, Qt::Key_Up); // from nothing to the last item, at the bottom of the list
+    EXPECT_EQ(*list.cursor(), list.keys()[29]);
+    EXPECT_TRUE(in_view(29)) << list.view_top();
+    EXPECT_TRUE(list._rows.at(list.keys()[29]).state.hover);
+    for (int i = 0; i < 29; ++i) {
+        key(n, Qt::Key_Up);
+        ASSERT_TRUE(in_view(28 - i)) << i;
+    }
+    EXPECT_EQ(*list.cursor(), list.keys()[0]);
+    key(n, Qt::Key_Space);
+    EXPECT_EQ(stored_notes().value()[0]["todos"][0]["done"], true);
+}
+
 } // namespace
 } // namespace pindrel::test
