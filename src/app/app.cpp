@@ -274,8 +274,17 @@ void App::close_note(NoteWindow* note_window) {
     // before the notes file loses the note, so a crash between the two loses nothing.
     note_window->_collect_text();
     _closed.add(*record, now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString());
+    const long long closed_id = note_window->note_id;
     note_window->destroy();
     std::erase_if(windows, [&](const auto& entry) { return entry.second == note_window; });
+    // Its pending save would write nothing, but it holds the destroyed window's collector:
+    // a note reopened under the same id before it fires must not run that.
+    if (const auto job = _save_jobs.find(closed_id); job != _save_jobs.end()) {
+        job->second->stop();
+        job->second->deleteLater();
+        _save_jobs.erase(job);
+    }
+    _collectors.erase(closed_id);
     // Only this window's own record leaves the list: an unopened entry that happens to
     // carry the same id is kept, as every entry without a window is.
     notes_data.remove_if([&](const NoteRecord& r) { return &r == record; });

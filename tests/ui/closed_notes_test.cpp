@@ -88,6 +88,23 @@ TEST_F(ClosedNotesTest, ReopeningPutsTheRecordBackUnchangedAtItsPlace) {
     EXPECT_EQ(app->windows.size(), 3u);
 }
 
+TEST_F(ClosedNotesTest, ANoteReopenedWhileItsSaveWasPendingKeepsWhatItShows) {
+    store_notes(Json::parse(NOTES));
+    start();
+    note(0).text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(note(0).text, " typed"); // its delayed save is still pending
+    app->close_note(&note(0));
+    NoteWindow* back = app->reopen_last_closed();
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->note_id, 1);
+    // The closed window's save came due: it may neither touch that window nor write.
+    const auto written = fs::last_write_time(data_dir() / "notes.json");
+    ASSERT_TRUE(run_timers_due_within(App::SAVE_DELAY_MS));
+    EXPECT_EQ(fs::last_write_time(data_dir() / "notes.json"), written);
+    EXPECT_EQ(back->text->toPlainText(), QStringLiteral("first typed"));
+    EXPECT_EQ(stored_notes().value().back()["text"], "first typed");
+}
+
 TEST_F(ClosedNotesTest, AnIdTakenMeanwhileGivesTheNoteAFreshOne) {
     store_notes(Json::parse(NOTES));
     start();
