@@ -787,13 +787,20 @@ std::optional<Json> read_json(const fs::path& path) {
     return j;
 }
 
+std::optional<Json> stored_entry(const fs::path& file, long long id, const char* inside) {
+    const auto list = read_json(file);
+    if (!list || !list->is_array())
+        return std::nullopt;
+    for (const Json& e : *list) {
+        const Json& r = inside ? e.value(inside, Json()) : e;
+        if (r.is_object() && r.value("id", -1LL) == id)
+            return r;
+    }
+    return std::nullopt;
+}
+
 Json stored_record(const fs::path& notes, long long id) {
-    const auto all = read_json(notes);
-    if (all && all->is_array())
-        for (const Json& r : *all)
-            if (r.is_object() && r.value("id", -1LL) == id)
-                return r;
-    return nullptr;
+    return stored_entry(notes, id).value_or(Json(nullptr));
 }
 
 void write_text(const fs::path& path, const std::string& text) {

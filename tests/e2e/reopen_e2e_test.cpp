@@ -26,18 +26,6 @@ Json record(int id, const QRect& r, const std::string& text, const std::string& 
                 {"w", r.width()}, {"h", r.height()}};
 }
 
-std::optional<Json> entry_of(const fs::path& file, long long id, const char* inside = nullptr) {
-    const auto list = read_json(file);
-    if (!list || !list->is_array())
-        return std::nullopt;
-    for (const Json& e : *list) {
-        const Json& r = inside ? e.value(inside, Json()) : e;
-        if (r.is_object() && r.value("id", 0LL) == id)
-            return r;
-    }
-    return std::nullopt;
-}
-
 bool click(const XServer& x, QPoint p) {
     return x.xdotool({"mousemove", std::to_string(p.x()), std::to_string(p.y()), "click", "1"}) ==
            0;
@@ -70,8 +58,9 @@ TEST(Reopen, CtrlShiftTInAnotherNoteBringsTheClosedNoteBack) {
 
     ASSERT_TRUE(click(x, close_button(CLOSED)));
     ASSERT_TRUE(x.wait_for_windows(app.pid(), 1));
-    ASSERT_TRUE(wait_until([&] { return !entry_of(notes, 2) && entry_of(closed, 2, "note"); }));
-    EXPECT_EQ(entry_of(closed, 2, "note")->at("todos"), items);
+    ASSERT_TRUE(
+        wait_until([&] { return !stored_entry(notes, 2) && stored_entry(closed, 2, "note"); }));
+    EXPECT_EQ(stored_entry(closed, 2, "note")->at("todos"), items);
 
     ASSERT_TRUE(click(x, body(KEPT)));
     ASSERT_EQ(x.xdotool({"key", "ctrl+shift+t"}), 0);
@@ -80,8 +69,8 @@ TEST(Reopen, CtrlShiftTInAnotherNoteBringsTheClosedNoteBack) {
     const auto reopened = std::find_if(back->begin(), back->end(),
                                        [](const Window& w) { return w.geometry == CLOSED; });
     ASSERT_NE(reopened, back->end());
-    ASSERT_TRUE(wait_until([&] { return entry_of(notes, 2).has_value(); }));
-    const Json stored = *entry_of(notes, 2);
+    ASSERT_TRUE(wait_until([&] { return stored_entry(notes, 2).has_value(); }));
+    const Json stored = *stored_entry(notes, 2);
     EXPECT_EQ(stored["text"], "comes back");
     EXPECT_EQ(stored["todos"], items);
     EXPECT_EQ(read_json(closed), Json::array());
@@ -89,11 +78,11 @@ TEST(Reopen, CtrlShiftTInAnotherNoteBringsTheClosedNoteBack) {
     EXPECT_TRUE(wait_until([&] { return count_differing(x.screenshot(list), before) == 0; }))
         << save_artifact(x.screenshot(list), "reopened.png");
     // The shortcut typed nothing into the note it was pressed in.
-    EXPECT_EQ(entry_of(notes, 1)->at("text"), "stays");
+    EXPECT_EQ(stored_entry(notes, 1)->at("text"), "stays");
 
     EXPECT_EQ(app.stop(SIGTERM), 0);
-    EXPECT_EQ(entry_of(notes, 2)->at("todos"), items);
-    EXPECT_EQ(entry_of(notes, 1)->at("text"), "stays");
+    EXPECT_EQ(stored_entry(notes, 2)->at("todos"), items);
+    EXPECT_EQ(stored_entry(notes, 1)->at("text"), "stays");
 }
 
 } // namespace

@@ -22,18 +22,6 @@ Json record(int id, const QRect& r, const std::string& text, bool pinned,
                 {"w", r.width()},   {"h", r.height()}};
 }
 
-std::optional<Json> entry_of(const fs::path& file, long long id, const char* inside = nullptr) {
-    const auto list = read_json(file);
-    if (!list || !list->is_array())
-        return std::nullopt;
-    for (const Json& e : *list) {
-        const Json& r = inside ? e.value(inside, Json()) : e;
-        if (r.is_object() && r.value("id", 0LL) == id)
-            return r;
-    }
-    return std::nullopt;
-}
-
 struct Seen {
     std::vector<Window> notes, icons, menus; // menus: the popups, main menu first
 };
@@ -122,16 +110,16 @@ TEST_F(TrayTest, TheMenuReopensAClosedNoteShowsACoveredOneAndQuits) {
 
     // Closed with its own button: it leaves the screen and the notes file.
     ASSERT_TRUE(click(CLOSED.topLeft() + QPoint(CLOSED.width() - 20, 23)));
-    ASSERT_TRUE(wait_until([&] { return entry_of(closed(), 2, "note").has_value(); }));
+    ASSERT_TRUE(wait_until([&] { return stored_entry(closed(), 2, "note").has_value(); }));
     ASSERT_TRUE(wait_for(app, 1));
-    EXPECT_FALSE(entry_of(notes(), 2));
+    EXPECT_FALSE(stored_entry(notes(), 2));
 
     // 最近关闭 is the third entry; its first entry the note closed last.
     menu(app, {"Down", "Down", "Down", "Right", "Return"});
     s = wait_for(app, 2);
     ASSERT_TRUE(s) << "not reopened";
-    ASSERT_TRUE(wait_until([&] { return entry_of(notes(), 2).has_value(); }));
-    EXPECT_EQ(entry_of(notes(), 2)->at("todos"), ITEMS);
+    ASSERT_TRUE(wait_until([&] { return stored_entry(notes(), 2).has_value(); }));
+    EXPECT_EQ(stored_entry(notes(), 2)->at("todos"), ITEMS);
     EXPECT_EQ(read_json(closed()), Json::array());
     EXPECT_TRUE(wait_until([&] {
         const Seen now = seen(x, app.pid());
@@ -156,8 +144,8 @@ TEST_F(TrayTest, TheMenuReopensAClosedNoteShowsACoveredOneAndQuits) {
     const auto status = app.wait(10s);
     ASSERT_TRUE(status) << "still running";
     EXPECT_EQ(*status, 0);
-    EXPECT_EQ(entry_of(notes(), 1)->at("text"), "under the xterm");
-    EXPECT_EQ(entry_of(notes(), 2)->at("todos"), ITEMS);
+    EXPECT_EQ(stored_entry(notes(), 1)->at("text"), "under the xterm");
+    EXPECT_EQ(stored_entry(notes(), 2)->at("todos"), ITEMS);
     EXPECT_TRUE(fs::exists(home.data_dir() / "config.json"));
 }
 
@@ -171,15 +159,15 @@ TEST_F(TrayTest, TheLastNoteClosedComesBackFromTheNextStartsTray) {
         ASSERT_TRUE(status) << "the program runs on without a note";
         EXPECT_EQ(*status, 0);
     }
-    ASSERT_TRUE(entry_of(closed(), 4, "note"));
+    ASSERT_TRUE(stored_entry(closed(), 4, "note"));
 
     Process again = start_program(x, home);
     ASSERT_TRUE(wait_for(again, 1)) << again.stderr_text(); // a fresh note, as at a first start
     menu(again, {"Down", "Down", "Down", "Right", "Return"});
     auto s = wait_for(again, 2);
     ASSERT_TRUE(s);
-    ASSERT_TRUE(wait_until([&] { return entry_of(notes(), 4).has_value(); }));
-    EXPECT_EQ(entry_of(notes(), 4)->at("text"), "the only note");
+    ASSERT_TRUE(wait_until([&] { return stored_entry(notes(), 4).has_value(); }));
+    EXPECT_EQ(stored_entry(notes(), 4)->at("text"), "the only note");
     EXPECT_TRUE(std::any_of(s->notes.begin(), s->notes.end(),
                             [](const Window& w) { return w.geometry == CLOSED; }));
     EXPECT_EQ(again.stop(), 0);
