@@ -65,6 +65,12 @@ protected:
         return wait_until([&] { return stored_todos(notes()) == expected; }, 3s);
     }
     QImage list_shot() { return x.screenshot(LIST.translated(NOTE)); }
+    // The first row's delete mark, in list coordinates: drawn only under the pointer.
+    static QImage mark_area(const QImage& list) {
+        return list.copy(QRect(DEL - LIST.topLeft() - QPoint(12, 12), QSize(24, 24)));
+    }
+    // Without the mark that area is the row's flat background.
+    static bool no_mark(const QImage& list) { return drawn_pixels(mark_area(list)) == 0; }
 
     XServer x;
     Sandbox home;
@@ -77,7 +83,6 @@ TEST_F(TodoTest, AddTickEditAndDeleteAnItem) {
     ASSERT_EQ(wins->front().geometry, QRect(NOTE, QSize(340, 380)));
     const std::string id = std::to_string(wins->front().id);
     hover(QPoint(170, 20)); // off the list
-    const QImage empty = list_shot();
 
     // Type an item with spaces around it into the input line.
     click(ENTRY);
@@ -98,8 +103,8 @@ TEST_F(TodoTest, AddTickEditAndDeleteAnItem) {
     QImage done;
     ASSERT_TRUE(wait_until([&] {
         done = list_shot();
-        return drawn_pixels(done) > 1500;
-    }));
+        return drawn_pixels(done) > 1500 && no_mark(done);
+    })) << save_artifact(done, "done.png");
     save_artifact(done, "done.png");
 
     // Edit it in place: the editor opens with the text selected, typing replaces it.
@@ -112,22 +117,26 @@ TEST_F(TodoTest, AddTickEditAndDeleteAnItem) {
     // Under the pointer the row shows its delete mark; a press there removes the item.
     hover(QPoint(170, 20));
     QImage edited, hovered;
+    // The pointer left the row after the editor closed: wait until the mark is gone too,
+    // or the shot may still show the hover of the edit's click.
     ASSERT_TRUE(wait_until([&] {
         edited = list_shot();
-        return count_differing(edited, done) > 0;
-    }));
+        return count_differing(edited, done) > 0 && no_mark(edited);
+    })) << save_artifact(edited, "edited.png");
     hover(TEXT);
     EXPECT_TRUE(wait_until([&] {
         hovered = list_shot();
-        return count_differing(hovered, edited) > 30;
+        return count_differing(mark_area(hovered), mark_area(edited)) > 30;
     })) << save_artifact(hovered, "hovered.png");
     click(DEL);
     EXPECT_TRUE(todos_become(Json::array())) << stored_todos(notes()).value_or("<none>").dump();
     hover(QPoint(170, 20));
+    // Empty again: the list's own background alone, as below the row before.
+    const QRgb background = done.pixel(done.width() / 2, done.height() - 10);
     QImage after;
     EXPECT_TRUE(wait_until([&] {
         after = list_shot();
-        return count_differing(after, empty) == 0;
+        return drawn_pixels(after) == 0 && after.pixel(0, 0) == background;
     })) << "the list does not look empty again: "
         << save_artifact(after, "deleted.png");
     EXPECT_TRUE(app.running());

@@ -112,7 +112,7 @@ TEST_F(TrayTest, TheMenuReopensAClosedNoteShowsACoveredOneAndQuits) {
     ASSERT_TRUE(click(CLOSED.topLeft() + QPoint(CLOSED.width() - 20, 23)));
     ASSERT_TRUE(wait_until([&] { return stored_entry(closed(), 2, "note").has_value(); }));
     ASSERT_TRUE(wait_for(app, 1));
-    EXPECT_FALSE(stored_entry(notes(), 2));
+    EXPECT_TRUE(wait_until([&] { return !stored_entry(notes(), 2); }));
 
     // 最近关闭 is the third entry; its first entry the note closed last.
     menu(app, {"Down", "Down", "Down", "Right", "Return"});
