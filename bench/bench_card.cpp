@@ -49,7 +49,7 @@ CardState make_state(const char* style, int w, int h) {
     st.font_family = st.style->font;
     st.u = std::min(1.4, std::max(0.75, w / 340.0));
     st.date_text = "05月09日 14:07";
-    if (st.style->decor == "glass")
+    if (st.style->decor == Decor::glass)
         st.backdrop = desktop(w, h);
     return st;
 }
@@ -68,7 +68,7 @@ void BM_Hover(benchmark::State& state, const char* style, int w, int h) {
     render_card(st);
     bool flip = false;
     for (auto _ : state) {
-        st.hover_btn = flip ? "close" : "menu";
+        st.hover_btn = flip ? Button::close : Button::menu;
         flip = !flip;
         benchmark::DoNotOptimize(render_card(st));
     }

@@ -81,7 +81,7 @@ void BM_HoverToScreen(benchmark::State& state, const char* style, int w, int h) 
     // Back and forth between the centres of two buttons, so each motion enters one.
     std::vector<QPointF> centres;
     for (const CardButton& b : note._buttons)
-        if (b.name == "close" || b.name == "menu")
+        if (b.name == Button::close || b.name == Button::menu)
             centres.emplace_back(b.cx / double(SCALE), b.cy / double(SCALE));
     if (centres.size() != 2) {
         state.SkipWithError("the card published no buttons");

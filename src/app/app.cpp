@@ -28,7 +28,7 @@ Json new_record(long long id, const Config& config) {
     record["id"] = id;
     record["text"] = "";
     record["todos"] = Json::array();
-    record["mode"] = "note";
+    record["mode"] = std::string(mode_name(NoteMode::note));
     record["style"] = config.style;
     record["color"] = config.color;
     record["pinned"] = true;
@@ -333,7 +333,7 @@ void App::_tick_backdrops() {
     if (_ended)
         return;
     for (const auto& [id, window] : windows)
-        if (window->style->decor == "glass")
+        if (window->style->decor == Decor::glass)
             window->_refresh_backdrop();
     _backdrop_timer->start();
 }

@@ -105,9 +105,9 @@ QImage tinted_backdrop(const CardState& st, int W, int H) {
 
 CardBackground paint(const CardState& st, int W, int H, bool want_tinted) {
     const Palette& pal = *st.pal;
-    const std::string& decor = st.style->decor;
+    const Decor decor = st.style->decor;
     CardBackground out;
-    if (decor == "glass") {
+    if (decor == Decor::glass) {
         out.image = tinted_backdrop(st, W, H);
         const QColor sample = out.image.pixelColor(W / 2, int(std::trunc(0.55 * H)));
         out.text_bg = mix(rgb_hex({sample.red(), sample.green(), sample.blue()}), "#FFFFFF", 0.3);
@@ -121,7 +121,7 @@ CardBackground paint(const CardState& st, int W, int H, bool want_tinted) {
         out.image = soft_glow(std::move(out.image),
                               QRectF(QPointF(-0.2 * W, -0.35 * H), QPointF(1.2 * W, 0.35 * H)),
                               QColor(glow.r, glow.g, glow.b, 60), std::trunc(0.25 * W));
-        if (decor == "ink") {
+        if (decor == Decor::ink) {
             const Rgb wash = hex_rgb(mix(pal.fg, pal.bg_top, 0.72));
             out.image = soft_glow(std::move(out.image),
                                   QRectF(QPointF(-0.25 * W, 0.55 * H), QPointF(0.4 * W, 1.3 * H)),
@@ -130,12 +130,17 @@ CardBackground paint(const CardState& st, int W, int H, bool want_tinted) {
     }
     QPainter d;
     begin(d, out.image);
-    if (decor == "glass")
+    switch (decor) {
+    case Decor::glass:
         glass_texture(d, W, H, st.u, pal);
-    else if (decor == "ink")
+        break;
+    case Decor::ink:
         ink_texture(d, W, H, pal);
-    else
+        break;
+    case Decor::skeuo:
         paper_texture(d, W, H, pal);
+        break;
+    }
     fill_rounded_rect(d, {2 * s, H - 4 * s, W - 2 * s, H - 1 * s}, RADIUS * s,
                       qcolor(shade(pal.bg_bottom, -0.05)));
     return out;

@@ -40,7 +40,7 @@ QString qstr(const std::string& text) {
 struct Card {
     const CardState& st;
     const Palette& pal;
-    const std::string& decor;
+    Decor decor;
     int W, H;
     int P(double v) const { return Pn(v, st.u, s); }
 };
@@ -49,7 +49,7 @@ void paint_header_text(QPainter& d, const Card& c) {
     const QFont& font =
         image_font(c.st.font_family, int(std::trunc(c.st.style->header_px * c.st.u * s)));
     const QString date = qstr(c.st.date_text);
-    if (c.decor == "ink") {
+    if (c.decor == Decor::ink) {
         const double sx = c.P(24), sy = c.P(22), half = c.P(26) / 2.0;
         fill_rounded_rect(d, {sx - half, sy - half, sx + half, sy + half}, c.P(4),
                           qcolor(c.pal.accent));
@@ -61,12 +61,12 @@ void paint_header_text(QPainter& d, const Card& c) {
     }
 }
 
-void paint_button(QPainter& d, const Card& c, const std::string& name, double cx, double cy) {
+void paint_button(QPainter& d, const Card& c, Button name, double cx, double cy) {
     const bool hovered = c.st.hover_btn && *c.st.hover_btn == name;
     const double rr = std::trunc(11 * c.st.u * s);
     if (hovered) {
         const Box disc{cx - rr, cy - rr, cx + rr, cy + rr};
-        if (c.decor == "glass") {
+        if (c.decor == Decor::glass) {
             // (255, 255, 255, 120) filled, (255, 255, 255, 180) outlined: white once masked.
             fill_ellipse(d, disc, WHITE);
             outline_ellipse(d, disc, WHITE, 1 * s);
@@ -75,27 +75,32 @@ void paint_button(QPainter& d, const Card& c, const std::string& name, double cx
         }
     }
     QColor colour = qcolor(c.pal.dim);
-    if (name == "pin" && c.st.pinned)
+    if (name == Button::pin && c.st.pinned)
         colour = qcolor(c.pal.accent);
-    if (name == "close" && hovered)
+    if (name == Button::close && hovered)
         colour = qcolor(c.pal.accent);
     const double lw = std::max(1.0, std::trunc(1.5 * c.st.u * s));
     auto P = [&c](double v) { return double(c.P(v)); };
-    if (name == "pin") {
+    switch (name) {
+    case Button::pin:
         fill_ellipse(d, {cx - P(4), cy - P(8), cx + P(4), cy}, colour);
         line(d, {cx, cy + P(1)}, {cx, cy + P(7)}, colour, lw);
-    } else if (name == "plus") {
+        break;
+    case Button::plus:
         line(d, {cx - P(5.5), cy}, {cx + P(5.5), cy}, colour, lw);
         line(d, {cx, cy - P(5.5)}, {cx, cy + P(5.5)}, colour, lw);
-    } else if (name == "menu") {
+        break;
+    case Button::menu:
         for (const double dy : {-5.0, 0.0, 5.0})
             fill_ellipse(d, {cx - P(1.3), cy + P(dy) - P(1.3), cx + P(1.3), cy + P(dy) + P(1.3)},
                          colour);
-    } else {
+        break;
+    case Button::close:
         line(d, {cx - P(4.5), cy - P(4.5)}, {cx + P(4.5), cy + P(4.5)}, colour, lw);
         line(d, {cx + P(4.5), cy - P(4.5)}, {cx - P(4.5), cy + P(4.5)}, colour, lw);
+        break;
     }
-    if (c.st.focus_control == name)
+    if (c.st.focus_control == control_of(name))
         outline_ellipse(d, {cx - rr, cy - rr, cx + rr, cy + rr}, qcolor(c.pal.fg),
                         int(std::max(1.0, std::trunc(1.5 * c.st.u * s))));
 }
@@ -103,13 +108,13 @@ void paint_button(QPainter& d, const Card& c, const std::string& name, double cx
 std::vector<CardButton> button_table(const Card& c) {
     std::vector<CardButton> table;
     int k = 0;
-    for (const char* name : {"close", "menu", "plus", "pin"})
+    for (const Button name : {Button::close, Button::menu, Button::plus, Button::pin})
         table.push_back({name, c.W - c.P(20) - k++ * c.P(28), c.P(23)});
     return table;
 }
 
 void paint_divider(QPainter& d, const Card& c) {
-    if (c.decor == "ink") {
+    if (c.decor == Decor::ink) {
         const std::vector<QPointF> wave{{double(c.P(18)), double(c.P(45))},
                                         {std::trunc(0.3 * c.W), double(c.P(43))},
                                         {std::trunc(0.55 * c.W), double(c.P(46))},
@@ -125,8 +130,8 @@ std::vector<CardSegment> segment_table(const Card& c) {
     const double seg_w = std::trunc(72 * c.st.u * s), gap = std::trunc(10 * c.st.u * s);
     const double sx = (c.W - (2 * seg_w + gap)) / 2;
     const double y0 = std::trunc(SEG_Y * c.st.u * s), y1 = std::trunc((SEG_Y + SEG_H) * c.st.u * s);
-    return {{"note", sx, y0, sx + seg_w, y1},
-            {"todo", sx + seg_w + gap, y0, sx + 2 * seg_w + gap, y1}};
+    return {{NoteMode::note, sx, y0, sx + seg_w, y1},
+            {NoteMode::todo, sx + seg_w + gap, y0, sx + 2 * seg_w + gap, y1}};
 }
 
 void paint_segments(QPainter& d, const Card& c, const std::vector<CardSegment>& segments) {
@@ -140,20 +145,20 @@ void paint_segments(QPainter& d, const Card& c, const std::vector<CardSegment>& 
         if (active) {
             fill_rounded_rect(d, box, radius, qcolor(c.pal.accent));
             label = qcolor(c.pal.accent_fg);
-        } else if (c.decor == "glass") {
+        } else if (c.decor == Decor::glass) {
             // (255, 255, 255, 90) filled, (255, 255, 255, 160) outlined: white once masked.
             fill_rounded_rect(d, box, radius, WHITE);
             outline_rounded_rect(d, box, radius, WHITE, 1 * s);
-        } else if (c.decor == "ink") {
+        } else if (c.decor == Decor::ink) {
             outline_rounded_rect(d, box, radius, qcolor(mix(c.pal.fg, c.pal.bg_top, 0.45)), 1 * s);
         } else {
             fill_rounded_rect(d, box, radius, qcolor(mix(c.pal.bg_top, c.pal.bg_bottom, 0.5)));
             outline_rounded_rect(d, box, radius, qcolor(mix(c.pal.line, "#FFFFFF", 0.5)), 1 * s);
         }
         txt_center(d, (seg.left + seg.right) / 2, (seg.top + seg.bottom) / 2,
-                   seg.mode == "note" ? QStringLiteral("便签") : QStringLiteral("待办"), font,
-                   label);
-        if (c.st.focus_control == seg.mode)
+                   seg.mode == NoteMode::note ? QStringLiteral("便签") : QStringLiteral("待办"),
+                   font, label);
+        if (c.st.focus_control == control_of(seg.mode))
             outline_rounded_rect(d, box, radius, qcolor(c.pal.fg),
                                  int(std::max(1.0, std::trunc(1.5 * c.st.u * s))));
     }
@@ -242,7 +247,7 @@ void paint_face(QImage& img, const Card& c, CardResult& out) {
 // the background's top, before anything is drawn over them.
 CardResult render_full(const Card& c, int top_rows = 0, QImage* top = nullptr) {
     CardResult out;
-    const bool glass = c.decor == "glass";
+    const bool glass = c.decor == Decor::glass;
     CardBackground bg = card_background(c.st, c.W, c.H, glass && dump_wanted());
     if (glass) {
         dump_backdrop(bg.tinted);
@@ -276,18 +281,20 @@ std::string card_key(const Card& c, int tw, int th) {
         key += '\0';
     };
     for (const std::string* part :
-         {&c.decor, &c.st.font_family, &c.st.mode, &c.pal.bg_top, &c.pal.bg_bottom, &c.pal.fg,
-          &c.pal.dim, &c.pal.accent, &c.pal.accent_fg, &c.pal.line, &c.pal.hover})
+         {&c.st.font_family, &c.pal.bg_top, &c.pal.bg_bottom, &c.pal.fg, &c.pal.dim, &c.pal.accent,
+          &c.pal.accent_fg, &c.pal.line, &c.pal.hover})
         add(*part);
     for (const int n : {c.st.style->header_px, c.W, c.H, tw, th})
         add(std::to_string(n));
+    key += char('0' + int(c.decor));
+    key += char('0' + int(c.st.mode));
     key.append(reinterpret_cast<const char*>(&c.st.u), sizeof c.st.u);
     // The backdrop by its identity, so a new capture misses.
-    const qint64 backdrop = c.decor == "glass" ? c.st.backdrop.cacheKey() : 0;
+    const qint64 backdrop = c.decor == Decor::glass ? c.st.backdrop.cacheKey() : 0;
     key.append(reinterpret_cast<const char*>(&backdrop), sizeof backdrop);
     key += c.st.pinned ? 'p' : '-';
     key += c.st.focus_ring ? 'f' : '-';
-    add(c.st.focus_control.value_or(""));
+    key += c.st.focus_control ? char('0' + int(*c.st.focus_control)) : '-';
     return key;
 }
 
@@ -297,7 +304,8 @@ struct Kept {
     std::string key;
     QImage top;   // the background's rows [0, band.rows), before the header was drawn; RGB888
     QImage small; // the last image shown, device pixel ratio set
-    std::string hover, date;
+    std::optional<Button> hover;
+    std::string date;
     std::optional<std::string> text_bg;
 };
 
@@ -348,7 +356,7 @@ CardResult render_card(const CardState& state) {
     }
     const std::lock_guard<std::mutex> hold(kept_lock());
     const std::string key = card_key(c, tw, th);
-    const std::string hover = st.hover_btn.value_or("");
+    const std::optional<Button> hover = st.hover_btn;
     auto& entries = kept();
     const auto it =
         std::find_if(entries.begin(), entries.end(), [&](const Kept& e) { return e.key == key; });

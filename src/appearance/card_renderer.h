@@ -1,5 +1,6 @@
 #pragma once
 // The card as a pure function of a small state: image plus the published geometry.
+#include "app/note_mode.h"
 #include "appearance/catalog.h"
 
 #include <QImage>
@@ -9,13 +10,44 @@
 
 namespace pindrel {
 
+// The header's buttons, in the order the card publishes them.
+enum class Button { close, menu, plus, pin };
+
+// The card's drawn controls the keyboard reaches, in the order they stand on the card:
+// the mode switch, then the buttons from the pin to the close button.
+enum class CardControl { note, todo, pin, plus, menu, close };
+
+constexpr CardControl control_of(NoteMode mode) {
+    switch (mode) {
+    case NoteMode::note:
+        return CardControl::note;
+    case NoteMode::todo:
+        return CardControl::todo;
+    }
+    return CardControl::note;
+}
+
+constexpr CardControl control_of(Button button) {
+    switch (button) {
+    case Button::close:
+        return CardControl::close;
+    case Button::menu:
+        return CardControl::menu;
+    case Button::plus:
+        return CardControl::plus;
+    case Button::pin:
+        return CardControl::pin;
+    }
+    return CardControl::close;
+}
+
 struct CardButton {
-    std::string name;   // "close", "menu", "plus", "pin"
+    Button name;
     int cx = 0, cy = 0; // centre, image pixels
 };
 
 struct CardSegment {
-    std::string mode;                                // "note", "todo"
+    NoteMode mode;
     double left = 0, top = 0, right = 0, bottom = 0; // image pixels
 };
 
@@ -26,12 +58,12 @@ struct CardState {
     const Palette* pal = nullptr;
     std::string font_family;
     double u = 1.0;
-    std::optional<std::string> hover_btn;
+    std::optional<Button> hover_btn;
     bool focus_ring = false;
-    // The drawn control the keyboard is on ("note", "todo" or a button's name): a ring
-    // marks it. None draws the card as it is without a keyboard.
-    std::optional<std::string> focus_control;
-    std::string mode = "note";
+    // The drawn control the keyboard is on: a ring marks it. None draws the card as it is
+    // without a keyboard.
+    std::optional<CardControl> focus_control;
+    NoteMode mode = NoteMode::note;
     bool pinned = true;
     std::string date_text; // "%m月%d日 %H:%M"
     QImage backdrop;       // glass: w x h, opaque, blurred and brightened; null: the fall-back

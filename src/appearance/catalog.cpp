@@ -16,7 +16,7 @@ std::vector<std::pair<std::string, Style>> make_styles() {
     s.emplace_back(
         "skeuo",
         Style{"便签纸",
-              "skeuo",
+              Decor::skeuo,
               "楷体",
               17,
               15,
@@ -34,7 +34,7 @@ std::vector<std::pair<std::string, Style>> make_styles() {
     s.emplace_back(
         "glass",
         Style{"液态玻璃",
-              "glass",
+              Decor::glass,
               "微软雅黑",
               16,
               14,
@@ -48,7 +48,7 @@ std::vector<std::pair<std::string, Style>> make_styles() {
     s.emplace_back(
         "ink",
         Style{"中式水墨",
-              "ink",
+              Decor::ink,
               "楷体",
               17,
               15,

@@ -11,6 +11,9 @@ inline constexpr std::string_view TRANSPARENT = "#010203"; // colour key of self
 inline constexpr int RADIUS = 16;                          // card corner radius, window pixels
 inline constexpr int SCALE = 3;                            // image pixels per window pixel
 
+// How a style draws its card: paper, frosted glass over the desktop, ink on rice paper.
+enum class Decor { skeuo, glass, ink };
+
 struct Palette {
     std::string name;
     std::string bg_top, bg_bottom, fg, dim, accent, accent_fg, line, row, row_done, entry, hover;
@@ -18,7 +21,7 @@ struct Palette {
 
 struct Style {
     std::string name;
-    std::string decor; // "skeuo", "glass" or "ink"
+    Decor decor;
     std::string font;
     int body_px;
     int header_px;

@@ -217,7 +217,7 @@ QAccessible::State MenuEntry::state() const {
     }
     // A sub-panel's entries are choices, one of them marked: each can carry the mark,
     // also while another one does.
-    if (it->type == "check" || it->marked() || (_sub >= 0 && it->cmd))
+    if (it->type == MenuKind::check || it->marked() || (_sub >= 0 && it->cmd))
         s.checkable = true;
     s.checked = it->marked();
     return s;

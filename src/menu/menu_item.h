@@ -7,17 +7,20 @@
 
 namespace pindrel {
 
+// A command, a command with a check mark, an entry opening a sub-panel, a separator.
+enum class MenuKind { cmd, check, sub, sep };
+
 struct MenuItem {
-    std::string type;            // "cmd", "check", "sub" or "sep"
-    std::string label;           // UTF-8; unused for "sep"
+    MenuKind type = MenuKind::cmd;
+    std::string label;           // UTF-8; unused for a separator
     std::function<void()> cmd;   // run after the menu has closed; may be empty
-    std::vector<MenuItem> items; // the sub-panel of a "sub"
+    std::vector<MenuItem> items; // the sub-panel of a sub entry
     bool on = false;
     bool mark = false;
 
     bool marked() const { return on || mark; }
-    bool is_sep() const { return type == "sep"; }
-    bool is_sub() const { return type == "sub"; }
+    bool is_sep() const { return type == MenuKind::sep; }
+    bool is_sub() const { return type == MenuKind::sub; }
 };
 
 } // namespace pindrel

@@ -92,7 +92,7 @@ void draw_column(QPainter& d, Items items, int hover, int left, int right, bool 
         const bool marked = it.marked();
         if (marked)
             _draw_check(d, left + 48, cy, 2, CHECK);
-        const QColor& colour = (!marked && it.type == "check") ? LABEL_OFF : LABEL;
+        const QColor& colour = (!marked && it.type == MenuKind::check) ? LABEL_OFF : LABEL;
         txt_left(d, left + 88, cy, QString::fromStdString(it.label), font, colour);
         if (arrows && it.is_sub())
             txt_center(d, right - 36, cy, QStringLiteral("›"), font, ARROW);

@@ -16,7 +16,7 @@ namespace pindrel {
 
 namespace {
 
-MenuItem entry(const char* type, std::string label, std::function<void()> cmd = {}) {
+MenuItem entry(MenuKind type, std::string label, std::function<void()> cmd = {}) {
     MenuItem item;
     item.type = type;
     item.label = std::move(label);
@@ -26,12 +26,12 @@ MenuItem entry(const char* type, std::string label, std::function<void()> cmd = 
 
 MenuItem separator() {
     MenuItem item;
-    item.type = "sep";
+    item.type = MenuKind::sep;
     return item;
 }
 
 MenuItem sub(std::string label, std::vector<MenuItem> items) {
-    MenuItem item = entry("sub", std::move(label));
+    MenuItem item = entry(MenuKind::sub, std::move(label));
     item.items = std::move(items);
     return item;
 }
@@ -48,7 +48,8 @@ std::function<void()> on_note(NoteWindow* note, void (*action)(NoteWindow&)) {
 std::vector<MenuItem> style_entries(App& app) {
     std::vector<MenuItem> out;
     for (const auto& [key, style] : STYLES()) {
-        MenuItem item = entry("cmd", style.name, [&app, key = key] { app.set_global_style(key); });
+        MenuItem item =
+            entry(MenuKind::cmd, style.name, [&app, key = key] { app.set_global_style(key); });
         item.mark = key == app.config.style;
         out.push_back(std::move(item));
     }
@@ -63,7 +64,7 @@ std::vector<MenuItem> palette_entries(App& app) {
         return out;
     for (const auto& [key, palette] : style->palettes) {
         MenuItem item =
-            entry("cmd", palette.name, [&app, key = key] { app.set_global_color(key); });
+            entry(MenuKind::cmd, palette.name, [&app, key = key] { app.set_global_color(key); });
         item.mark = key == app.config.color;
         out.push_back(std::move(item));
     }
@@ -78,7 +79,7 @@ std::vector<MenuItem> font_entries(App& app) {
         if (choice.family != "auto" &&
             !font_family_installed(QString::fromStdString(choice.family), app.font_families))
             continue;
-        MenuItem item = entry("cmd", choice.label,
+        MenuItem item = entry(MenuKind::cmd, choice.label,
                               [&app, family = choice.family] { app.set_global_font(family); });
         item.mark = choice.family == app.config.font;
         out.push_back(std::move(item));
@@ -95,23 +96,24 @@ std::vector<MenuItem> NoteWindow::_menu_items() {
 
     App& a = app;
     std::vector<MenuItem> items;
-    items.push_back(entry("cmd", "新建便条", [&a] { a.add_note(); }));
-    items.push_back(
-        entry("cmd", "便签 / 待办", on_note(this, [](NoteWindow& n) { n.switch_mode({}); })));
+    items.push_back(entry(MenuKind::cmd, "新建便条", [&a] { a.add_note(); }));
+    items.push_back(entry(MenuKind::cmd, "便签 / 待办",
+                          on_note(this, [](NoteWindow& n) { n.switch_mode({}); })));
     items.push_back(separator());
     items.push_back(sub("外观风格", std::move(styles)));
     items.push_back(sub("主题颜色", std::move(palettes)));
     items.push_back(sub("字体", std::move(fonts)));
     items.push_back(separator());
-    MenuItem pin = entry("check", "置顶显示", on_note(this, [](NoteWindow& n) { n.toggle_pin(); }));
+    MenuItem pin =
+        entry(MenuKind::check, "置顶显示", on_note(this, [](NoteWindow& n) { n.toggle_pin(); }));
     pin.on = record_bool(data, "pinned", true);
     items.push_back(std::move(pin));
-    MenuItem autostart =
-        entry("check", "开机自启", on_note(this, [](NoteWindow& n) { n.toggle_autostart(); }));
+    MenuItem autostart = entry(MenuKind::check, "开机自启",
+                               on_note(this, [](NoteWindow& n) { n.toggle_autostart(); }));
     autostart.on = app.config.autostart;
     items.push_back(std::move(autostart));
     items.push_back(separator());
-    items.push_back(entry("cmd", "退出应用", [&a] { a.quit_app(); }));
+    items.push_back(entry(MenuKind::cmd, "退出应用", [&a] { a.quit_app(); }));
     return items;
 }
 
@@ -137,7 +139,7 @@ void NoteWindow::_open_menu(QPoint anchor) {
 
 void NoteWindow::open_menu_at_button() {
     const auto button = std::find_if(_buttons.begin(), _buttons.end(),
-                                     [](const CardButton& b) { return b.name == "menu"; });
+                                     [](const CardButton& b) { return b.name == Button::menu; });
     if (button == _buttons.end()) {
         open_menu_at(nullptr);
         return;

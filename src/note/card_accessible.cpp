@@ -19,12 +19,27 @@
 
 namespace pindrel {
 
-const char* card_control_label(const char* name) {
-    static const std::map<std::string, const char*> labels = {
-        {"close", "关闭"}, {"menu", "菜单"}, {"plus", "新建便条"},
-        {"pin", "置顶"},   {"note", "便签"}, {"todo", "待办"}};
-    const auto it = labels.find(name);
-    return it == labels.end() ? "" : it->second;
+const char* card_control_label(CardControlId control) {
+    if (control.segment) {
+        switch (control.mode) {
+        case NoteMode::note:
+            return "便签";
+        case NoteMode::todo:
+            return "待办";
+        }
+        return "";
+    }
+    switch (control.button) {
+    case Button::close:
+        return "关闭";
+    case Button::menu:
+        return "菜单";
+    case Button::plus:
+        return "新建便条";
+    case Button::pin:
+        return "置顶";
+    }
+    return "";
 }
 
 namespace {
@@ -47,7 +62,7 @@ class CardAccessible;
 // One button or segment; it has no object of its own.
 class CardControl : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    CardControl(CardAccessible& card, std::string name) : _card(card), _name(std::move(name)) {}
+    CardControl(CardAccessible& card, CardControlId name) : _card(card), _name(name) {}
 
     bool isValid() const override;
     QObject* object() const override { return nullptr; }
@@ -71,13 +86,13 @@ public:
     void doAction(const QString& action) override;
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
-    const std::string& name() const { return _name; }
+    CardControlId name() const { return _name; }
 
 private:
-    bool is_segment() const { return _name == "note" || _name == "todo"; }
+    bool is_segment() const { return _name.segment; }
 
     CardAccessible& _card;
-    const std::string _name;
+    const CardControlId _name;
 };
 
 class CardAccessible : public QAccessibleWidget {
@@ -93,26 +108,26 @@ public:
     QWidget* surface() const { return widget(); }
 
     // The controls on the card now, in table order: the buttons, then the segments.
-    std::vector<std::string> controls() const {
-        std::vector<std::string> out;
+    std::vector<CardControlId> controls() const {
+        std::vector<CardControlId> out;
         if (const NoteWindow* n = note()) {
             for (const CardButton& b : n->_buttons)
-                out.push_back(b.name);
+                out.push_back({false, b.name});
             for (const CardSegment& s : n->_segments)
-                out.push_back(s.mode);
+                out.push_back({true, Button::close, s.mode});
         }
         return out;
     }
 
     int childCount() const override { return int(controls().size()); }
     QAccessibleInterface* child(int index) const override {
-        const std::vector<std::string> names = controls();
+        const std::vector<CardControlId> names = controls();
         if (index < 0 || index >= int(names.size()))
             return nullptr;
         return control(names[std::size_t(index)]);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        const std::vector<std::string> names = controls();
+        const std::vector<CardControlId> names = controls();
         for (std::size_t i = 0; i < names.size(); ++i)
             if (control(names[i]) == child)
                 return int(i);
@@ -126,17 +141,17 @@ public:
     }
 
     // A control's area in window pixels: a button's hit square, a segment's box.
-    QRectF area(const std::string& name) const {
+    QRectF area(CardControlId name) const {
         const NoteWindow* n = note();
         if (!n)
             return {};
         const double half = BUTTON_HALF * n->ui_scale();
         for (const CardButton& b : n->_buttons)
-            if (b.name == name)
+            if (!name.segment && b.name == name.button)
                 return QRectF(double(b.cx) / SCALE - half, double(b.cy) / SCALE - half, 2 * half,
                               2 * half);
         for (const CardSegment& s : n->_segments)
-            if (s.mode == name)
+            if (name.segment && s.mode == name.mode)
                 return QRectF(QPointF(s.left / SCALE, s.top / SCALE),
                               QPointF(s.right / SCALE, s.bottom / SCALE));
         return {};
@@ -145,21 +160,22 @@ public:
 private:
     // Each control keeps one interface for the life of the card: screen readers hold on
     // to it across renders, which replace the tables but not the controls.
-    CardControl* control(const std::string& name) const {
-        if (const auto it = _ids.find(name); it != _ids.end())
+    CardControl* control(CardControlId name) const {
+        if (const auto it = _ids.find(name.order()); it != _ids.end())
             return static_cast<CardControl*>(QAccessible::accessibleInterface(it->second));
         auto* made = new CardControl(*const_cast<CardAccessible*>(this), name);
-        _ids[name] = QAccessible::registerAccessibleInterface(made); // owned by the registry
+        _ids[name.order()] =
+            QAccessible::registerAccessibleInterface(made); // owned by the registry
         return made;
     }
 
-    mutable std::map<std::string, QAccessible::Id> _ids;
+    mutable std::map<int, QAccessible::Id> _ids;
 };
 
 bool CardControl::isValid() const {
     if (!_card.isValid())
         return false;
-    for (const std::string& n : _card.controls())
+    for (const CardControlId n : _card.controls())
         if (n == _name)
             return true;
     return false;
@@ -175,7 +191,7 @@ QAccessibleInterface* CardControl::parent() const {
 
 QString CardControl::text(QAccessible::Text t) const {
     if (t == QAccessible::Name)
-        return QString::fromUtf8(card_control_label(_name.c_str()));
+        return QString::fromUtf8(card_control_label(_name));
     return {};
 }
 
@@ -198,14 +214,14 @@ QAccessible::State CardControl::state() const {
         s.invisible = true;
     if (!n)
         return s;
-    if (n->_hover_btn == _name)
+    if (!is_segment() && n->_hover_btn == _name.button)
         s.hotTracked = true;
-    if (_name == "pin") {
+    if (is_segment()) {
+        s.checkable = true;
+        s.checked = mode_of(n->data) == _name.mode;
+    } else if (_name.button == Button::pin) {
         s.checkable = true;
         s.checked = record_bool(n->data, "pinned", true);
-    } else if (is_segment()) {
-        s.checkable = true;
-        s.checked = record_string(n->data, "mode", "note") == _name;
     }
     return s;
 }
@@ -222,16 +238,24 @@ void CardControl::doAction(const QString& action) {
         NoteWindow* w = note.data();
         if (!w)
             return;
-        if (name == "close")
+        if (name.segment) {
+            w->switch_mode(name.mode);
+            return;
+        }
+        switch (name.button) {
+        case Button::close:
             w->app.close_note(w);
-        else if (name == "menu")
+            break;
+        case Button::menu:
             w->open_menu_at(nullptr);
-        else if (name == "plus")
+            break;
+        case Button::plus:
             w->app.add_note();
-        else if (name == "pin")
+            break;
+        case Button::pin:
             w->toggle_pin();
-        else
-            w->switch_mode(name);
+            break;
+        }
     });
 }
 

@@ -17,13 +17,15 @@ namespace pindrel {
 namespace {
 
 // In the order they stand on the card, from the mode switch to the close button.
-constexpr std::array<const char*, 6> CONTROLS{"note", "todo", "pin", "plus", "menu", "close"};
+constexpr std::array<CardControl, 6> CONTROLS{CardControl::note, CardControl::todo,
+                                              CardControl::pin,  CardControl::plus,
+                                              CardControl::menu, CardControl::close};
 
 } // namespace
 
 bool NoteWindow::on_tab(bool forward) {
     std::vector<QWidget*> stops;
-    if (record_string(data, "mode", "note") == "todo")
+    if (mode_of(data) == NoteMode::todo)
         stops = {todo_entry, todo_canvas};
     else
         stops = {text};
@@ -59,30 +61,40 @@ bool NoteWindow::on_control_key(const QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // Closing destroys this window: nothing of it may be touched afterwards.
-        press_control(std::string(*_focus_control));
+        press_control(*_focus_control);
         return true;
     default:
         return false;
     }
 }
 
-void NoteWindow::press_control(const std::string& name) {
-    if (name == "close")
+void NoteWindow::press_control(CardControl control) {
+    switch (control) {
+    case CardControl::close:
         app.close_note(this);
-    else if (name == "menu")
+        break;
+    case CardControl::menu:
         open_menu_at_button();
-    else if (name == "plus")
+        break;
+    case CardControl::plus:
         app.add_note();
-    else if (name == "pin")
+        break;
+    case CardControl::pin:
         toggle_pin();
-    else if (name == "note" || name == "todo")
-        switch_mode(name);
+        break;
+    case CardControl::note:
+        switch_mode(NoteMode::note);
+        break;
+    case CardControl::todo:
+        switch_mode(NoteMode::todo);
+        break;
+    }
 }
 
-void NoteWindow::set_focus_control(std::optional<std::string> name) {
-    if (name == _focus_control)
+void NoteWindow::set_focus_control(std::optional<CardControl> control) {
+    if (control == _focus_control)
         return;
-    _focus_control = std::move(name);
+    _focus_control = control;
     _redraw(std::max(MIN_W, win->width()), std::max(MIN_H, win->height()));
 }
 

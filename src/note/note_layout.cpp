@@ -86,7 +86,7 @@ void NoteWindow::apply_theme(const std::string& new_style_key,
 }
 
 void NoteWindow::_apply_alpha() {
-    win->setWindowOpacity(style->decor == "glass" ? 0.8 : 1.0);
+    win->setWindowOpacity(style->decor == Decor::glass ? 0.8 : 1.0);
 }
 
 void NoteWindow::_style_body_editor() {
@@ -147,7 +147,7 @@ void NoteWindow::_redraw(int w, int h) {
     // The card is a pure function of its state: the same state shows the same image. Only
     // a glass card changes with what lies behind it.
     const CardState state = _card_state(w, h);
-    const bool glass = style->decor == "glass";
+    const bool glass = style->decor == Decor::glass;
     if (glass)
         _backdrop_for(w, h); // a note that moved reads the screen at its new place
     if (_shown_state && same_card(*_shown_state, state) &&
@@ -187,7 +187,7 @@ CardState NoteWindow::card_state_of(const App& app, const Json& record, const St
     state.pal = &pal;
     state.font_family = font_family_for(app, style);
     state.u = ui_scale_for(size.width());
-    state.mode = record_string(record, "mode", "note");
+    state.mode = mode_of(record);
     state.pinned = record_bool(record, "pinned", true);
     state.date_text = app.now().toString(QStringLiteral("MM月dd日 HH:mm")).toStdString();
     return state;
@@ -196,7 +196,7 @@ CardState NoteWindow::card_state_of(const App& app, const Json& record, const St
 std::optional<CardState> NoteWindow::first_card(const App& app, long long id, const Json& record) {
     const NoteLook look = look_of(app, record);
     // A glass card shows what its window will cover, unknown before the window is there.
-    if (look.style->decor == "glass")
+    if (look.style->decor == Decor::glass)
         return std::nullopt;
     // The size and place the window will open at, so that a stored size beyond the screen
     // is drawn no larger than the window.
@@ -221,7 +221,7 @@ NoteWindow::NoteLook NoteWindow::look_of(const App& app, const Json& record) {
 
 QImage NoteWindow::_render_card(int w, int h) {
     CardState state = _card_state(w, h);
-    const bool glass = style->decor == "glass";
+    const bool glass = style->decor == Decor::glass;
     if (glass)
         state.backdrop = _backdrop_for(w, h);
 
@@ -245,7 +245,7 @@ QImage NoteWindow::_render_card(int w, int h) {
 
 void NoteWindow::_place_body(int w, int h) {
     const QRect body(22, BODY_Y + 6, std::max(60, w - 44), std::max(60, h - BODY_Y - 30));
-    if (record_string(data, "mode", "note") == "note") {
+    if (mode_of(data) == NoteMode::note) {
         todo_wrap->hide();
         text->setGeometry(body);
         _style_body_editor();

@@ -21,7 +21,7 @@ QPoint screen_pos(const QMouseEvent* event) {
 
 } // namespace
 
-std::optional<std::string> NoteWindow::_hit_button(const QMouseEvent* event) const {
+std::optional<Button> NoteWindow::_hit_button(const QMouseEvent* event) const {
     return hit_button(_buttons, event->position(), ui_scale());
 }
 
@@ -38,7 +38,7 @@ void NoteWindow::on_motion(QMouseEvent* event) {
         canvas->setCursor(shape);
 }
 
-void NoteWindow::set_hover(const std::optional<std::string>& button) {
+void NoteWindow::set_hover(std::optional<Button> button) {
     if (button == _hover_btn)
         return;
     _hover_btn = button;
@@ -51,13 +51,13 @@ void NoteWindow::on_click(QMouseEvent* event) {
     switch (target.kind) {
     case PressTarget::button:
         // Closing destroys this window: nothing of it may be touched afterwards.
-        if (target.name == "menu")
+        if (target.pressed == Button::menu)
             open_menu_at(event);
         else
-            press_control(target.name);
+            press_control(control_of(target.pressed));
         return;
     case PressTarget::segment:
-        switch_mode(target.name);
+        switch_mode(target.mode);
         return;
     case PressTarget::move:
         _drag = screen_pos(event) - win->pos();
@@ -86,7 +86,7 @@ void NoteWindow::on_drag(QMouseEvent* event) {
                             QSize(MIN_W, MIN_H)));
         if (win->pos() != corner)
             win->move(corner);
-        if (style->decor != "glass")
+        if (style->decor != Decor::glass)
             _schedule_relayout();
     }
     if (_drag || _resize)
@@ -128,9 +128,10 @@ void NoteWindow::_do_relayout() {
     _layout();
 }
 
-void NoteWindow::switch_mode(const std::optional<std::string>& mode) {
-    const std::string current = record_string(data, "mode", "note");
-    data["mode"] = mode ? *mode : (current == "note" ? "todo" : "note");
+void NoteWindow::switch_mode(std::optional<NoteMode> mode) {
+    const NoteMode to =
+        mode ? *mode : (mode_of(data) == NoteMode::note ? NoteMode::todo : NoteMode::note);
+    data["mode"] = std::string(mode_name(to));
     save();
     _layout();
 }

@@ -107,12 +107,12 @@ public:
     void on_drag(QMouseEvent* event);
     void on_release(QMouseEvent* event);
     void on_motion(QMouseEvent* event);
-    void set_hover(const std::optional<std::string>& button);
-    std::optional<std::string> _hit_button(const QMouseEvent* event) const;
+    void set_hover(std::optional<Button> button);
+    std::optional<Button> _hit_button(const QMouseEvent* event) const;
     bool _hit_resize(const QMouseEvent* event) const;
     void _schedule_relayout();
     void _do_relayout();
-    void switch_mode(const std::optional<std::string>& mode);
+    void switch_mode(std::optional<NoteMode> mode);
     void toggle_pin();
     void open_menu_at(QMouseEvent* event);
     // Opens the note menu as a press on the card's menu button does.
@@ -127,8 +127,8 @@ public:
     // and the card's drawn controls; Space or Return presses a focused control.
     bool on_tab(bool forward);
     bool on_control_key(const QKeyEvent* event);
-    void press_control(const std::string& name);
-    void set_focus_control(std::optional<std::string> name);
+    void press_control(CardControl control);
+    void set_focus_control(std::optional<CardControl> control);
 
     // Focus ring and the to-do input line.
     void set_focus(bool on);
@@ -146,9 +146,9 @@ public:
     const Palette* pal = nullptr;
     std::string text_bg;
     bool focus_ring = false;
-    std::optional<std::string> _hover_btn;
-    // The drawn control the keyboard is on: "note", "todo", "pin", "plus", "menu", "close".
-    std::optional<std::string> _focus_control;
+    std::optional<Button> _hover_btn;
+    // The drawn control the keyboard is on.
+    std::optional<CardControl> _focus_control;
     std::optional<QPoint> _drag;
     std::optional<ResizeStart> _resize;
     std::vector<CardButton> _buttons;   // close, menu, plus, pin; image pixels

@@ -14,8 +14,7 @@ double window_px(double image_px) {
 
 } // namespace
 
-std::optional<std::string> hit_button(const std::vector<CardButton>& buttons, QPointF pos,
-                                      double u) {
+std::optional<Button> hit_button(const std::vector<CardButton>& buttons, QPointF pos, double u) {
     const double half = BUTTON_HALF * u;
     for (const CardButton& b : buttons)
         if (std::abs(pos.x() - window_px(b.cx)) <= half &&
@@ -24,7 +23,7 @@ std::optional<std::string> hit_button(const std::vector<CardButton>& buttons, QP
     return std::nullopt;
 }
 
-std::optional<std::string> hit_segment(const std::vector<CardSegment>& segments, QPointF pos) {
+std::optional<NoteMode> hit_segment(const std::vector<CardSegment>& segments, QPointF pos) {
     for (const CardSegment& s : segments)
         if (window_px(s.left) <= pos.x() && pos.x() <= window_px(s.right) &&
             window_px(s.top) <= pos.y() && pos.y() <= window_px(s.bottom))
@@ -40,16 +39,16 @@ PressTarget press_target(const std::vector<CardButton>& buttons,
                          const std::vector<CardSegment>& segments, QPointF pos, double u,
                          QSize window, int header_h) {
     if (pos.x() < 0 || pos.y() < 0)
-        return {PressTarget::ignored, {}};
-    if (auto name = hit_button(buttons, pos, u))
-        return {PressTarget::button, std::move(*name)};
-    if (auto mode = hit_segment(segments, pos))
-        return {PressTarget::segment, std::move(*mode)};
+        return {PressTarget::ignored};
+    if (const auto name = hit_button(buttons, pos, u))
+        return {PressTarget::button, *name};
+    if (const auto mode = hit_segment(segments, pos))
+        return {PressTarget::segment, Button::close, *mode};
     if (pos.y() < header_h)
-        return {PressTarget::move, {}};
+        return {PressTarget::move};
     if (hit_resize(pos, window))
-        return {PressTarget::resize, {}};
-    return {PressTarget::nothing, {}};
+        return {PressTarget::resize};
+    return {PressTarget::nothing};
 }
 
 Qt::CursorShape cursor_at(QPointF pos, bool on_button, QSize window, int header_h) {

@@ -18,10 +18,9 @@ inline constexpr double BUTTON_HALF = 13.0; // half the side of a button's hit s
 inline constexpr int RESIZE_ZONE = 26;      // side of the resize square in the bottom-right corner
 
 // The first button, in table order, whose hit square (13 x u each side) holds `pos`.
-std::optional<std::string> hit_button(const std::vector<CardButton>& buttons, QPointF pos,
-                                      double u);
+std::optional<Button> hit_button(const std::vector<CardButton>& buttons, QPointF pos, double u);
 // The first segment whose box, edges included, holds `pos`.
-std::optional<std::string> hit_segment(const std::vector<CardSegment>& segments, QPointF pos);
+std::optional<NoteMode> hit_segment(const std::vector<CardSegment>& segments, QPointF pos);
 // Whether `pos` lies in the resize square of a window of size `window`.
 bool hit_resize(QPointF pos, QSize window);
 
@@ -29,7 +28,8 @@ bool hit_resize(QPointF pos, QSize window);
 struct PressTarget {
     enum Kind { ignored, button, segment, move, resize, nothing };
     Kind kind = nothing;
-    std::string name; // the button or the segment's mode
+    Button pressed = Button::close; // the button hit, for `button`
+    NoteMode mode = NoteMode::note; // the segment's mode, for `segment`
 };
 PressTarget press_target(const std::vector<CardButton>& buttons,
                          const std::vector<CardSegment>& segments, QPointF pos, double u,

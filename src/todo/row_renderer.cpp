@@ -87,8 +87,8 @@ BoxColours box_colours(const RowState& s) {
     return {s.done    ? pal.row_done
             : s.hover ? mix(pal.row, pal.bg_top, 0.45)
                       : pal.row,
-            s.decor == "glass" ? mix(pal.bg_bottom, "#FFFFFF", 0.85)
-                               : mix(pal.line, "#FFFFFF", 0.55)};
+            s.decor == Decor::glass ? mix(pal.bg_bottom, "#FFFFFF", 0.85)
+                                    : mix(pal.line, "#FFFFFF", 0.55)};
 }
 
 // The rounded box alone, W x H, transparent around it.

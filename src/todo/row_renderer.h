@@ -21,7 +21,7 @@ struct RowState {
     int w = 296; // window pixels
     bool hover = false;
     const Palette* pal = nullptr;
-    std::string decor = "skeuo";
+    Decor decor = Decor::skeuo;
     std::string font_family;
     double u = 1.0;
     int row_px = 16;

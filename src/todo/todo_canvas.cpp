@@ -259,7 +259,7 @@ std::optional<TodoCanvas::RowSlot> TodoCanvas::_todo_at(QPoint pos) const {
     return std::nullopt;
 }
 
-std::optional<std::string> TodoCanvas::_hit(QPoint pos, const RowSlot& row) const {
+std::optional<HitZone> TodoCanvas::_hit(QPoint pos, const RowSlot& row) const {
     const double u = _note.ui_scale();
     const double x = pos.x();
     const double y = pos.y() + view_top();
@@ -267,11 +267,11 @@ std::optional<std::string> TodoCanvas::_hit(QPoint pos, const RowSlot& row) cons
     const double w = viewport()->width();
     const bool on_line = std::abs(y - cy) <= 12 * u;
     if (std::abs(x - 26 * u) <= 12 * u && on_line)
-        return "check";
+        return HitZone::check;
     if (std::abs(x - (w - 26 * u)) <= 12 * u && on_line)
-        return "del";
+        return HitZone::del;
     if (8 <= x && x <= w - 8 && row.y <= y && y <= row.y + ROW_H)
-        return "text";
+        return HitZone::text;
     return std::nullopt;
 }
 
@@ -279,18 +279,25 @@ void TodoCanvas::on_motion(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     const std::optional<RowSlot> row = _todo_at(pos);
     std::optional<RowKey> key;
-    std::optional<std::string> zone;
+    std::optional<HitZone> zone;
     if (row) {
         key = row->key;
         zone = _hit(pos, *row);
     }
     set_hover(key);
-    if (zone == "check" || zone == "del")
-        viewport()->setCursor(Qt::PointingHandCursor);
-    else if (zone == "text")
-        viewport()->setCursor(Qt::IBeamCursor);
-    else
-        viewport()->setCursor(Qt::ArrowCursor);
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (zone) {
+        switch (*zone) {
+        case HitZone::check:
+        case HitZone::del:
+            shape = Qt::PointingHandCursor;
+            break;
+        case HitZone::text:
+            shape = Qt::IBeamCursor;
+            break;
+        }
+    }
+    viewport()->setCursor(shape);
 }
 
 void TodoCanvas::set_hover(std::optional<RowKey> key) {
@@ -418,30 +425,37 @@ void TodoCanvas::on_click(QMouseEvent* event) {
     if (!row)
         return;
     const RowKey key = row->key;
-    const std::optional<std::string> zone = _hit(pos, *row);
-    if (zone == "check") {
+    const std::optional<HitZone> zone = _hit(pos, *row);
+    if (!zone)
+        return;
+    switch (*zone) {
+    case HitZone::check: {
         Json* todo = item(key);
         if (!todo)
             return;
         (*todo)["done"] = !record_bool(*todo, "done", false);
         _note.save();
         redraw();
-    } else if (zone == "del") {
+        break;
+    }
+    case HitZone::del:
         // An editor over the removed item has nothing left to edit: it goes unsaved.
         if (_editor && _editor_key == key)
             _close_editor();
         _remove(key);
         _note.save();
         redraw();
-    } else if (zone == "text") {
+        break;
+    case HitZone::text:
         start_edit(key);
+        break;
     }
 }
 
 void TodoCanvas::on_double_click(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     const std::optional<RowSlot> row = _todo_at(pos);
-    if (row && _hit(pos, *row) == "text")
+    if (row && _hit(pos, *row) == HitZone::text)
         start_edit(row->key);
 }
 

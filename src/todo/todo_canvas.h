@@ -28,6 +28,9 @@ namespace pindrel {
 class InlineEditor;
 class NoteWindow;
 
+// Where a press or hover on a row lands.
+enum class HitZone { check, del, text };
+
 class TodoCanvas : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -73,8 +76,8 @@ public:
     void _apply_scroll();
     // The row under a point of the viewport, or nothing.
     std::optional<RowSlot> _todo_at(QPoint pos) const;
-    // "check", "del", "text", or nothing.
-    std::optional<std::string> _hit(QPoint pos, const RowSlot& row) const;
+    // The check box, the delete glyph, the text, or nothing.
+    std::optional<HitZone> _hit(QPoint pos, const RowSlot& row) const;
 
     void on_motion(QMouseEvent* event);
     void set_hover(std::optional<RowKey> key);

@@ -38,9 +38,9 @@ TEST(CardAhead, HandsOverTheCardOfItsOwnStateOnly) {
             {"date", [](CardState& s) { s.date_text = "12月31日 23:59"; }},
             {"width", [](CardState& s) { s.w += 1; }},
             {"density", [](CardState& s) { s.dpr = 2.0; }},
-            {"mode", [](CardState& s) { s.mode = "todo"; }},
+            {"mode", [](CardState& s) { s.mode = NoteMode::todo; }},
             {"pin", [](CardState& s) { s.pinned = !s.pinned; }},
-            {"hover", [](CardState& s) { s.hover_btn = "close"; }},
+            {"hover", [](CardState& s) { s.hover_btn = Button::close; }},
             {"font", [](CardState& s) { s.font_family = "宋体"; }},
         };
         for (const Change& change : changes) {
@@ -58,12 +58,12 @@ TEST(CardAhead, CardsDrawnAtOnceOnSeveralThreadsMatchOneAfterAnother) {
     std::vector<CardState> states;
     for (const char* style : {"skeuo", "ink"})
         for (const int w : {340, 420})
-            for (const char* hover : {"", "menu"}) {
+            for (const std::optional<Button> hover :
+                 {std::optional<Button>(), std::optional(Button::menu)}) {
                 CardState st = card_state(style, "", w, 380);
-                if (*hover)
-                    st.hover_btn = hover;
+                st.hover_btn = hover;
                 // Half of them skip the kept cards and so draw truly side by side.
-                st.reuse_background = *hover != 0;
+                st.reuse_background = hover.has_value();
                 states.push_back(st);
             }
     std::vector<QImage> alone;

@@ -23,13 +23,13 @@ TEST(CardCache, ReusedBackgroundShowsTheSameCard) {
         st.backdrop = filled(340, 380, QColor(90, 60, 30));
         // Fill the cache with a hovered, focused card, then change everything the
         // header draws: nothing of the first card may stay behind.
-        st.hover_btn = "close";
+        st.hover_btn = Button::close;
         st.focus_ring = true;
         render_card(st);
         render_card(st);
-        st.hover_btn = "menu";
+        st.hover_btn = Button::menu;
         st.focus_ring = false;
-        st.mode = "todo";
+        st.mode = NoteMode::todo;
         st.pinned = false;
         st.date_text = "12月31日 23:59";
         const CardResult cached = render_card(st);
@@ -75,20 +75,22 @@ TEST(CardCache, RowsRedoneAfterEachChangeMatchAWholeRender) {
         st.backdrop = filled(c.w, c.h, QColor(90, 60, 30));
         const std::vector<std::function<void(CardState&)>> steps = {
             [](CardState&) {},
-            [](CardState& s) { s.hover_btn = "close"; },
-            [](CardState& s) { s.hover_btn = "pin"; },
+            [](CardState& s) { s.hover_btn = Button::close; },
+            [](CardState& s) { s.hover_btn = Button::pin; },
             [](CardState&) {}, // nothing changed at all
             [](CardState& s) { s.hover_btn.reset(); },
             [](CardState& s) { s.focus_ring = true; },
-            [](CardState& s) { s.hover_btn = "menu"; }, // a hover right after a focus change
-            [](CardState& s) { s.focus_ring = false; }, // back to a card kept with no hover
-            [](CardState& s) { s.mode = "todo"; },
+            [](CardState& s) { s.hover_btn = Button::menu; }, // a hover right after a focus change
+            [](CardState& s) { s.focus_ring = false; },       // back to a card kept with no hover
+            [](CardState& s) { s.mode = NoteMode::todo; },
             [](CardState& s) { s.date_text = "01月02日 03:04"; },
             [](CardState& s) {
                 s.date_text = "11月12日 13:14";
-                s.hover_btn = "plus";
+                s.hover_btn = Button::plus;
             },
-            [](CardState& s) { s.mode = "note"; }, // a kept card with another hover and date
+            [](CardState& s) {
+                s.mode = NoteMode::note;
+            }, // a kept card with another hover and date
         };
         int i = 0;
         for (const auto& step : steps) {

@@ -12,7 +12,7 @@ namespace {
 constexpr int W = 1020, H = 1140;
 
 QImage full(CardState st) {
-    if (st.style->decor == "glass") {
+    if (st.style->decor == Decor::glass) {
         st.backdrop = QImage(st.w, st.h, QImage::Format_ARGB32_Premultiplied);
         st.backdrop.fill(QColor(100, 150, 200));
     }
@@ -53,20 +53,21 @@ TEST(CardButtons, HoverDiscAndGlyphColours) {
     for (int cx : {960, 876, 792, 708})
         EXPECT_NE(rgb_at(idle, cx + 25, 69), hover) << cx;
 
-    st.hover_btn = "close";
+    st.hover_btn = Button::close;
     const QImage close = full(st);
     EXPECT_EQ(rgb_at(close, 960, 69), accent);
     EXPECT_EQ(rgb_at(close, 985, 69), hover);
     EXPECT_NE(rgb_at(close, 901, 69), hover);
 
     // Only the close glyph changes colour; the others just get the disc.
-    for (auto [name, cx] : {std::pair{"menu", 876}, {"plus", 792}, {"pin", 708}}) {
+    for (auto [name, cx] :
+         {std::pair{Button::menu, 876}, {Button::plus, 792}, {Button::pin, 708}}) {
         st.hover_btn = name;
         const QImage img = full(st);
-        EXPECT_EQ(rgb_at(img, cx + 25, 69), hover) << name;
-        EXPECT_EQ(rgb_at(img, 960, 69), dim) << name;
-        if (std::string(name) != "pin") {
-            EXPECT_EQ(rgb_at(img, cx, 69), dim) << name;
+        EXPECT_EQ(rgb_at(img, cx + 25, 69), hover) << cx;
+        EXPECT_EQ(rgb_at(img, 960, 69), dim) << cx;
+        if (name != Button::pin) {
+            EXPECT_EQ(rgb_at(img, cx, 69), dim) << cx;
         }
     }
     EXPECT_EQ(rgb_at(full(st), 708, 57), accent); // hovered pin keeps its colour
@@ -105,16 +106,16 @@ TEST(CardDivider, StraightOrWavering) {
 TEST(CardSegments, ActiveAndIdleLooks) {
     struct Case {
         const char* style;
-        const char* mode;
+        NoteMode mode;
     };
-    for (const Case& c : {Case{"skeuo", "note"}, Case{"skeuo", "todo"}, Case{"glass", "note"},
-                          Case{"ink", "todo"}}) {
-        SCOPED_TRACE(testing::Message() << c.style << " " << c.mode);
+    for (const Case& c : {Case{"skeuo", NoteMode::note}, Case{"skeuo", NoteMode::todo},
+                          Case{"glass", NoteMode::note}, Case{"ink", NoteMode::todo}}) {
+        SCOPED_TRACE(testing::Message() << c.style << " " << mode_name(c.mode));
         CardState st = card_state(c.style, "");
         st.mode = c.mode;
         const Palette& pal = *st.pal;
         const QImage img = full(st);
-        const bool note_active = std::string(c.mode) == "note";
+        const bool note_active = c.mode == NoteMode::note;
         const QPoint active = note_active ? QPoint(324, 160) : QPoint(570, 160);
         const QPoint idle = note_active ? QPoint(570, 160) : QPoint(324, 160);
         const QRect active_box = note_active ? QRect(279, 150, 217, 79) : QRect(525, 150, 217, 79);
@@ -127,13 +128,13 @@ TEST(CardSegments, ActiveAndIdleLooks) {
         EXPECT_EQ(rgb_at(img, active_box.left() + 2, 189), hex(pal.accent));
         EXPECT_NE(rgb_at(img, active_box.left() + 2, 155), hex(pal.accent));
 
-        const std::string decor = st.style->decor;
+        const Decor decor = st.style->decor;
         const QColor idle_px = rgb_at(img, idle.x(), idle.y());
         const QColor idle_top = rgb_at(img, idle.x(), 151);
-        if (decor == "glass") {
+        if (decor == Decor::glass) {
             EXPECT_EQ(idle_px, QColor(255, 255, 255));
             EXPECT_EQ(idle_top, QColor(255, 255, 255));
-        } else if (decor == "ink") {
+        } else if (decor == Decor::ink) {
             EXPECT_EQ(idle_top, hex(mix(pal.fg, pal.bg_top, 0.45)));
             EXPECT_NE(idle_px, hex(mix(pal.fg, pal.bg_top, 0.45)));
             EXPECT_NE(idle_px, hex(pal.accent));

@@ -29,17 +29,17 @@ TEST_P(CardGeometry, ButtonsAndSegmentsInImagePixels) {
         const CardResult card = render_card(st);
 
         ASSERT_EQ(card.buttons.size(), 4u);
-        const char* names[] = {"close", "menu", "plus", "pin"};
+        const Button names[] = {Button::close, Button::menu, Button::plus, Button::pin};
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(card.buttons[i].name, names[i]);
-            EXPECT_EQ(card.buttons[i].cx, g.button_cx[i]) << names[i];
-            EXPECT_EQ(card.buttons[i].cy, g.button_cy) << names[i];
+            EXPECT_EQ(card.buttons[i].cx, g.button_cx[i]) << i;
+            EXPECT_EQ(card.buttons[i].cy, g.button_cy) << i;
         }
         ASSERT_EQ(card.segments.size(), 2u);
         const CardSegment& note = card.segments[0];
         const CardSegment& todo = card.segments[1];
-        EXPECT_EQ(note.mode, "note");
-        EXPECT_EQ(todo.mode, "todo");
+        EXPECT_EQ(note.mode, NoteMode::note);
+        EXPECT_EQ(todo.mode, NoteMode::todo);
         EXPECT_DOUBLE_EQ(note.left, g.note[0]);
         EXPECT_DOUBLE_EQ(note.top, g.note[1]);
         EXPECT_DOUBLE_EQ(note.right, g.note[2]);

@@ -175,7 +175,7 @@ TEST(MenuCore, PressesCloseFirstAndRunOnlyChosenActions) {
 
 TEST(MenuCore, SubPanelEntriesWithoutActionsIgnorePresses) {
     std::vector<MenuItem> items = {test::sub(
-        "s", {test::entry("cmd", "inert", nullptr), test::sub("nested", {}), test::sep()})};
+        "s", {test::entry(MenuKind::cmd, "inert", nullptr), test::sub("nested", {}), test::sep()})};
     FakeMenu m(std::move(items));
     m.on_motion(100, 20);
     ASSERT_EQ(m.sub_idx(), 0);
@@ -191,7 +191,7 @@ TEST(MenuCore, EmptyAndTallSubPanels) {
     std::vector<std::string> log;
     std::vector<MenuItem> items = test::note_menu(&log);
     items[3].items.clear();
-    items[4].items.assign(12, test::entry("cmd", "tall", &log));
+    items[4].items.assign(12, test::entry(MenuKind::cmd, "tall", &log));
     {
         FakeMenu m(items);
         m.on_motion(100, 100);

@@ -57,7 +57,7 @@ TEST(MenuGeometry, SubPanelHeights) {
     // The window: the main height unless the sub-panel with its extra margins is taller.
     EXPECT_EQ(window_height(334, true, 304), 334);
     EXPECT_EQ(window_height(334, true, 0), 334); // an empty sub-panel
-    std::vector<MenuItem> twelve(12, test::entry("cmd", "x", nullptr));
+    std::vector<MenuItem> twelve(12, test::entry(MenuKind::cmd, "x", nullptr));
     EXPECT_EQ(_sub_height(twelve), 12 * 36 + 16);
     EXPECT_EQ(window_height(334, true, _sub_height(twelve)), 12 * 36 + 32);
     EXPECT_EQ(window_height(334, false, 448), 334);

@@ -7,31 +7,31 @@
 
 namespace pindrel::test {
 
-inline MenuItem entry(std::string type, std::string label, std::vector<std::string>* log,
+inline MenuItem entry(MenuKind type, std::string label, std::vector<std::string>* log,
                       bool on = false) {
     MenuItem it;
-    it.type = std::move(type);
+    it.type = type;
     it.label = std::move(label);
     it.on = on;
-    if (log && (it.type == "cmd" || it.type == "check"))
+    if (log && (it.type == MenuKind::cmd || it.type == MenuKind::check))
         it.cmd = [log, l = it.label] { log->push_back(l); };
     return it;
 }
 
 inline MenuItem sep() {
     MenuItem it;
-    it.type = "sep";
+    it.type = MenuKind::sep;
     return it;
 }
 
 inline MenuItem marked_cmd(std::string label, std::vector<std::string>* log, bool mark) {
-    MenuItem it = entry("cmd", std::move(label), log);
+    MenuItem it = entry(MenuKind::cmd, std::move(label), log);
     it.mark = mark;
     return it;
 }
 
 inline MenuItem sub(std::string label, std::vector<MenuItem> items) {
-    MenuItem it = entry("sub", std::move(label), nullptr);
+    MenuItem it = entry(MenuKind::sub, std::move(label), nullptr);
     it.items = std::move(items);
     return it;
 }
@@ -48,8 +48,8 @@ inline std::vector<MenuItem> font_entries(std::vector<std::string>* log) {
 // 8 244-280, 9 sep, 10 290-326.
 inline std::vector<MenuItem> note_menu(std::vector<std::string>* log) {
     return {
-        entry("cmd", "新建便条", log),
-        entry("cmd", "便签 / 待办", log),
+        entry(MenuKind::cmd, "新建便条", log),
+        entry(MenuKind::cmd, "便签 / 待办", log),
         sep(),
         sub("外观风格", {marked_cmd("便签纸", log, true), marked_cmd("液态玻璃", log, false),
                          marked_cmd("中式水墨", log, false)}),
@@ -57,10 +57,10 @@ inline std::vector<MenuItem> note_menu(std::vector<std::string>* log) {
                          marked_cmd("抹茶绿", log, false), marked_cmd("天空蓝", log, false)}),
         sub("字体", font_entries(log)),
         sep(),
-        entry("check", "置顶显示", log, true),
-        entry("check", "开机自启", log, false),
+        entry(MenuKind::check, "置顶显示", log, true),
+        entry(MenuKind::check, "开机自启", log, false),
         sep(),
-        entry("cmd", "退出应用", log),
+        entry(MenuKind::cmd, "退出应用", log),
     };
 }
 

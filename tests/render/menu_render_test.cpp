@@ -176,7 +176,8 @@ TEST(MenuRender, SubPanelEntriesShiftByTheMainColumn) {
     EXPECT_GT(count(img, CHECK, 440 + 44, 16 + 36 - 10, 440 + 70, 16 + 36 + 16), 20);
     EXPECT_EQ(count(img, CHECK, 440 + 44, 16 + 72 + 36 - 10, 440 + 70, 16 + 72 + 36 + 16), 0);
     // A separator inside a sub-panel ends at W - 36.
-    std::vector<MenuItem> items = {test::sub("s", {test::entry("cmd", "a", nullptr), test::sep()})};
+    std::vector<MenuItem> items = {
+        test::sub("s", {test::entry(MenuKind::cmd, "a", nullptr), test::sep()})};
     MenuView v;
     v.items = items;
     v.hover = 0;

@@ -11,16 +11,28 @@ constexpr int HEADER_H = 40;
 const QSize DEFAULT_SIZE(340, 380);
 
 // What a 340 x 380 card publishes (image pixels).
-const std::vector<CardButton> BUTTONS = {
-    {"close", 960, 69}, {"menu", 876, 69}, {"plus", 792, 69}, {"pin", 708, 69}};
-const std::vector<CardSegment> SEGMENTS = {{"note", 279, 150, 495, 228},
-                                           {"todo", 525, 150, 741, 228}};
+const std::vector<CardButton> BUTTONS = {{Button::close, 960, 69},
+                                         {Button::menu, 876, 69},
+                                         {Button::plus, 792, 69},
+                                         {Button::pin, 708, 69}};
+const std::vector<CardSegment> SEGMENTS = {{NoteMode::note, 279, 150, 495, 228},
+                                           {NoteMode::todo, 525, 150, 741, 228}};
 
 struct PressCase {
     QPointF pos;
     PressTarget::Kind kind;
     const char* name;
 };
+
+// The button or segment a press hit, by its stored name; "" for the other kinds.
+std::string target_name(const PressTarget& t) {
+    static const char* buttons[] = {"close", "menu", "plus", "pin"};
+    if (t.kind == PressTarget::button)
+        return buttons[int(t.pressed)];
+    if (t.kind == PressTarget::segment)
+        return std::string(mode_name(t.mode));
+    return "";
+}
 
 const char* kind_name(PressTarget::Kind k) {
     static const char* names[] = {"ignored", "button", "segment", "move", "resize", "nothing"};
@@ -60,19 +72,19 @@ TEST(PressTarget, DefaultCardAtItsBoundaries) {
     for (const PressCase& c : cases) {
         const PressTarget t = press_target(BUTTONS, SEGMENTS, c.pos, 1.0, DEFAULT_SIZE, HEADER_H);
         EXPECT_STREQ(kind_name(t.kind), kind_name(c.kind)) << c.pos.x() << "," << c.pos.y();
-        EXPECT_EQ(t.name, c.name) << c.pos.x() << "," << c.pos.y();
+        EXPECT_EQ(target_name(t), c.name) << c.pos.x() << "," << c.pos.y();
     }
 }
 
 TEST(PressTarget, ButtonsWinOverTheBandAndReachBelowItAtTheLargestScale) {
     // At u = 1.4 (476 wide) the close centre is (455, 32) and its half-size 18.2.
-    const std::vector<CardButton> big = {{"close", 1365, 96}};
+    const std::vector<CardButton> big = {{Button::close, 1365, 96}};
     const QSize size(476, 500);
     const PressTarget in_band = press_target(big, {}, {455, 20}, 1.4, size, HEADER_H);
     EXPECT_EQ(in_band.kind, PressTarget::button);
     const PressTarget below_band = press_target(big, {}, {455, 50.1}, 1.4, size, HEADER_H);
     EXPECT_EQ(below_band.kind, PressTarget::button);
-    EXPECT_EQ(below_band.name, "close");
+    EXPECT_EQ(below_band.pressed, Button::close);
     EXPECT_EQ(press_target(big, {}, {455, 50.3}, 1.4, size, HEADER_H).kind, PressTarget::nothing);
     // The half-size follows the scale given, not the one the centres were drawn at.
     EXPECT_EQ(press_target(big, {}, {455, 46}, 1.0, size, HEADER_H).kind, PressTarget::nothing);

@@ -89,7 +89,7 @@ TEST_F(AccessibilityTest, CardNamesItsButtonsAndSegmentsWithTheirStates) {
 
     // The states follow the note; the same interfaces stay across the renders.
     QAccessibleInterface* pin = iface->child(3);
-    n.switch_mode("todo");
+    n.switch_mode(NoteMode::todo);
     n.toggle_pin();
     EXPECT_EQ(iface->child(3), pin);
     expect_children(iface, {{"关闭", R::Button, false, false},
@@ -98,7 +98,7 @@ TEST_F(AccessibilityTest, CardNamesItsButtonsAndSegmentsWithTheirStates) {
                             {"置顶", R::Button, true, false},
                             {"便签", R::RadioButton, true, false},
                             {"待办", R::RadioButton, true, true}});
-    n.set_hover(std::string("menu"));
+    n.set_hover(Button::menu);
     EXPECT_TRUE(iface->child(1)->state().hotTracked);
     EXPECT_FALSE(iface->child(0)->state().hotTracked);
 

@@ -225,7 +225,7 @@ TEST_F(StartTest, CardsDrawnAheadShowExactlyWhatEachNoteDrawsItself) {
             SCOPED_TRACE(n.note_id);
             CardState state = n._card_state(n.win->width(), n.win->height());
             EXPECT_EQ(state.date_text, c.date);
-            if (n.style->decor == "glass")
+            if (n.style->decor == Decor::glass)
                 continue; // drawn from a capture of the screen
             EXPECT_EQ(n._render_count, 1);
             state.reuse_background = false;

@@ -85,7 +85,7 @@ TEST_F(EnduranceTest, TenThousandEditsAreAllStoredAndMemoryLevelsOff) {
         } else if (what < 88) {
             // The list stays short: items come, are ticked and go, as in daily use.
             if (e.mode != "todo") {
-                n.switch_mode(std::string("todo"));
+                n.switch_mode(NoteMode::todo);
                 e.mode = "todo";
             } else if (e.todos.size() < 4) {
                 const std::string item = "item " + std::to_string(edit);

@@ -86,7 +86,7 @@ TEST_F(BackdropTest, HoverReusesTheCaptureUntilTheNoteHasMoved) {
     ASSERT_EQ(screen.captures, 1);
     const int renders = n._render_count;
 
-    n.set_hover("close");
+    n.set_hover(Button::close);
     n.set_hover(std::nullopt);
     n.set_focus(true);
     EXPECT_EQ(n._render_count, renders + 3);
@@ -95,7 +95,7 @@ TEST_F(BackdropTest, HoverReusesTheCaptureUntilTheNoteHasMoved) {
     n.win->move(n.win->pos() + QPoint(30, 20));
     ASSERT_TRUE(
         wait_for([&] { return n.win->mapToGlobal(QPoint(0, 0)) != screen.last.topLeft(); }));
-    n.set_hover("menu");
+    n.set_hover(Button::menu);
     EXPECT_EQ(screen.captures, 2) << "a card drawn at a new place reads the screen there";
     EXPECT_EQ(screen.last.topLeft(), n.win->mapToGlobal(QPoint(0, 0)));
 
@@ -109,7 +109,7 @@ TEST_F(BackdropTest, OnlyGlassNotesReadTheScreen) {
     n._refresh_backdrop();
     EXPECT_EQ(n._render_count, renders) << "the refresh is for glass notes only";
     n._layout();
-    n.set_hover("close");
+    n.set_hover(Button::close);
     EXPECT_EQ(screen.captures, 0);
     EXPECT_EQ(n.text_bg, n.pal->bg_top);
 }

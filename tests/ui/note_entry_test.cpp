@@ -134,7 +134,7 @@ TEST_F(EntryTest, OnlyTheBodyEditorsFocusDrawsTheRing) {
     EXPECT_FALSE(n.focus_ring);
     EXPECT_EQ(n._render_count, renders + 2);
 
-    n.switch_mode("todo");
+    n.switch_mode(NoteMode::todo);
     renders = n._render_count;
     focus(n.todo_entry);
     EXPECT_FALSE(n.focus_ring);
@@ -146,8 +146,8 @@ TEST_F(EntryTest, ThePromptKeepsItsColourThroughResizeModeAndThemeChanges) {
     n.win->resize(500, 420);
     ASSERT_TRUE(wait_for([&] { return n._last_size == QSize(500, 420); }));
     EXPECT_TRUE(shows_prompt(n));
-    n.switch_mode("note");
-    n.switch_mode("todo");
+    n.switch_mode(NoteMode::note);
+    n.switch_mode(NoteMode::todo);
     EXPECT_TRUE(shows_prompt(n));
     n.apply_theme("ink", std::nullopt);
     EXPECT_TRUE(shows_prompt(n));

@@ -34,8 +34,10 @@ protected:
     }
     // Where the keyboard is: a drawn control's name, or the focused widget's role.
     static std::string at(NoteWindow& n) {
-        if (n._focus_control)
-            return *n._focus_control;
+        if (n._focus_control) {
+            static const char* const names[] = {"note", "todo", "pin", "plus", "menu", "close"};
+            return names[static_cast<int>(*n._focus_control)];
+        }
         const QWidget* f = QApplication::focusWidget();
         if (f == n.text)
             return "body";
@@ -100,7 +102,7 @@ TEST_F(NoteKeysTest, AFocusedControlIsMarkedWhereItIsAndOnlyThen) {
         key(n, Qt::Key_Tab);
     ASSERT_EQ(at(n), "menu");
     const auto menu = std::find_if(n._buttons.begin(), n._buttons.end(),
-                                   [](const CardButton& b) { return b.name == "menu"; });
+                                   [](const CardButton& b) { return b.name == Button::menu; });
     const QPoint c(menu->cx / SCALE, menu->cy / SCALE);
     const QRect button_diff = changed(plain, n.canvas->shown());
     ASSERT_FALSE(button_diff.isEmpty());

@@ -90,7 +90,7 @@ TEST_F(LayoutTest, WidgetFontsFollowTheWidthUpToTheLargestScale) {
     }
     EXPECT_EQ(n.widget_font(5).pointSize(), 8); // never below 8 points
 
-    n.switch_mode("note");
+    n.switch_mode(NoteMode::note);
     EXPECT_EQ(n.text->font().pointSize(), 17);
 }
 
@@ -106,7 +106,7 @@ TEST_F(LayoutTest, ANoteIsDrawnOnceAtItsRealSizeWhenItOpens) {
     const int settled = n._render_count;
     n._layout();
     EXPECT_EQ(n._render_count, settled);
-    n.switch_mode("todo");
+    n.switch_mode(NoteMode::todo);
     EXPECT_EQ(n._render_count, settled + 1);
     n.set_focus(!n.focus_ring);
     EXPECT_EQ(n._render_count, settled + 2);
@@ -117,7 +117,7 @@ TEST_F(LayoutTest, TheCardIsDrawnFromTheNotesState) {
     n.data["pinned"] = false;
     const CardState s = n._card_state(340, 380);
     EXPECT_EQ(s.date_text, "03月05日 09:07");
-    EXPECT_EQ(s.mode, "todo");
+    EXPECT_EQ(s.mode, NoteMode::todo);
     EXPECT_FALSE(s.pinned);
     EXPECT_EQ(s.style, n.style);
     EXPECT_EQ(s.pal, n.pal);

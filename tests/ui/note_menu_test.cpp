@@ -86,15 +86,17 @@ TEST_F(NoteMenuTest, ElevenEntriesInOrderWithTheirMarks) {
     start_two(R"({"autostart": true, "style": "skeuo", "color": "yellow", "font": "auto"})");
     const auto items = note(0)._menu_items();
     struct Want {
-        const char* type;
+        MenuKind type;
         const char* label;
         bool action;
     };
     const Want want[] = {
-        {"cmd", "新建便条", true},  {"cmd", "便签 / 待办", true}, {"sep", "", false},
-        {"sub", "外观风格", false}, {"sub", "主题颜色", false},   {"sub", "字体", false},
-        {"sep", "", false},         {"check", "置顶显示", true},  {"check", "开机自启", true},
-        {"sep", "", false},         {"cmd", "退出应用", true},
+        {MenuKind::cmd, "新建便条", true},   {MenuKind::cmd, "便签 / 待办", true},
+        {MenuKind::sep, "", false},          {MenuKind::sub, "外观风格", false},
+        {MenuKind::sub, "主题颜色", false},  {MenuKind::sub, "字体", false},
+        {MenuKind::sep, "", false},          {MenuKind::check, "置顶显示", true},
+        {MenuKind::check, "开机自启", true}, {MenuKind::sep, "", false},
+        {MenuKind::cmd, "退出应用", true},
     };
     ASSERT_EQ(items.size(), std::size(want));
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -111,7 +113,7 @@ TEST_F(NoteMenuTest, ElevenEntriesInOrderWithTheirMarks) {
     // Every entry of the sub-panels is a command with an action.
     for (std::size_t s : {3u, 4u, 5u})
         for (const MenuItem& item : items[s].items) {
-            EXPECT_EQ(item.type, "cmd") << item.label;
+            EXPECT_EQ(item.type, MenuKind::cmd) << item.label;
             EXPECT_TRUE(item.cmd) << item.label;
         }
 }
@@ -353,7 +355,7 @@ TEST_F(NoteMenuTest, TheMenuButtonOpensTheMenuAtThePress) {
     NoteWindow& n = note(0);
     ASSERT_TRUE(wait_for([&] { return !n._buttons.empty(); }));
     const auto button = std::find_if(n._buttons.begin(), n._buttons.end(),
-                                     [](const CardButton& b) { return b.name == "menu"; });
+                                     [](const CardButton& b) { return b.name == Button::menu; });
     ASSERT_NE(button, n._buttons.end());
     const QPoint at(button->cx / SCALE, button->cy / SCALE);
     QTest::mouseClick(n.canvas, Qt::LeftButton, {}, at);
@@ -367,7 +369,7 @@ TEST_F(NoteMenuTest, MenuKeyAndShiftF10OpenTheMenuAtTheButtonAndKeysChooseInIt) 
     NoteWindow& n = note(0);
     ASSERT_TRUE(wait_for([&] { return !n._buttons.empty(); }));
     const auto button = std::find_if(n._buttons.begin(), n._buttons.end(),
-                                     [](const CardButton& b) { return b.name == "menu"; });
+                                     [](const CardButton& b) { return b.name == Button::menu; });
     ASSERT_NE(button, n._buttons.end());
     const QPoint at = n.canvas->mapToGlobal(QPoint(button->cx / SCALE, button->cy / SCALE));
     n.win->activateWindow();

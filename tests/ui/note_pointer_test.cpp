@@ -63,20 +63,20 @@ TEST_F(PointerTest, HoverRendersOncePerButtonEnteredAndOnceOnLeaving) {
 
     struct Step {
         QPoint at;
-        std::optional<std::string> hover;
+        std::optional<Button> hover;
         int renders; // since `before`
         Qt::CursorShape shape;
     };
     const Step steps[] = {
-        {{320, 23}, "close", 1, Qt::PointingHandCursor},
-        {{330, 33}, "close", 1, Qt::PointingHandCursor}, // still inside: nothing drawn
-        {{307, 10}, "close", 1, Qt::PointingHandCursor},
-        {{292, 23}, "menu", 2, Qt::PointingHandCursor},
+        {{320, 23}, Button::close, 1, Qt::PointingHandCursor},
+        {{330, 33}, Button::close, 1, Qt::PointingHandCursor}, // still inside: nothing drawn
+        {{307, 10}, Button::close, 1, Qt::PointingHandCursor},
+        {{292, 23}, Button::menu, 2, Qt::PointingHandCursor},
         {{200, 30}, std::nullopt, 3, Qt::SizeAllCursor},
         {{120, 60}, std::nullopt, 3, Qt::ArrowCursor}, // a segment: no cursor of its own
         {{330, 370}, std::nullopt, 3, Qt::SizeFDiagCursor},
         {{20, 200}, std::nullopt, 3, Qt::ArrowCursor},
-        {{236, 23}, "pin", 4, Qt::PointingHandCursor},
+        {{236, 23}, Button::pin, 4, Qt::PointingHandCursor},
     };
     for (const Step& s : steps) {
         move(n, s.at);
@@ -289,15 +289,15 @@ TEST_F(PointerTest, ButtonsAndSegmentsActOnTheirNote) {
 TEST_F(PointerTest, ModeAndPinTreatAbsentKeysAsNoteAndPinned) {
     struct ModeCase {
         const char* record;
-        std::optional<std::string> asked;
+        std::optional<NoteMode> asked;
         const char* stored;
     };
     const ModeCase modes[] = {
         {R"({"id": 1})", std::nullopt, "todo"},
         {R"({"id": 1, "mode": "todo"})", std::nullopt, "note"},
         {R"({"id": 1, "mode": "something else"})", std::nullopt, "note"},
-        {R"({"id": 1, "mode": "note"})", "note", "note"}, // the same mode is stored again
-        {R"({"id": 1})", "todo", "todo"},
+        {R"({"id": 1, "mode": "note"})", NoteMode::note, "note"}, // the same mode is stored again
+        {R"({"id": 1})", NoteMode::todo, "todo"},
     };
     for (const ModeCase& c : modes) {
         SCOPED_TRACE(c.record);
