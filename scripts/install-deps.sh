@@ -28,6 +28,8 @@ packages=(
   x11-xserver-utils openbox xterm
   # a Wayland session with XWayland beside it, and the toolkit's Wayland platform
   weston qt6-wayland
+  # a compositing manager, for the see-through rim of cards and menus
+  xcompmgr
   # a panel with a system tray, for the tray icon
   tint2
   # desktop integration checks

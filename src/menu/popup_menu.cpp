@@ -1,8 +1,8 @@
 #include "menu/popup_menu.h"
 
 #include "appearance/catalog.h"
-#include "appearance/colour_key.h"
 #include "menu/menu_accessible.h"
+#include "menu/see_through.h"
 #include "platform/input_focus.h"
 #include "platform/window_attrs.h"
 
@@ -52,7 +52,7 @@ QPoint window_point(const QPointF& p) {
 
 } // namespace
 
-// The drawing surface: shows the menu's image over the colour key and hands the pointer
+// The drawing surface: shows the menu's image as the desktop allows and hands the pointer
 // and the keys to the menu.
 class MenuCanvas : public QWidget {
 public:
@@ -71,8 +71,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), key_colour());
-        p.drawImage(QPoint(0, 0), _shown);
+        SeeThrough::instance().paint(p, rect(), _shown);
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         if (live()) {
@@ -111,6 +110,7 @@ PopupMenu::PopupMenu(QWidget* root, std::vector<MenuItem> items, int x, int y)
     : MenuCore(std::move(items), x, y), _root(root) {
     win = new QWidget(root, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     win->setAttribute(Qt::WA_DeleteOnClose, false);
+    SeeThrough::prepare(*win);
     QPalette pal = win->palette();
     pal.setColor(QPalette::Window, key_colour());
     win->setPalette(pal);
@@ -125,6 +125,13 @@ PopupMenu::PopupMenu(QWidget* root, std::vector<MenuItem> items, int x, int y)
 
     _place();
     render();
+    // A compositor that starts or stops changes how the menu shows, not its image.
+    connect(&SeeThrough::instance(), &SeeThrough::changed, this, [this] {
+        if (!_open || !win || !canvas)
+            return;
+        SeeThrough::instance().shape(*win, _img, win->size());
+        canvas->update();
+    });
     platform::set_window_role(static_cast<std::uintptr_t>(win->winId()),
                               platform::WindowRole::PopupMenu);
     win->show();
@@ -205,20 +212,11 @@ void PopupMenu::render() {
         _img.size() != QSize(now.win_w, now.win_h) || _img.devicePixelRatio() != now.dpr;
     _img = _shown_view ? menu::rerender(*_shown_view, _img, now) : menu::render(now);
     _shown_view = now;
-    const QImage shown = compose_over_key(_img);
     if (canvas)
-        canvas->show_image(shown);
+        canvas->show_image(_img);
     // Highlights never produce the key colour: the see-through pixels change with the size.
-    if (win && resized) {
-        // The shape is in window pixels, also where the image has more.
-        QImage logical = shown;
-        if (logical.size() != QSize(now.win_w, now.win_h)) {
-            logical =
-                logical.scaled(now.win_w, now.win_h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-            logical.setDevicePixelRatio(1.0);
-        }
-        win->setMask(opaque_region(logical));
-    }
+    if (win && resized)
+        SeeThrough::instance().shape(*win, _img, QSize(now.win_w, now.win_h));
 }
 
 void PopupMenu::_set_pointing(bool pointing) {

@@ -1,6 +1,6 @@
 #include "note/card_surface.h"
 
-#include "appearance/catalog.h"
+#include "menu/see_through.h"
 #include "note/card_accessible.h"
 
 #include <QMouseEvent>
@@ -24,9 +24,7 @@ void CardSurface::show_image(QImage card) {
 
 void CardSurface::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor(QString::fromLatin1(TRANSPARENT.data(), TRANSPARENT.size())));
-    if (!_shown.isNull())
-        p.drawImage(QPoint(0, 0), _shown);
+    SeeThrough::instance().paint(p, rect(), _shown);
 }
 
 void CardSurface::mousePressEvent(QMouseEvent* event) {

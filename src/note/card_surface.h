@@ -1,6 +1,6 @@
 #pragma once
-// The drawing surface that fills a note window: shows the last card image over the key
-// colour and hands pointer events to the note.
+// The drawing surface that fills a note window: shows the last card image as the desktop
+// allows (see SeeThrough) and hands pointer events to the note.
 #include <QImage>
 #include <QWidget>
 
@@ -13,7 +13,7 @@ class CardSurface : public QWidget {
 public:
     explicit CardSurface(QWidget* parent);
 
-    // Shows `card` over the key colour from the top-left corner.
+    // Shows `card` from the top-left corner.
     void show_image(QImage card);
     const QImage& shown() const { return _shown; }
 

@@ -1,7 +1,7 @@
 // Style, scale, fonts, the card image and the placement of the body of a note window.
 #include "app/app.h"
-#include "appearance/colour_key.h"
 #include "appearance/image_font.h"
+#include "menu/see_through.h"
 #include "note/card_surface.h"
 #include "note/note_window.h"
 #include "note/record_fields.h"
@@ -156,15 +156,9 @@ void NoteWindow::_redraw(int w, int h) {
     _card_img = _render_card(w, h);
     _shown_state = state;
     _shown_backdrop = glass ? _backdrop_serial : -1;
-    // The card over the key colour decides the shape; the surface paints the card itself
-    // over the key, so no second copy of the image is kept. The shape is in window pixels,
-    // also where the image has more.
-    QImage shown = compose_over_key(_card_img);
-    if (shown.width() != w || shown.height() != h) {
-        shown = shown.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        shown.setDevicePixelRatio(1.0);
-    }
-    win->setMask(opaque_region(shown));
+    // The surface paints the card itself, so no second copy of the image is kept.
+    _card_size = QSize(w, h);
+    SeeThrough::instance().shape(*win, _card_img, _card_size);
     canvas->show_image(_card_img);
 }
 

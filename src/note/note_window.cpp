@@ -2,6 +2,7 @@
 #include "note/note_window.h"
 
 #include "app/app.h"
+#include "menu/see_through.h"
 #include "note/card_surface.h"
 #include "note/record_fields.h"
 #include "note/screen_rescue.h"
@@ -46,6 +47,7 @@ NoteWindow::NoteWindow(App& app_, long long id, NoteRecord& record)
         win->setAutoFillBackground(true);
         win->setFocusPolicy(Qt::NoFocus);
         win->installEventFilter(this);
+        SeeThrough::prepare(*win);
         _apply_alpha();
 
         canvas = new CardSurface(win);
@@ -116,6 +118,14 @@ NoteWindow::NoteWindow(App& app_, long long id, NoteRecord& record)
         auto* reopen = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), win);
         reopen->setContext(Qt::WindowShortcut);
         connect(reopen, &QShortcut::activated, this, [this] { app.reopen_last_closed(); });
+
+        // A compositor that starts or stops changes how the card shows, not the card.
+        connect(&SeeThrough::instance(), &SeeThrough::changed, this, [this] {
+            if (!_live || _card_img.isNull())
+                return;
+            SeeThrough::instance().shape(*win, _card_img, _card_size);
+            canvas->update();
+        });
 
         _first_layout = new QTimer(this);
         _first_layout->setSingleShot(true);

@@ -156,6 +156,7 @@ public:
     QPointer<PopupMenu> _menu;
     std::optional<QSize> _last_size;
     QImage _card_img;
+    QSize _card_size; // the window pixels _card_img was drawn for
     QTimer* _relayout_job = nullptr;
     bool _dragging = false;
     QWidget* win = nullptr;

@@ -1,8 +1,11 @@
 // Layout of a note window: the body rectangle, the to-do area and the widget fonts.
 #include "app_fixture.h"
+#include "menu/see_through.h"
+#include "note/card_surface.h"
 #include "note/todo_entry.h"
 #include "todo/todo_canvas.h"
 
+#include <QPainter>
 #include <QTextEdit>
 
 namespace pindrel::test {
@@ -151,6 +154,49 @@ TEST_F(LayoutTest, TheWindowShapeLeavesOutOnlyTheKeyColour) {
     EXPECT_FALSE(mask.contains(QPoint(0, 0)));    // outside the rounded corner
     EXPECT_TRUE(mask.contains(QPoint(170, 190))); // the middle of the card
     EXPECT_TRUE(mask.contains(QPoint(170, 0)));   // the top edge
+}
+
+// What the card surface paints, with its alpha.
+QImage painted(const NoteWindow& n) {
+    QImage out(n.win->size(), QImage::Format_ARGB32);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    n.canvas->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+    return out;
+}
+
+TEST_F(LayoutTest, WhileTheDesktopBlendsTheCardShowsByItsAlphaWithoutAShape) {
+    NoteWindow& n = open("note");
+    ASSERT_TRUE(wait_for([&] { return n._render_count >= 1; }));
+    EXPECT_TRUE(n.win->testAttribute(Qt::WA_TranslucentBackground));
+    const int renders = n._render_count;
+    SeeThrough& see = SeeThrough::instance();
+    struct Undecide {
+        SeeThrough& see;
+        ~Undecide() { see.decide_for_tests(std::nullopt); }
+    } undecide{see};
+
+    // A compositor starts: no shape, the corner clear, the rim partly covered.
+    see.decide_for_tests(true);
+    EXPECT_TRUE(n.win->mask().isEmpty());
+    const QImage blended = painted(n);
+    EXPECT_EQ(qAlpha(blended.pixel(0, 0)), 0);
+    int first = 0; // the first pixel of the card on the corner's diagonal
+    while (first < 40 && qAlpha(blended.pixel(first, first)) == 0)
+        ++first;
+    EXPECT_LT(qAlpha(blended.pixel(first, first)), 255) << "the rim is not blended";
+    EXPECT_EQ(qAlpha(blended.pixel(170, 190)), 255);
+
+    // It stops: the shape of the key is back and the corner is the key.
+    see.decide_for_tests(false);
+    EXPECT_FALSE(n.win->mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(n.win->mask().contains(QPoint(170, 190)));
+    const QImage keyed = painted(n);
+    EXPECT_EQ(keyed.pixelColor(0, 0),
+              QColor(QString::fromLatin1(TRANSPARENT.data(), TRANSPARENT.size())));
+    EXPECT_EQ(qAlpha(keyed.pixel(first, first)), 255);
+    // Only the way the card shows changed, not the card.
+    EXPECT_EQ(n._render_count, renders);
 }
 
 } // namespace

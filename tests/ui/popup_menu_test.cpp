@@ -1,9 +1,11 @@
 #include "../render/menu_model.h"
 #include "menu/menu_renderer.h"
 #include "menu/popup_menu.h"
+#include "menu/see_through.h"
 
 #include <QBitmap>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -312,6 +314,26 @@ TEST_F(PopupMenuTest, LeavingKeepsTheSubPanelAndItsHighlight) {
     EXPECT_TRUE(near(after.pixelColor(100, 172), FILL));
     EXPECT_TRUE(near(after.pixelColor(300, 48), HOVER));
     EXPECT_TRUE(m->is_open());
+}
+
+TEST(SeeThroughMenu, WhileTheDesktopBlendsTheMenuHasNoShape) {
+    QWidget root;
+    std::vector<std::string> log;
+    PopupMenu m(&root, test::note_menu(&log), 100, 100);
+    QWidget* win = m.menu_window();
+    EXPECT_TRUE(win->testAttribute(Qt::WA_TranslucentBackground));
+    SeeThrough::instance().decide_for_tests(true);
+    EXPECT_TRUE(win->mask().isEmpty());
+    QImage shown(win->size(), QImage::Format_ARGB32);
+    shown.fill(Qt::transparent);
+    {
+        QPainter p(&shown);
+        m.surface()->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0); // outside the rounded corner
+    SeeThrough::instance().decide_for_tests(std::nullopt);
+    EXPECT_FALSE(win->mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(win->mask().contains(QPoint(0, 167)));
 }
 
 } // namespace

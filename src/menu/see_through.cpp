@@ -1,0 +1,76 @@
+#include "menu/see_through.h"
+
+#include "appearance/catalog.h"
+#include "appearance/colour_key.h"
+#include "platform/compositing.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QWidget>
+
+namespace pindrel {
+
+SeeThrough& SeeThrough::instance() {
+    // Owned by the application object, so the watch ends with the toolkit's display.
+    static QPointer<SeeThrough> one;
+    if (!one)
+        one = new SeeThrough();
+    return *one;
+}
+
+SeeThrough::SeeThrough() : QObject(qApp) {
+    _watch = std::make_unique<platform::CompositorWatch>([this] {
+        if (!_decided)
+            emit changed();
+    });
+}
+
+SeeThrough::~SeeThrough() = default;
+
+bool SeeThrough::per_pixel() const {
+    return _decided ? *_decided : _watch->blends();
+}
+
+void SeeThrough::prepare(QWidget& window) {
+    // Windows keeps its colour key: a window with an alpha channel is a layered window
+    // there, which the window region of the key does not combine with.
+    if (QGuiApplication::platformName() != QLatin1String("windows"))
+        window.setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void SeeThrough::shape(QWidget& window, const QImage& image, QSize size) const {
+    if (per_pixel()) {
+        if (!window.mask().isEmpty())
+            window.clearMask();
+        return;
+    }
+    // The shape is in window pixels, also where the image has more.
+    QImage shown = compose_over_key(image);
+    if (shown.size() != size) {
+        shown = shown.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        shown.setDevicePixelRatio(1.0);
+    }
+    window.setMask(opaque_region(shown));
+}
+
+void SeeThrough::paint(QPainter& painter, const QRect& area, const QImage& image) const {
+    if (per_pixel()) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(area, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    } else {
+        painter.fillRect(area, QColor(QString::fromLatin1(TRANSPARENT.data(), TRANSPARENT.size())));
+    }
+    if (!image.isNull())
+        painter.drawImage(area.topLeft(), image);
+}
+
+void SeeThrough::decide_for_tests(std::optional<bool> per_pixel) {
+    const bool before = this->per_pixel();
+    _decided = per_pixel;
+    if (this->per_pixel() != before)
+        emit changed();
+}
+
+} // namespace pindrel

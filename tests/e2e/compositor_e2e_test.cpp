@@ -1,0 +1,163 @@
+// The rounded rim of cards and menus on a real X server, with and without a compositing
+// manager (xcompmgr), which may start and stop while the program runs.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+// After the test framework, whose names the X11 macros would change.
+#include <X11/Xlib.h>
+#include <algorithm>
+
+namespace pindrel::e2e {
+namespace {
+
+const QRect NOTE(200, 150, 340, 380);
+
+// xcompmgr on `x`, up once it owns the compositing manager selection of screen 0.
+class Compositor {
+public:
+    explicit Compositor(const XServer& x) : _x(x) {
+        _process =
+            std::make_unique<Process>("/usr/bin/xcompmgr", std::vector<std::string>{}, x.env());
+        if (!wait_until([&] { return owned(); }, 15s))
+            throw std::runtime_error("xcompmgr did not start");
+    }
+    // Ends it and waits until the selection has no owner any more.
+    void stop() {
+        _process->stop();
+        if (!wait_until([&] { return !owned(); }, 10s))
+            throw std::runtime_error("xcompmgr did not stop");
+    }
+
+private:
+    bool owned() const {
+        Display* dpy = _x.connection();
+        return XGetSelectionOwner(dpy, XInternAtom(dpy, "_NET_WM_CM_S0", False)) != 0;
+    }
+
+    const XServer& _x;
+    std::unique_ptr<Process> _process;
+};
+
+enum class Corner { TopLeft, BottomRight };
+
+// The 16 x 16 pixels of the screen at `corner` of `window`.
+QImage corner_block(const XServer& x, const QRect& window, Corner corner) {
+    const int n = 16;
+    const QPoint at =
+        corner == Corner::TopLeft ? window.topLeft() : window.bottomRight() - QPoint(n - 1, n - 1);
+    return x.screenshot(QRect(at, QSize(n, n)));
+}
+
+// The outermost pixel of the block, outside the rounded card or menu: what lies behind.
+QRgb behind(const QImage& block, Corner corner) {
+    return corner == Corner::TopLeft ? block.pixel(0, 0)
+                                     : block.pixel(block.width() - 1, block.height() - 1);
+}
+
+int darkest(const QImage& block) {
+    int low = 255;
+    for (int y = 0; y < block.height(); ++y)
+        for (int x = 0; x < block.width(); ++x)
+            low = std::min(low, qGray(block.pixel(x, y)));
+    return low;
+}
+
+// Pixels of the block well between the panel (its outline included) and what lies
+// behind: the rim of the menu's black edge mixed into the desktop. Mixed toward the key,
+// that rim is black as well.
+int mixed(const QImage& block, int behind_grey) {
+    int n = 0;
+    for (int y = 0; y < block.height(); ++y)
+        for (int x = 0; x < block.width(); ++x) {
+            const int g = qGray(block.pixel(x, y));
+            n += g >= 96 && g <= behind_grey - 24;
+        }
+    return n;
+}
+
+// Today's fringe: card pixels mixed toward the key are far darker than any of the card.
+constexpr int FRINGE = 64;
+// Blended into white, the card's rim is no darker than its own light edge.
+constexpr int BLENDED = 160;
+
+// Whether the paper card in `window` shows its rim blended into the white desktop, or cut
+// by the window shape with the key's dark fringe.
+bool card_rim(const XServer& x, const QRect& window, bool blended) {
+    for (Corner corner : {Corner::TopLeft, Corner::BottomRight}) {
+        const QImage block = corner_block(x, window, corner);
+        if (behind(block, corner) != qRgb(255, 255, 255))
+            return false;
+        if (blended ? darkest(block) < BLENDED : darkest(block) >= FRINGE)
+            return false;
+    }
+    return true;
+}
+
+// The same for the menu, whose panel has a black edge.
+bool menu_rim(const XServer& x, const QRect& window, bool blended) {
+    for (Corner corner : {Corner::TopLeft, Corner::BottomRight}) {
+        const QImage block = corner_block(x, window, corner);
+        const int behind_grey = qGray(behind(block, corner));
+        if (behind_grey < 160)
+            return false; // the menu's own black would be in the corner
+        if (blended != (mixed(block, behind_grey) >= 2))
+            return false;
+    }
+    return true;
+}
+
+TEST(Compositor, TheRimBlendsIntoTheDesktopWhileACompositorRuns) {
+    XServer x;
+    x.paint_root(Qt::white);
+    Sandbox home;
+    write_text(home.data_dir() / "notes.json", Json::array({Json{{"id", 1},
+                                                                 {"text", "rim"},
+                                                                 {"todos", Json::array()},
+                                                                 {"mode", "note"},
+                                                                 {"style", "skeuo"},
+                                                                 {"color", "yellow"},
+                                                                 {"pinned", true},
+                                                                 {"x", NOTE.x()},
+                                                                 {"y", NOTE.y()},
+                                                                 {"w", NOTE.width()},
+                                                                 {"h", NOTE.height()}}})
+                                                   .dump(2));
+    Process app = start_program(x, home);
+    ASSERT_TRUE(x.wait_for_windows(app.pid(), 1)) << app.stderr_text();
+    // Opens the menu on the card, checks its rim and closes it again.
+    auto check_menu = [&](bool blended, const char* artifact) {
+        const QPoint on_card = NOTE.topLeft() + QPoint(10, 200);
+        ASSERT_EQ(x.xdotool({"mousemove", std::to_string(on_card.x()), std::to_string(on_card.y()),
+                             "click", "3"}),
+                  0);
+        auto wins = x.wait_for_windows(app.pid(), 2);
+        ASSERT_TRUE(wins) << "no menu opened";
+        const QRect menu = wins->back().geometry;
+        EXPECT_TRUE(wait_until([&] { return menu_rim(x, menu, blended); }, 10s))
+            << save_artifact(x.screenshot(menu.adjusted(-4, -4, 4, 4)), artifact);
+        ASSERT_EQ(x.xdotool({"key", "Escape"}), 0);
+        ASSERT_TRUE(x.wait_for_windows(app.pid(), 1)) << "the menu did not close";
+    };
+
+    // Without a compositor the window shape cuts the corners, as it always did.
+    EXPECT_TRUE(wait_until([&] { return card_rim(x, NOTE, false); }, 10s))
+        << save_artifact(x.screenshot(NOTE), "shaped.png");
+
+    // A compositor that starts later is followed: the rim now blends.
+    Compositor cm(x);
+    EXPECT_TRUE(wait_until([&] { return card_rim(x, NOTE, true); }, 10s))
+        << save_artifact(x.screenshot(NOTE), "blended.png");
+
+    // So does the menu's.
+    check_menu(true, "menu-blended.png");
+
+    // And one that stops: the shape is back.
+    cm.stop();
+    EXPECT_TRUE(wait_until([&] { return card_rim(x, NOTE, false); }, 10s))
+        << save_artifact(x.screenshot(NOTE), "shaped-again.png");
+    check_menu(false, "menu-shaped.png");
+    EXPECT_TRUE(app.running());
+}
+
+} // namespace
+} // namespace pindrel::e2e
