@@ -2,6 +2,7 @@
 
 #include "appearance/catalog.h"
 #include "menu/menu_accessible.h"
+#include "menu/scale_watch.h"
 #include "menu/see_through.h"
 #include "platform/input_focus.h"
 #include "platform/window_attrs.h"
@@ -134,6 +135,14 @@ PopupMenu::PopupMenu(QWidget* root, std::vector<MenuItem> items, int x, int y)
     });
     platform::set_window_role(static_cast<std::uintptr_t>(win->winId()),
                               platform::WindowRole::PopupMenu);
+    // A new scale of its screen: the menu is drawn again at once.
+    new ScaleWatch(
+        *win,
+        [this] {
+            if (_open)
+                render();
+        },
+        this);
     win->show();
     if (QWindow* handle = win->windowHandle())
         handle->installEventFilter(this);

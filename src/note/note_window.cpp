@@ -2,6 +2,7 @@
 #include "note/note_window.h"
 
 #include "app/app.h"
+#include "menu/scale_watch.h"
 #include "menu/see_through.h"
 #include "note/card_surface.h"
 #include "note/record_fields.h"
@@ -136,6 +137,16 @@ NoteWindow::NoteWindow(App& app_, long long id, NoteRecord& record)
         _shown = true;
         platform::set_window_role(static_cast<std::uintptr_t>(win->winId()),
                                   platform::WindowRole::Note);
+        // Another screen or a new scale: card and list are drawn again at once.
+        new ScaleWatch(
+            *win,
+            [this] {
+                if (!_live)
+                    return;
+                _layout();
+                todo_canvas->redraw();
+            },
+            this);
         win->show(); // its size arrives with the show and lays the note out at that size
         _first_layout->start();
     } catch (...) {

@@ -1,0 +1,29 @@
+#pragma once
+// Tells a self-drawn window when what it is drawn at changes: the window went to another
+// screen, or its screen's scale changed. The toolkit gives a window that sits still no
+// event for either (it would pick the new scale up only with its next hover).
+#include <QMetaObject>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+class QScreen;
+class QWidget;
+
+namespace pindrel {
+
+class ScaleWatch : public QObject {
+public:
+    // Watches the top-level `window`, whose native window must exist; `changed` runs from
+    // the event loop once per burst of changes, after the toolkit has applied them.
+    ScaleWatch(QWidget& window, std::function<void()> changed, QObject* parent);
+
+private:
+    void watch(QScreen* screen);
+
+    std::function<void()> _changed;
+    QMetaObject::Connection _scale_link;
+    QTimer _due;
+};
+
+} // namespace pindrel

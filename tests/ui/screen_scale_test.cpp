@@ -1,0 +1,75 @@
+// A note that goes to a screen of another scale is drawn again at once, card and list, at
+// that screen's device pixel ratio; nothing has to hover it first. The offscreen platform
+// runs here with two screens, at scale 1 and 2.
+#include "app_fixture.h"
+#include "note/card_surface.h"
+#include "todo/todo_canvas.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+namespace pindrel::test {
+namespace {
+
+class ScreenScaleTest : public AppFixture {
+protected:
+    NoteWindow& open() {
+        store_notes(Json::parse(R"([{"id": 1, "mode": "todo", "x": 100, "y": 100,
+            "todos": [{"text": "one", "done": false}, {"text": "two", "done": true}]}])"));
+        start();
+        NoteWindow& n = note(0);
+        EXPECT_TRUE(wait_for([&] { return n._render_count >= 1 && !n._first_layout_pending(); }));
+        return n;
+    }
+    // What the list shows, painted at the window's device pixel ratio.
+    static QImage list_shown(const NoteWindow& n) {
+        const double dpr = n.win->devicePixelRatioF();
+        QImage out(n.todo_canvas->viewport()->size() * dpr, QImage::Format_ARGB32);
+        out.setDevicePixelRatio(dpr);
+        out.fill(Qt::transparent);
+        QPainter p(&out);
+        n.todo_canvas->viewport()->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+        return out;
+    }
+};
+
+TEST_F(ScreenScaleTest, ANoteOnAScreenOfAnotherScaleIsDrawnAgainAtOnce) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_EQ(screens.size(), 2);
+    ASSERT_EQ(screens[1]->devicePixelRatio(), 2.0);
+    NoteWindow& n = open();
+    ASSERT_EQ(n.win->windowHandle()->screen(), screens[0]);
+    EXPECT_EQ(n.canvas->shown().devicePixelRatio(), 1.0);
+    const QImage list_before = list_shown(n);
+    const int renders = n._render_count;
+
+    n.win->windowHandle()->setScreen(screens[1]);
+    // The card has twice the pixels, drawn anew, and so has every row of the list.
+    ASSERT_TRUE(wait_for([&] { return n.canvas->shown().devicePixelRatio() == 2.0; }))
+        << "the card was not drawn again at the new scale";
+    EXPECT_EQ(n.canvas->shown().size(), n.win->size() * 2);
+    EXPECT_GT(n._render_count, renders);
+    const QImage list_after = list_shown(n);
+    // At twice the pixels a 1x row image drawn doubled leaves every second pixel a copy of
+    // its neighbour; a row drawn at 2x does not.
+    ASSERT_EQ(list_after.size(), list_before.size() * 2);
+    int copies = 0, pairs = 0;
+    for (int y = 0; y + 1 < list_after.height(); y += 2)
+        for (int x = 0; x + 1 < list_after.width(); x += 2) {
+            const QRgb a = list_after.pixel(x, y);
+            if (a == list_after.pixel(x + 1, y) && a == list_after.pixel(x, y + 1) &&
+                a == list_after.pixel(x + 1, y + 1))
+                ++copies;
+            ++pairs;
+        }
+    EXPECT_GT(pairs - copies, 200) << "the list is its 1x image doubled";
+
+    // Back on the first screen, at scale 1 again.
+    n.win->windowHandle()->setScreen(screens[0]);
+    EXPECT_TRUE(wait_for([&] { return n.canvas->shown().devicePixelRatio() == 1.0; }));
+}
+
+} // namespace
+} // namespace pindrel::test
