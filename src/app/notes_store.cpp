@@ -6,7 +6,6 @@
 #include "platform/folder_sync.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -68,44 +67,44 @@ NotePaths NotePaths::in(const std::filesystem::path& data_dir) {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::FileStamp;
 
-// Coarse file systems (FAT) keep modification times to 2 seconds.
-constexpr auto TIME_GRAIN = std::chrono::seconds(2);
+constexpr std::int64_t SECOND = 1'000'000'000;
+// Coarse file systems (FAT) keep times to 2 seconds; the others to a tick of the clock or
+// finer (exFAT: 10 ms).
+constexpr std::int64_t COARSE_GRAIN = 2 * SECOND;
+constexpr std::int64_t FINE_GRAIN = SECOND / 100;
 
 std::size_t hash_of(std::string_view bytes) {
     return std::hash<std::string_view>{}(bytes);
 }
 
-// The file's size and time as they are now; `exists` false when there is no regular file.
-FileFingerprint stat_of(const fs::path& path) {
-    FileFingerprint print;
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
-        return print;
-    }
-    print.size = fs::file_size(path, ec);
-    if (!ec) {
-        print.mtime = fs::last_write_time(path, ec);
-    }
-    print.exists = !ec;
-    return print;
-}
-
-// Whether `path` still holds what `known` stands for.
-bool still_the_same(const FileFingerprint& known, const fs::path& path) {
-    const FileFingerprint now = stat_of(path);
-    if (!known.exists || !now.exists) {
-        return known.exists == now.exists;
-    }
-    if (now.size != known.size) {
+// Whether a stamp taken when the clock showed `clock` stands for one version of the file:
+// it has an identity and a change time, and the clock had left the last change behind by
+// more than the grain of the times, so any later change carries a later change time.
+bool stamp_decides(const FileStamp& stamp, std::int64_t clock) {
+    if (!stamp.exists || stamp.file == 0 || stamp.changed == 0) {
         return false;
     }
-    if (now.mtime == known.mtime && !known.racy) {
+    const bool whole_seconds = stamp.modified % SECOND == 0 && stamp.changed % SECOND == 0;
+    return clock - stamp.changed >= (whole_seconds ? COARSE_GRAIN : FINE_GRAIN);
+}
+
+// Whether `path`, whose stamp is now `now`, still holds what `known` stands for.
+bool still_the_same(const FileFingerprint& known, const FileStamp& now, const fs::path& path) {
+    if (!known.stamp.exists || !now.exists) {
+        return known.stamp.exists == now.exists;
+    }
+    if (now == known.stamp && known.decisive) {
         return true;
     }
-    if (!known.hash) {
-        return now.mtime == known.mtime; // nothing to compare the bytes with
+    if (now.size != known.stamp.size) {
+        return false;
     }
+    if (!known.hash) {
+        return now == known.stamp; // nothing to compare the bytes with
+    }
+    // Same size, but new times (a touch, a copy of the same bytes) or times that cannot tell.
     const std::optional<std::string> bytes = read_stored_bytes(path);
     return bytes && hash_of(*bytes) == *known.hash;
 }
@@ -118,12 +117,13 @@ struct ListRead {
 
 ListRead read_list(const fs::path& path) {
     ListRead read;
-    // The time first: a change while the bytes are read then shows as a new time.
-    read.print = stat_of(path);
+    // The stamp first: a change while the bytes are read then shows as a new stamp.
+    const std::int64_t clock = platform::stamp_clock();
+    read.print.stamp = platform::stamp_file(path);
     const std::optional<std::string> bytes = read_stored_bytes(path);
     if (bytes) {
         read.print.hash = hash_of(*bytes);
-        read.print.racy = fs::file_time_type::clock::now() - read.print.mtime < TIME_GRAIN;
+        read.print.decisive = stamp_decides(read.print.stamp, clock);
     }
     bool repaired = false;
     std::optional<Json> value = bytes ? parse_stored_text(*bytes, &repaired) : std::nullopt;
@@ -153,7 +153,8 @@ NoteList load_notes(const NotePaths& paths) {
 
 bool replace_durably(std::string_view text, const std::filesystem::path& tmp,
                      const std::filesystem::path& target, bool durable,
-                     const std::function<bool()>& before_replace) {
+                     const std::function<bool()>& before_replace,
+                     const std::function<void()>& after_replace) {
     if (!platform::write_file(tmp, text, durable)) {
         return false;
     }
@@ -163,6 +164,9 @@ bool replace_durably(std::string_view text, const std::filesystem::path& tmp,
     if (!platform::replace_file(tmp, target)) {
         return false;
     }
+    if (after_replace) {
+        after_replace();
+    }
     if (durable) {
         // Without this a crash right after the save can bring back the old file.
         platform::sync_folder(target.parent_path());
@@ -171,37 +175,72 @@ bool replace_durably(std::string_view text, const std::filesystem::path& tmp,
 }
 
 bool persist_notes(const NoteList& notes, const NotePaths& paths, bool durable, bool renew_backup,
-                   FileFingerprint* written) {
+                   WrittenFile* written) {
     // One buffer for every save: a fresh half megabyte each time costs more in page faults
     // than writing the text into it.
     thread_local std::string text;
     text.clear();
     append_stored_text(text, notes);
-    FileFingerprint print;
-    const bool done = replace_durably(text, paths.tmp, paths.notes, durable, [&] {
+    FileStamp before; // the temporary file, which no other program writes
+    std::optional<std::uint64_t> fresh_volume = written ? written->fresh_volume : std::nullopt;
+    const auto before_replace = [&] {
         if (written) {
-            // Taken from the temporary file, which no other program writes: after the
-            // replace, notes.json might already be someone else's.
-            print = stat_of(paths.tmp);
-            print.size = text.size();
-            print.hash = hash_of(text);
-            print.racy = true;
+            before = platform::stamp_file(paths.tmp);
         }
         std::error_code ec;
         const bool had_notes = std::filesystem::exists(paths.notes, ec);
         if (ec) {
             return false;
         }
+        if (!had_notes || !renew_backup) {
+            return true;
+        }
         // The current file gets a second name beside the backup, which then takes the
         // backup's place in one step: no moment of the save leaves a backup cut short, and
         // no byte is copied. The replace then gives notes.json the new file, the old one
         // stays the backup.
-        return !had_notes || !renew_backup ||
-               (platform::link_or_copy(paths.notes, paths.backup_tmp) &&
-                platform::replace_file(paths.backup_tmp, paths.backup));
-    });
+        const bool probe = written && !fresh_volume;
+        const std::int64_t clock = probe ? platform::stamp_clock() : 0;
+        if (!platform::link_or_copy(paths.notes, paths.backup_tmp)) {
+            return false;
+        }
+        const FileStamp linked = probe ? platform::stamp_file(paths.backup_tmp) : FileStamp{};
+        if (!platform::replace_file(paths.backup_tmp, paths.backup)) {
+            return false;
+        }
+        if (probe) {
+            // Both steps change the file (its links, its name): with change times taken
+            // from the clock's tick alone, two changes within one tick carry the same time.
+            const FileStamp moved = platform::stamp_file(paths.backup);
+            if (platform::stamp_clock() == clock && linked.file != 0 && moved.file == linked.file &&
+                moved.changed > linked.changed) {
+                fresh_volume = moved.volume;
+            }
+        }
+        return true;
+    };
+    FileFingerprint print;
+    const auto after_replace = [&] {
+        if (!written) {
+            return;
+        }
+        print.stamp = platform::stamp_file(paths.notes);
+        print.hash = hash_of(text);
+        // Someone else's file already, or changed since: only the bytes can tell.
+        if (print.stamp.file != before.file || print.stamp.volume != before.volume ||
+            print.stamp.size != text.size()) {
+            return;
+        }
+        // With change times of their own the look just taken gives any later change
+        // another time.
+        print.decisive = fresh_volume == print.stamp.volume ||
+                         stamp_decides(print.stamp, platform::stamp_clock());
+    };
+    const bool done =
+        replace_durably(text, paths.tmp, paths.notes, durable, before_replace, after_replace);
     if (done && written) {
-        *written = print;
+        written->print = print;
+        written->fresh_volume = fresh_volume;
     }
     return done;
 }
@@ -228,8 +267,9 @@ NoteList NotesFile::load() {
 }
 
 bool NotesFile::keep_what_is_owed(bool& renew_backup) {
-    if (stat_of(_paths.notes).exists) {
-        if (!still_the_same(_known, _paths.notes)) {
+    const FileStamp now = platform::stamp_file(_paths.notes);
+    if (now.exists) {
+        if (!still_the_same(_known, now, _paths.notes)) {
             // Put there by another program (an editor, a sync tool) since the last read or
             // save: kept whole, and never made the backup, whatever it holds.
             if (!keep_aside(_paths.notes, "changed")) {
@@ -246,8 +286,9 @@ bool NotesFile::keep_what_is_owed(bool& renew_backup) {
         }
     }
     renew_backup = _known_list;
-    if (renew_backup && _keep_backup && stat_of(_paths.notes).exists) {
-        if (stat_of(_paths.backup).exists && !keep_aside(_paths.backup, "unreadable")) {
+    if (renew_backup && _keep_backup && now.exists) {
+        if (platform::stamp_file(_paths.backup).exists &&
+            !keep_aside(_paths.backup, "unreadable")) {
             return false;
         }
         _keep_backup = false;
@@ -260,11 +301,10 @@ bool NotesFile::save(const NoteList& notes, bool durable) {
     if (!keep_what_is_owed(renew_backup)) {
         return false;
     }
-    FileFingerprint written;
-    if (!persist_notes(notes, _paths, durable, renew_backup, &written)) {
+    if (!persist_notes(notes, _paths, durable, renew_backup, &_written)) {
         return false;
     }
-    _known = written;
+    _known = _written.print;
     _known_list = true;
     _keep_notes = false;
     return true;

@@ -2,6 +2,7 @@
 // The notes file, its backup and the temporary file of a save.
 #include "app/json.h"
 #include "app/stored_text.h"
+#include "platform/file_stamp.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -28,13 +29,21 @@ struct NotePaths {
 // A cheap stand-in for the bytes of a file: enough to tell whether the file is still the
 // one this program last read or wrote.
 struct FileFingerprint {
-    bool exists = false;
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type mtime{};
-    std::optional<std::size_t> hash; // of the bytes, when they could be read
-    // Taken so soon after the file's last change that a change right after it could have
-    // left size and time as they were: only the bytes can tell.
-    bool racy = false;
+    platform::FileStamp stamp;
+    std::optional<std::size_t> hash; // of the bytes, when they were read or written
+    // The stamp alone tells: any later change gives the file another stamp. False while a
+    // change could still carry the times of the last one (within the grain of the file
+    // system's times, or with no identity to compare): then only the bytes can tell.
+    bool decisive = false;
+};
+
+// What saves learn of the notes file they write.
+struct WrittenFile {
+    FileFingerprint print; // of the file the last save wrote
+    // The volume whose file system was seen to give a change right after a look at a file
+    // a change time of its own, even within one tick of the clock: a stamp taken there
+    // alone tells. Carried from save to save.
+    std::optional<std::uint64_t> fresh_volume;
 };
 
 // notes.json, then the backup; the first that holds a top-level array. Writes nothing.
@@ -47,14 +56,16 @@ NoteList load_notes(const NotePaths& paths);
 // never replace the copy the notes came from. `written`, when given, receives the new notes
 // file's fingerprint.
 bool persist_notes(const NoteList& notes, const NotePaths& paths, bool durable = true,
-                   bool renew_backup = true, FileFingerprint* written = nullptr);
+                   bool renew_backup = true, WrittenFile* written = nullptr);
 
 // The durable steps of every file kept through a temporary one: `text` into `tmp` (flushed
 // to disk when `durable`), then `before_replace` (false stops there), the atomic replace of
-// `target` and, when `durable`, the folder synced. False at the first step that failed.
+// `target`, `after_replace` and, when `durable`, the folder synced. False at the first step
+// that failed.
 bool replace_durably(std::string_view text, const std::filesystem::path& tmp,
                      const std::filesystem::path& target, bool durable,
-                     const std::function<bool()>& before_replace = {});
+                     const std::function<bool()>& before_replace = {},
+                     const std::function<void()>& after_replace = {});
 
 // The notes file and its backup as this program read them and last wrote them. A save
 // never destroys bytes that were not read back faithfully: before it replaces a notes file
@@ -78,7 +89,8 @@ private:
     bool keep_what_is_owed(bool& renew_backup);
 
     NotePaths _paths;
-    FileFingerprint _known;    // notes.json as last read, kept aside or written
+    FileFingerprint _known; // notes.json as last read, kept aside or written
+    WrittenFile _written;
     bool _known_list = false;  // ...and it gave a list: the backup may be renewed from it
     bool _keep_notes = false;  // notes.json was read only with repairs or not at all
     bool _keep_backup = false; // the same for the backup

@@ -171,7 +171,8 @@ TEST(NotesFile, VersionFromOutsideIsKeptBeforeTheNextSave) {
     struct Case {
         const char* what;
         std::string outside;
-        bool same_time; // the outside version also carries the old file's time
+        bool same_time;     // the outside version also carries the old file's time
+        bool moved = false; // written beside it and renamed over it, as editors and sync tools do
     };
     NoteList mine;
     mine.push_back(Json::parse(R"({"id": 1, "text": "mine"})"));
@@ -183,6 +184,7 @@ TEST(NotesFile, VersionFromOutsideIsKeptBeforeTheNextSave) {
         {"unreadable", "[{\"id\": 1,", false},
         {"same size", same_size, false},
         {"same size and time", same_size, true},
+        {"same size and time, moved in place", same_size, true, true},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
@@ -192,9 +194,13 @@ TEST(NotesFile, VersionFromOutsideIsKeptBeforeTheNextSave) {
         ASSERT_TRUE(file.save(mine, false)) << c.what;
         ASSERT_TRUE(file.save(mine, false)) << c.what; // the backup now holds `written` too
         const auto time = fs::last_write_time(paths.notes);
-        write_bytes(paths.notes, c.outside);
+        const fs::path outside = c.moved ? dir / "notes.json.sync" : paths.notes;
+        write_bytes(outside, c.outside);
         if (c.same_time) {
-            fs::last_write_time(paths.notes, time);
+            fs::last_write_time(outside, time);
+        }
+        if (c.moved) {
+            fs::rename(outside, paths.notes);
         }
         NoteList next = mine;
         next.front()["text"] = "typed";
