@@ -247,7 +247,7 @@ std::optional<CardResult> App::take_card_ahead(long long note_id, const CardStat
     return card;
 }
 
-void App::_card_painted() {
+void App::card_painted() {
     if (_icon_set)
         return;
     _icon_set = true;

@@ -6,6 +6,7 @@
 #include "app/json.h"
 #include "app/notes_store.h"
 #include "appearance/card_renderer.h"
+#include "note/note_host.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -41,7 +42,7 @@ struct AppOptions {
 // Note id -> open window, in the order the windows were opened.
 using WindowMap = std::vector<std::pair<long long, NoteWindow*>>;
 
-class App : public QObject {
+class App : public QObject, public NoteHost {
 public:
     static constexpr int SAVE_DELAY_MS = 600;
     static constexpr int BACKDROP_TICK_MS = 2200;
@@ -52,38 +53,41 @@ public:
     App& operator=(const App&) = delete;
 
     int run();
-    void persist();
-    void schedule_save(long long note_id, std::function<void()> collect_fn);
-    NoteWindow* add_note();
+    void persist() override;
+    void schedule_save(long long note_id, std::function<void()> collect_fn) override;
+    NoteWindow* add_note() override;
     void restore_notes();
     // Closing keeps the note among the closed ones, from which it can be opened again.
-    void close_note(NoteWindow* note_window);
+    void close_note(NoteWindow* note_window) override;
     // The closed note at `index` (0: the one closed last) back on screen, with its old id
     // unless an open note holds it; nothing when there is none.
     NoteWindow* reopen_closed(std::size_t index);
-    NoteWindow* reopen_last_closed() { return reopen_closed(0); }
+    NoteWindow* reopen_last_closed() override { return reopen_closed(0); }
     ClosedNotes& closed_notes() { return _closed; }
     TrayIcon* tray() const { return _tray.get(); }
     // Every note above other windows, un-minimised, and on a screen.
     void show_all_notes();
-    void quit_app();
+    void quit_app() override;
     // Global appearance: store the choice, save the settings, re-theme every note.
-    void set_global_style(const std::string& style_key);
-    void set_global_color(const std::string& color_key);
-    void set_global_font(const std::string& family);
+    void set_global_style(const std::string& style_key) override;
+    void set_global_color(const std::string& color_key) override;
+    void set_global_font(const std::string& family) override;
+    void set_autostart(bool enabled) override { config.set_autostart(enabled); }
     void _tick_backdrops();
     NoteList _load_notes();
 
     // The card drawn ahead for the note's window if it draws `state`; nothing else. Once
     // asked, the note has none ahead any more.
-    std::optional<CardResult> take_card_ahead(long long note_id, const CardState& state);
+    std::optional<CardResult> take_card_ahead(long long note_id, const CardState& state) override;
     // Called by a note window when its card is painted: the icon waits for the first.
-    void _card_painted();
+    void card_painted() override;
 
-    NoteWindow* find_window(long long note_id) const;
-    // Native ids of every window of the program on screen: notes and open menus.
-    std::vector<std::uintptr_t> own_window_ids() const;
-    QDateTime now() const;
+    NoteWindow* find_window(long long note_id) const override;
+    std::vector<std::uintptr_t> own_window_ids() const override;
+    QDateTime now() const override;
+    QWidget* owner_window() const override { return root.get(); }
+    const Config& settings() const override { return config; }
+    const QSet<QString>& installed_fonts() const override { return font_families; }
     bool ended() const { return _ended; }
 
     std::unique_ptr<QWidget> root;

@@ -7,9 +7,6 @@ namespace pindrel {
 
 class Config {
 public:
-    static constexpr const char* RUN_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-    static constexpr const char* RUN_NAME = "Pindrel";
-
     explicit Config(std::filesystem::path path); // defaults, then load()
     void load();
     // Replaces the file in one step; failures are ignored. A file that was read only with

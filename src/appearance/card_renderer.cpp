@@ -23,7 +23,6 @@ namespace pindrel {
 namespace {
 
 constexpr double s = SCALE;
-constexpr int SEG_Y = 50, SEG_H = 26; // the mode switch, window pixels at ui scale 1
 const QColor WHITE(255, 255, 255);
 
 QColor qcolor(const std::string& hex) {

@@ -10,6 +10,10 @@
 
 namespace pindrel {
 
+// The mode switch's top and height, window pixels at ui scale 1.
+inline constexpr int SEG_Y = 50;
+inline constexpr int SEG_H = 26;
+
 // The header's buttons, in the order the card publishes them.
 enum class Button { close, menu, plus, pin };
 

@@ -1,11 +1,11 @@
 #include "note/card_accessible.h"
 
-#include "app/app.h"
+#include "app/record_fields.h"
 #include "appearance/catalog.h"
 #include "note/card_surface.h"
+#include "note/note_host.h"
 #include "note/note_window.h"
 #include "note/pointer_geometry.h"
-#include "note/record_fields.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,6 +1,6 @@
 // The glass backdrop: what lies on the screen behind a note, blurred and brightened, or
 // the palette's gradient when the screen cannot be read.
-#include "app/app.h"
+#include "note/note_host.h"
 #include "note/note_window.h"
 #include "platform/screen_capture.h"
 

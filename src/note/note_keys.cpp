@@ -1,9 +1,8 @@
 // The note without a pointer: Tab goes round the body and the card's drawn controls, and
 // a focused control is pressed with Space or Return.
-#include "app/app.h"
 #include "note/card_surface.h"
+#include "note/note_host.h"
 #include "note/note_window.h"
-#include "note/record_fields.h"
 #include "note/todo_entry.h"
 #include "todo/todo_canvas.h"
 

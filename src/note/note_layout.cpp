@@ -1,10 +1,10 @@
 // Style, scale, fonts, the card image and the placement of the body of a note window.
-#include "app/app.h"
+#include "app/record_fields.h"
 #include "appearance/image_font.h"
 #include "menu/see_through.h"
 #include "note/card_surface.h"
+#include "note/note_host.h"
 #include "note/note_window.h"
-#include "note/record_fields.h"
 #include "note/screen_rescue.h"
 #include "note/todo_entry.h"
 #include "todo/todo_canvas.h"
@@ -37,10 +37,10 @@ std::string NoteWindow::font_family() const {
     return font_family_for(app, *style);
 }
 
-std::string NoteWindow::font_family_for(const App& app, const Style& style) {
-    const std::string& chosen = app.config.font;
+std::string NoteWindow::font_family_for(const NoteHost& app, const Style& style) {
+    const std::string& chosen = app.settings().font;
     if (chosen != "auto" &&
-        font_family_installed(QString::fromStdString(chosen), app.font_families))
+        font_family_installed(QString::fromStdString(chosen), app.installed_fonts()))
         return chosen;
     return style.font;
 }
@@ -171,7 +171,7 @@ CardState NoteWindow::_card_state(int w, int h) const {
     return state;
 }
 
-CardState NoteWindow::card_state_of(const App& app, const Json& record, const Style& style,
+CardState NoteWindow::card_state_of(const NoteHost& app, const Json& record, const Style& style,
                                     const Palette& pal, QSize size, double dpr) {
     CardState state;
     state.w = size.width();
@@ -187,7 +187,8 @@ CardState NoteWindow::card_state_of(const App& app, const Json& record, const St
     return state;
 }
 
-std::optional<CardState> NoteWindow::first_card(const App& app, long long id, const Json& record) {
+std::optional<CardState> NoteWindow::first_card(const NoteHost& app, long long id,
+                                                const Json& record) {
     const NoteLook look = look_of(app, record);
     // A glass card shows what its window will cover, unknown before the window is there.
     if (look.style->decor == Decor::glass)
@@ -202,13 +203,13 @@ std::optional<CardState> NoteWindow::first_card(const App& app, long long id, co
                          screen ? screen->devicePixelRatio() : 1.0);
 }
 
-NoteWindow::NoteLook NoteWindow::look_of(const App& app, const Json& record) {
+NoteWindow::NoteLook NoteWindow::look_of(const NoteHost& app, const Json& record) {
     NoteLook look;
     look.style_key =
-        std::string(style_key_or_default(record_string(record, "style", app.config.style)));
+        std::string(style_key_or_default(record_string(record, "style", app.settings().style)));
     look.style = &style_or_default(look.style_key);
     look.colour =
-        palette_key_or_first(*look.style, record_string(record, "color", app.config.color));
+        palette_key_or_first(*look.style, record_string(record, "color", app.settings().color));
     look.pal = look.style->find_palette(look.colour);
     return look;
 }

@@ -1,10 +1,10 @@
 // Pointer input on the card: hover, buttons, the mode switch, moving and resizing.
-#include "app/app.h"
+#include "app/record_fields.h"
 #include "note/card_surface.h"
+#include "note/note_host.h"
 #include "note/note_placement.h"
 #include "note/note_window.h"
 #include "note/pointer_geometry.h"
-#include "note/record_fields.h"
 #include "platform/window_attrs.h"
 
 #include <QMouseEvent>

@@ -1,11 +1,11 @@
 // Construction, saving of typed text and tearing down of a note window.
 #include "note/note_window.h"
 
-#include "app/app.h"
+#include "app/record_fields.h"
 #include "menu/scale_watch.h"
 #include "menu/see_through.h"
 #include "note/card_surface.h"
-#include "note/record_fields.h"
+#include "note/note_host.h"
 #include "note/screen_rescue.h"
 #include "note/todo_entry.h"
 #include "platform/window_attrs.h"
@@ -23,8 +23,8 @@
 
 namespace pindrel {
 
-NoteWindow::NoteWindow(App& app_, long long id, NoteRecord& record)
-    : QObject(app_.root.get()), app(app_), note_id(id), data(record) {
+NoteWindow::NoteWindow(NoteHost& app_, long long id, NoteRecord& record)
+    : QObject(app_.owner_window()), app(app_), note_id(id), data(record) {
     // A note that cannot be built leaves its record exactly as it was read. Building
     // writes "color" alone, so only that is kept, not a copy of a list of any length.
     const std::optional<Json> whole_as_read = data.is_object() ? std::nullopt : std::optional(data);
@@ -43,7 +43,7 @@ NoteWindow::NoteWindow(App& app_, long long id, NoteRecord& record)
         Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint;
         if (record_bool(data, "pinned", true))
             flags |= Qt::WindowStaysOnTopHint;
-        win = new QWidget(app.root.get(), flags);
+        win = new QWidget(app.owner_window(), flags);
         _owned_window.window = win;
         win->setAutoFillBackground(true);
         win->setFocusPolicy(Qt::NoFocus);
@@ -279,7 +279,7 @@ bool NoteWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (watched == canvas) {
         if (type == QEvent::Paint)
-            app._card_painted();
+            app.card_painted();
         else if (type == QEvent::FocusOut)
             set_focus_control(std::nullopt);
     } else if (watched == text) {

@@ -5,6 +5,7 @@
 #include "appearance/card_renderer.h"
 #include "appearance/catalog.h"
 #include "menu/popup_menu.h"
+#include "todo/todo_owner.h"
 
 #include <QColor>
 #include <QFont>
@@ -28,7 +29,7 @@ class QTimer;
 
 namespace pindrel {
 
-class App;
+class NoteHost;
 class CardSurface;
 class ScreenRescue;
 class TodoCanvas;
@@ -42,34 +43,38 @@ struct ResizeStart {
     int w = 0, h = 0, x = 0, y = 0;
 };
 
-class NoteWindow : public QObject {
+class NoteWindow : public QObject, public TodoOwner {
 public:
     static constexpr int HEADER_H = 40;
-    static constexpr int SEG_Y = 50;
-    static constexpr int SEG_H = 26;
     static constexpr int BODY_Y = 92;
     static constexpr int FIRST_LAYOUT_MS = 30;
     static constexpr int RELAYOUT_MS = 40; // after the last step of a resize
     static constexpr const char* TODO_PROMPT = "＋ 添加待办，回车确认";
 
     // Throws when the window cannot be built; whatever it had made is gone again.
-    NoteWindow(App& app, long long note_id, NoteRecord& data);
+    NoteWindow(NoteHost& app, long long note_id, NoteRecord& data);
     ~NoteWindow() override;
     NoteWindow(const NoteWindow&) = delete;
     NoteWindow& operator=(const NoteWindow&) = delete;
 
-    std::string font_family() const;
-    static std::string font_family_for(const App& app, const Style& style);
+    std::string font_family() const override;
+    static std::string font_family_for(const NoteHost& app, const Style& style);
     // The card a note's window shows first, known from its record before the window
     // exists: the stored size on the screen under the stored place, nothing hovered or
     // focused. None for glass, whose card shows what the window will cover.
-    static std::optional<CardState> first_card(const App& app, long long id, const Json& record);
+    static std::optional<CardState> first_card(const NoteHost& app, long long id,
+                                               const Json& record);
     int body_px() const { return style->body_px; }
     int header_px() const { return style->header_px; }
-    int row_px() const { return style->row_px; }
-    double ui_scale() const;
+    int row_px() const override { return style->row_px; }
+    double ui_scale() const override;
     static double ui_scale_for(int w);
-    QFont widget_font(double px) const;
+    QFont widget_font(double px) const override;
+    // What the to-do list reads of its note.
+    const Palette& palette() const override { return *pal; }
+    Decor decor() const override { return style->decor; }
+    const std::string& list_background() const override { return text_bg; }
+    Json& list_record() override { return data; }
 
     void apply_theme(const std::string& style_key, const std::optional<std::string>& color);
     void _apply_alpha();
@@ -97,7 +102,7 @@ public:
     void on_text_modified();
     void schedule_save();
     void _collect_text();
-    void save();
+    void save() override;
     void destroy();
     // Above other windows, un-minimised, and on a screen.
     void bring_forward();
@@ -138,7 +143,7 @@ public:
     // Text colour of the input line: `dim` while it holds the prompt, else `fg`.
     void _colour_entry_text();
 
-    App& app;
+    NoteHost& app;
     const long long note_id;
     NoteRecord& data;
     std::string style_key;
@@ -191,9 +196,9 @@ private:
         std::string colour;
         const Palette* pal = nullptr;
     };
-    static NoteLook look_of(const App& app, const Json& record);
+    static NoteLook look_of(const NoteHost& app, const Json& record);
     // What a card shows of a record at a size, nothing hovered or focused.
-    static CardState card_state_of(const App& app, const Json& record, const Style& style,
+    static CardState card_state_of(const NoteHost& app, const Json& record, const Style& style,
                                    const Palette& pal, QSize size, double dpr);
 
     QSize _clamped_size() const;

@@ -1,7 +1,6 @@
 #include "platform/autostart_win.h"
 #include "platform/autostart.h"
 
-#include "app/config.h"
 #include "platform/wide_text_win.h"
 
 #include <windows.h>
@@ -77,7 +76,7 @@ bool register_autostart_at(const std::wstring& subkey, const std::wstring& name,
 }
 
 bool register_autostart(bool enabled) {
-    return register_autostart_at(widen(Config::RUN_KEY), widen(Config::RUN_NAME), enabled);
+    return register_autostart_at(RUN_KEY, RUN_NAME, enabled);
 }
 
 } // namespace pindrel::platform

@@ -3,8 +3,6 @@
 
 namespace pindrel::platform {
 
-inline constexpr const wchar_t* MUTEX_NAME = L"Local\\Pindrel_SingleInstance_Mutex";
-
 // True when this process may run: no other instance holds the guard. On Windows the
 // named mutex; elsewhere an exclusive lock on a file in the data folder, which the
 // system releases when the process ends. The guard is held until the process ends.

@@ -1,7 +1,6 @@
 #include "todo/todo_canvas.h"
 
-#include "note/note_window.h"
-#include "note/record_fields.h"
+#include "app/record_fields.h"
 #include "todo/inline_editor.h"
 #include "todo/todo_text.h"
 
@@ -24,7 +23,7 @@ QColor colour(const std::string& hex) {
 
 } // namespace
 
-TodoCanvas::TodoCanvas(NoteWindow& note, QWidget* parent)
+TodoCanvas::TodoCanvas(TodoOwner& note, QWidget* parent)
     : QAbstractScrollArea(parent), _note(note) {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
@@ -34,8 +33,8 @@ TodoCanvas::TodoCanvas(NoteWindow& note, QWidget* parent)
     viewport()->setAutoFillBackground(true);
     viewport()->setMouseTracking(true);
     viewport()->setCursor(Qt::ArrowCursor);
-    if (!_note.text_bg.empty())
-        set_background(colour(_note.text_bg));
+    if (!_note.list_background().empty())
+        set_background(colour(_note.list_background()));
     _finish_timer.setSingleShot(true);
     _finish_timer.setInterval(FOCUS_OUT_MS);
     connect(&_finish_timer, &QTimer::timeout, this, [this] { _finish_edit(_finishing); });
@@ -53,10 +52,11 @@ void TodoCanvas::set_background(const QColor& bg) {
 // ---- the list and its keys ----------------------------------------------------------
 
 Json* TodoCanvas::_todos() {
-    if (!_note.data.is_object())
+    Json& record = _note.list_record();
+    if (!record.is_object())
         return nullptr;
-    const auto it = _note.data.find("todos");
-    return it != _note.data.end() && it->is_array() ? &*it : nullptr;
+    const auto it = record.find("todos");
+    return it != record.end() && it->is_array() ? &*it : nullptr;
 }
 
 void TodoCanvas::_sync_keys() {
@@ -105,8 +105,8 @@ int TodoCanvas::view_top() const {
 
 RowState TodoCanvas::_base_row_state() const {
     RowState s;
-    s.pal = _note.pal;
-    s.decor = _note.style->decor;
+    s.pal = &_note.palette();
+    s.decor = _note.decor();
     s.font_family = _note.font_family();
     s.u = _note.ui_scale();
     s.row_px = _note.row_px();
@@ -499,7 +499,8 @@ void TodoCanvas::start_edit(RowKey key) {
     if (!todo || std::find(_order.begin(), _order.end(), key) == _order.end())
         return;
     auto* editor = new InlineEditor(viewport());
-    editor->set_colours(colour(_note.pal->entry), colour(_note.pal->fg), colour(_note.pal->accent));
+    editor->set_colours(colour(_note.palette().entry), colour(_note.palette().fg),
+                        colour(_note.palette().accent));
     editor->setFont(_note.widget_font(_note.row_px() * _note.ui_scale()));
     _editor = editor;
     _editor_key = key;

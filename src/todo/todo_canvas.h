@@ -6,6 +6,7 @@
 // list costs what a short one does.
 #include "app/json.h"
 #include "todo/row_renderer.h"
+#include "todo/todo_owner.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -26,7 +27,6 @@ class QWheelEvent;
 namespace pindrel {
 
 class InlineEditor;
-class NoteWindow;
 
 // Where a press or hover on a row lands.
 enum class HitZone { check, del, text };
@@ -61,12 +61,11 @@ public:
         return FIRST_ROW_Y + static_cast<int>(index) * (ROW_H + ROW_GAP);
     }
 
-    TodoCanvas(NoteWindow& note, QWidget* parent);
+    TodoCanvas(TodoOwner& note, QWidget* parent);
 
     // Rebuilds the rows from the note's "todos".
     void redraw();
     void set_background(const QColor& colour);
-    NoteWindow& note() const { return _note; }
 
     void _draw_row(RowKey key, const Json& item, int y, int w);
     QImage _render_row(const Json& item, int w, bool hover) const;
@@ -139,7 +138,7 @@ private:
     void _fill_rows();
     void _ensure_row(std::size_t index, int w);
 
-    NoteWindow& _note;
+    TodoOwner& _note;
     std::vector<RowKey> _keys; // aligned with "todos"
     RowKey _next_key = 1;
     RowKey _editor_key = 0;

@@ -1,10 +1,10 @@
 // What a screen reader is told about the self-drawn controls, through Qt's accessibility
 // API: the card's buttons and segments and the menu's entries, with names, roles,
 // states, places and press actions.
+#include "app/record_fields.h"
 #include "app_fixture.h"
 #include "menu/popup_menu.h"
 #include "note/card_surface.h"
-#include "note/record_fields.h"
 #include "note/todo_entry.h"
 
 #include <QAccessible>

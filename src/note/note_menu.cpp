@@ -1,10 +1,10 @@
 // The note menu: its model, built from the settings, the installed fonts and this note's
 // record each time it opens, and the one menu a note keeps open at a time.
-#include "app/app.h"
+#include "app/record_fields.h"
 #include "appearance/catalog.h"
 #include "appearance/image_font.h"
+#include "note/note_host.h"
 #include "note/note_window.h"
-#include "note/record_fields.h"
 
 #include <QMouseEvent>
 #include <QPointer>
@@ -45,27 +45,27 @@ std::function<void()> on_note(NoteWindow* note, void (*action)(NoteWindow&)) {
     };
 }
 
-std::vector<MenuItem> style_entries(App& app) {
+std::vector<MenuItem> style_entries(NoteHost& app) {
     std::vector<MenuItem> out;
     for (const auto& [key, style] : STYLES()) {
         MenuItem item =
             entry(MenuKind::cmd, style.name, [&app, key = key] { app.set_global_style(key); });
-        item.mark = key == app.config.style;
+        item.mark = key == app.settings().style;
         out.push_back(std::move(item));
     }
     return out;
 }
 
 // The palettes of the settings' style, whatever style this note shows.
-std::vector<MenuItem> palette_entries(App& app) {
+std::vector<MenuItem> palette_entries(NoteHost& app) {
     std::vector<MenuItem> out;
-    const Style* style = find_style(app.config.style);
+    const Style* style = find_style(app.settings().style);
     if (!style)
         return out;
     for (const auto& [key, palette] : style->palettes) {
         MenuItem item =
             entry(MenuKind::cmd, palette.name, [&app, key = key] { app.set_global_color(key); });
-        item.mark = key == app.config.color;
+        item.mark = key == app.settings().color;
         out.push_back(std::move(item));
     }
     return out;
@@ -73,15 +73,15 @@ std::vector<MenuItem> palette_entries(App& app) {
 
 // Only families this machine can draw: installed under their own name, or through the
 // installed face that stands in for them where the Windows fonts are missing.
-std::vector<MenuItem> font_entries(App& app) {
+std::vector<MenuItem> font_entries(NoteHost& app) {
     std::vector<MenuItem> out;
     for (const FontChoice& choice : FONT_CHOICES()) {
         if (choice.family != "auto" &&
-            !font_family_installed(QString::fromStdString(choice.family), app.font_families))
+            !font_family_installed(QString::fromStdString(choice.family), app.installed_fonts()))
             continue;
         MenuItem item = entry(MenuKind::cmd, choice.label,
                               [&app, family = choice.family] { app.set_global_font(family); });
-        item.mark = choice.family == app.config.font;
+        item.mark = choice.family == app.settings().font;
         out.push_back(std::move(item));
     }
     return out;
@@ -94,7 +94,7 @@ std::vector<MenuItem> NoteWindow::_menu_items() {
     std::vector<MenuItem> palettes = palette_entries(app);
     std::vector<MenuItem> fonts = font_entries(app);
 
-    App& a = app;
+    NoteHost& a = app;
     std::vector<MenuItem> items;
     items.push_back(entry(MenuKind::cmd, "新建便条", [&a] { a.add_note(); }));
     items.push_back(entry(MenuKind::cmd, "便签 / 待办",
@@ -110,7 +110,7 @@ std::vector<MenuItem> NoteWindow::_menu_items() {
     items.push_back(std::move(pin));
     MenuItem autostart = entry(MenuKind::check, "开机自启",
                                on_note(this, [](NoteWindow& n) { n.toggle_autostart(); }));
-    autostart.on = app.config.autostart;
+    autostart.on = app.settings().autostart;
     items.push_back(std::move(autostart));
     items.push_back(separator());
     items.push_back(entry(MenuKind::cmd, "退出应用", [&a] { a.quit_app(); }));
@@ -133,7 +133,7 @@ void NoteWindow::_open_menu(QPoint anchor) {
         _menu->close();
         _menu->deleteLater();
     }
-    _menu = new PopupMenu(app.root.get(), _menu_items(), anchor.x(), anchor.y());
+    _menu = new PopupMenu(app.owner_window(), _menu_items(), anchor.x(), anchor.y());
     _menu->setParent(this); // the note owns the menu it opened last
 }
 
@@ -148,7 +148,7 @@ void NoteWindow::open_menu_at_button() {
 }
 
 void NoteWindow::toggle_autostart() {
-    app.config.set_autostart(!app.config.autostart);
+    app.set_autostart(!app.settings().autostart);
 }
 
 } // namespace pindrel
