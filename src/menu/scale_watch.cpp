@@ -26,8 +26,8 @@ ScaleWatch::ScaleWatch(QWidget& window, std::function<void()> changed, QObject* 
 void ScaleWatch::watch(QScreen* screen) {
     disconnect(_scale_link);
     if (screen)
-        _scale_link = connect(screen, &QScreen::logicalDotsPerInchChanged, this,
-                              [this] { _due.start(); });
+        _scale_link =
+            connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this] { _due.start(); });
 }
 
 } // namespace pindrel
