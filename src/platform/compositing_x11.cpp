@@ -16,7 +16,10 @@ struct CompositorWatch::Watch {
     Display* dpy = nullptr;
     Atom selection = 0;
     bool blends = false;
+    bool lost = false; // the server went away: the toolkit ends the program, not Xlib
     std::unique_ptr<QSocketNotifier> notifier;
+
+    static void on_lost(Display*, void* watch) { static_cast<Watch*>(watch)->lost = true; }
 
     ~Watch() {
         notifier.reset();
@@ -29,11 +32,16 @@ struct CompositorWatch::Watch {
     void read_events() {
         // The owner is read after the events, and the round trip can queue more of them.
         do {
-            while (XPending(dpy) > 0) {
+            while (!lost && XPending(dpy) > 0) {
                 XEvent event;
                 XNextEvent(dpy, &event);
             }
-            const bool now = owned();
+            const bool now = !lost && owned();
+            if (lost) {
+                if (notifier)
+                    notifier->setEnabled(false);
+                return;
+            }
             if (now != blends) {
                 blends = now;
                 changed();
@@ -60,6 +68,7 @@ CompositorWatch::CompositorWatch(std::function<void()> changed)
     if (!_watch->dpy)
         return;
     Display* dpy = _watch->dpy;
+    XSetIOErrorExitHandler(dpy, &Watch::on_lost, _watch.get());
     const int screen = toolkit ? DefaultScreen(toolkit) : DefaultScreen(dpy);
     const std::string atom = "_NET_WM_CM_S" + std::to_string(screen);
     _watch->selection = XInternAtom(dpy, atom.c_str(), False);
