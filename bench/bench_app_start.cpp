@@ -1,5 +1,5 @@
 // Start of the application object with 20 stored notes, up to the point where every
-// note window is shown with its card drawn (the event loop is not entered).
+// note window is shown with its card drawn (the event loop runs only for that).
 #include "app/app.h"
 #include "app/stored_text.h"
 #include "note/note_window.h"
@@ -39,7 +39,10 @@ void BM_StartTwentyNotes(benchmark::State& state) {
         options.exec_loop = false;
         pindrel::App app(std::move(options));
         app.run();
-        QCoreApplication::processEvents(); // the shows and their first layout
+        // The notes after the first open one per turn of the loop.
+        while (app.restoring())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QCoreApplication::processEvents(); // the last show and its first layout
         state.PauseTiming();
         if (app.windows.size() != 20)
             state.SkipWithError("not every note opened");

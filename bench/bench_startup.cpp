@@ -2,8 +2,9 @@
 // once before), from the start of the process to the first and to the last note on
 // the screen, and its resident memory once the notes are up. The same is measured for
 // xpad, a GTK sticky-note program, on the same display in the same run, the two
-// programs' starts alternating, and the ratios are printed at the end. A note stored
-// larger than the screen is measured against one of the screen's size and a small one.
+// programs' starts alternating, and the ratios are printed at the end, with what each
+// note beyond the first costs (Pindrel also with 200 notes). A note stored larger than
+// the screen is measured against one of the screen's size and a small one.
 #include "floor.h"
 #include "harness.h"
 
@@ -30,9 +31,11 @@ constexpr int SAMPLES = 10;
 constexpr QRgb DESKTOP = 0xFF3070B0u;
 const QSize NOTE(340, 380);
 
-// Notes cascade so that a strip of every note stays visible.
+// Notes cascade so that a strip of each of the top 20 stays visible; the cascade starts
+// again every 20 notes, so that all of them lie on the screen.
 QPoint note_position(int i) {
-    return {20 + 40 * i, 20 + 18 * i};
+    const int k = i % 20;
+    return {20 + 40 * k, 20 + 18 * k};
 }
 
 e2e::XServer& display() {
@@ -189,7 +192,8 @@ std::map<std::pair<Subject, int>, Result> results;
 
 // One start of each program per iteration, in alternating order, so that a change of
 // the machine's load between samples hits both alike. The iteration time is Pindrel's.
-void BM_startup(benchmark::State& state, int notes) {
+// Without `with_xpad` Pindrel starts alone (xpad takes seconds for each of many notes).
+void BM_startup(benchmark::State& state, int notes, bool with_xpad) {
     if (!e2e::fs::exists("/usr/bin/xpad")) {
         state.SkipWithError("xpad is not installed (scripts/install-deps.sh)");
         return;
@@ -200,9 +204,10 @@ void BM_startup(benchmark::State& state, int notes) {
     prepare_xpad(xpad_home, notes);
     const e2e::Sandbox* homes[] = {&pindrel_home, &xpad_home};
     const Subject subjects[] = {Subject::pindrel, Subject::xpad};
+    const int programs = with_xpad ? 2 : 1;
     std::map<Subject, std::vector<Sample>> samples;
     // Warm-up: caches filled, first-run work of either program done.
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < programs; ++k) {
         if (!measure(subjects[k], x, *homes[k], notes)) {
             state.SkipWithError("the notes did not appear");
             return;
@@ -211,8 +216,8 @@ void BM_startup(benchmark::State& state, int notes) {
     int round = 0;
     for (auto _ : state) {
         double pindrel_ms = 0;
-        for (int j = 0; j < 2; ++j) {
-            const int k = (round + j) % 2;
+        for (int j = 0; j < programs; ++j) {
+            const int k = (round + j) % programs;
             auto sample = measure(subjects[k], x, *homes[k], notes);
             if (!sample) {
                 state.SkipWithError("the notes did not appear");
@@ -226,6 +231,8 @@ void BM_startup(benchmark::State& state, int notes) {
         ++round;
     }
     for (Subject s : subjects) {
+        if (samples[s].empty())
+            continue;
         std::vector<double> first, last, rss;
         for (const Sample& m : samples[s]) {
             first.push_back(m.first_ms);
@@ -300,6 +307,15 @@ void print_ratio(const char* what, double ours, double theirs, double target, co
     std::printf("\n");
 }
 
+// A ratio between two of Pindrel's own figures; a target of 0 prints it without one.
+void print_own_ratio(const char* what, double ours, double single, double target) {
+    const double ratio = ours / single;
+    std::printf("%-28s %8.1f ms   1 note %8.1f ms   ratio %.2f", what, ours, single, ratio);
+    if (target > 0)
+        std::printf(" (target <= %.2f) %s", target, ratio <= target ? "met" : "MISSED");
+    std::printf("\n");
+}
+
 void print_size_ratio(const char* what, double ours, double theirs, double target,
                       const char* unit) {
     const double ratio = ours / theirs;
@@ -313,14 +329,53 @@ void print_summary() {
         return it == results.end() ? nullptr : &it->second;
     };
     std::printf("\nMedians of %d warm starts of each, alternating, on one display:\n", SAMPLES);
-    if (auto* a = get(Subject::pindrel, 1), *b = get(Subject::xpad, 1); a && b) {
-        print_ratio("start-up, 1 note", a->last_ms, b->last_ms, 0.7, "ms");
-        print_ratio("resident memory, 1 note", a->rss_mb, b->rss_mb, 1.0, "MB");
+    const Result* one = get(Subject::pindrel, 1);
+    const Result* xpad_one = get(Subject::xpad, 1);
+    if (one && xpad_one) {
+        print_ratio("start-up, 1 note", one->last_ms, xpad_one->last_ms, 0.5, "ms");
+        print_ratio("resident memory, 1 note", one->rss_mb, xpad_one->rss_mb, 1.0, "MB");
     }
-    if (auto* a = get(Subject::pindrel, 20), *b = get(Subject::xpad, 20); a && b) {
-        print_ratio("start-up, first of 20 notes", a->first_ms, b->first_ms, 0, "ms");
-        print_ratio("start-up, last of 20 notes", a->last_ms, b->last_ms, 0.9, "ms");
-        print_ratio("resident memory, 20 notes", a->rss_mb, b->rss_mb, 0, "MB");
+    const Result* twenty = get(Subject::pindrel, 20);
+    const Result* xpad_twenty = get(Subject::xpad, 20);
+    if (twenty && xpad_twenty) {
+        print_ratio("start-up, first of 20 notes", twenty->first_ms, xpad_twenty->first_ms, 0,
+                    "ms");
+        print_ratio("start-up, last of 20 notes", twenty->last_ms, xpad_twenty->last_ms, 0.9, "ms");
+        print_ratio("resident memory, 20 notes", twenty->rss_mb, xpad_twenty->rss_mb, 0, "MB");
+    }
+    if (one && twenty) {
+        std::printf("\nAgainst Pindrel's own start with 1 note:\n");
+        print_own_ratio("first of 20 notes on screen", twenty->first_ms, one->last_ms, 1.2);
+        print_own_ratio("last of 20 notes on screen", twenty->last_ms, one->last_ms, 0);
+    }
+    // What each note beyond the first adds, from the starts with 1, 20 and 200 notes.
+    if (one && xpad_one) {
+        std::printf("\nPer note beyond the first (to the last note on screen):\n");
+        std::printf("%-12s %14s %14s\n", "", "memory MB", "start-up ms");
+        for (const int n : {20, 200}) {
+            for (const auto& [s, base] :
+                 {std::pair{Subject::pindrel, one}, std::pair{Subject::xpad, xpad_one}}) {
+                const Result* r = get(s, n);
+                if (!r)
+                    continue;
+                std::printf("%-7s %4d %14.3f %14.2f\n", name_of(s), n,
+                            (r->rss_mb - base->rss_mb) / (n - 1),
+                            (r->last_ms - base->last_ms) / (n - 1));
+            }
+        }
+        if (const Result* xpad20 = get(Subject::xpad, 20))
+            for (const int n : {20, 200})
+                if (const Result* r = get(Subject::pindrel, n)) {
+                    const double ours_mb = (r->rss_mb - one->rss_mb) / (n - 1);
+                    const double theirs_mb = (xpad20->rss_mb - xpad_one->rss_mb) / 19;
+                    const double ours_ms = (r->last_ms - one->last_ms) / (n - 1);
+                    const double theirs_ms = (xpad20->last_ms - xpad_one->last_ms) / 19;
+                    std::printf("pindrel %3d notes against xpad 20: memory per note ratio %.2f "
+                                "(target <= 1.00) %s, start-up per note ratio %.2f (target <= "
+                                "0.50) %s\n",
+                                n, ours_mb / theirs_mb, ours_mb <= theirs_mb ? "met" : "MISSED",
+                                ours_ms / theirs_ms, ours_ms <= 0.5 * theirs_ms ? "met" : "MISSED");
+                }
     }
     if (size_results.size() == std::size(SIZES)) {
         const Result& small = size_results[NOTE.width()];
@@ -338,12 +393,17 @@ void print_summary() {
 
 // The repetitions are fixed here: each iteration is one start of each program, and the
 // counters are medians over them.
-BENCHMARK_CAPTURE(BM_startup, 1_note, 1)
+BENCHMARK_CAPTURE(BM_startup, 1_note, 1, true)
     ->UseManualTime()
     ->Iterations(SAMPLES)
     ->Repetitions(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_startup, 20_notes, 20)
+BENCHMARK_CAPTURE(BM_startup, 20_notes, 20, true)
+    ->UseManualTime()
+    ->Iterations(SAMPLES)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_startup, 200_notes, 200, false)
     ->UseManualTime()
     ->Iterations(SAMPLES)
     ->Repetitions(1)

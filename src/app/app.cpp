@@ -72,6 +72,10 @@ App::App(AppOptions options)
     _backdrop_timer->setSingleShot(true);
     _backdrop_timer->setInterval(BACKDROP_TICK_MS);
     connect(_backdrop_timer, &QTimer::timeout, this, &App::_tick_backdrops);
+
+    _restore_turn = new QTimer(root.get());
+    _restore_turn->setSingleShot(true);
+    connect(_restore_turn, &QTimer::timeout, this, &App::_restore_next);
 }
 
 App::~App() {
@@ -210,18 +214,39 @@ void App::restore_notes() {
     // Entries a window cannot be opened for, and later entries with an id an earlier entry
     // claimed, stay in the list untouched and are written back as they were.
     const std::vector<NoteRecord*> to_open = records_to_open(notes_data);
-    for (size_t i = 0; i < to_open.size(); ++i) {
-        NoteRecord& record = *to_open[i];
-        const long long id = record_id(record);
+    _to_restore.assign(to_open.begin(), to_open.end());
+    _restore_next();
+}
+
+void App::_restore_next() {
+    // One window per turn of the event loop: each note is painted as soon as it is built,
+    // not once every note is.
+    while (!_to_restore.empty() && !_ended) {
+        NoteRecord* record = _to_restore.front();
+        _to_restore.pop_front();
+        // Only a record still in the list: one that went meanwhile has nothing to show.
+        if (std::none_of(notes_data.begin(), notes_data.end(),
+                         [record](const NoteRecord& r) { return &r == record; }))
+            continue;
+        const long long id = record_id(*record);
         if (find_window(id))
             continue;
         _next_id = std::max(_next_id, id + 1);
         // The next note's card is drawn while this note's window is built.
-        _draw_ahead(i + 1 < to_open.size() ? to_open[i + 1] : nullptr);
-        open_window(record);
+        _draw_ahead(_to_restore.empty() ? nullptr : _to_restore.front());
+        if (!open_window(*record))
+            continue;
+        _notes_changed();
+        // The next window waits for this one's first paint, which needs a turn of the loop
+        // after the display server has answered the show; a window the window manager
+        // keeps off the screen never paints, so the wait is short.
+        if (!_to_restore.empty())
+            _restore_turn->start(RESTORE_WAIT_MS);
+        return;
     }
+    _to_restore.clear();
     _cards_ahead.clear(); // cards no window took (a note shown otherwise than expected)
-    if (windows.empty())
+    if (windows.empty() && !_ended)
         add_note();
 }
 
@@ -248,7 +273,10 @@ std::optional<CardResult> App::take_card_ahead(long long note_id, const CardStat
 }
 
 void App::card_painted() {
-    if (_icon_set)
+    if (_restore_turn->isActive())
+        _restore_turn->start(0); // once the loop has finished this paint
+    // What follows waits for the last stored note, too.
+    if (_icon_set || restoring())
         return;
     _icon_set = true;
     // Decoding the icon's seven sizes would hold up the first note; nobody sees the icon
@@ -291,7 +319,7 @@ void App::close_note(NoteWindow* note_window) {
     persist();
     // With no note left nothing on screen could reach the menu or quit; end the program
     // as quitting does, so the next start is not blocked by an invisible instance.
-    if (windows.empty())
+    if (windows.empty() && !restoring())
         quit_app();
     else
         _notes_changed();
@@ -315,6 +343,8 @@ void App::end_program() {
         window->win->hide();
     windows.clear();
     _backdrop_timer->stop();
+    _restore_turn->stop();
+    _to_restore.clear(); // the notes not opened are kept in the file as they are
     for (auto& [id, job] : _save_jobs)
         job->stop();
     // The main window goes once control is back in the event loop, never from inside the

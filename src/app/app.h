@@ -14,6 +14,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -46,6 +47,8 @@ class App : public QObject, public NoteHost {
 public:
     static constexpr int SAVE_DELAY_MS = 600;
     static constexpr int BACKDROP_TICK_MS = 2200;
+    // The longest a stored note waits for the one opened before it to be painted.
+    static constexpr int RESTORE_WAIT_MS = 50;
 
     explicit App(AppOptions options);
     ~App() override;
@@ -56,7 +59,11 @@ public:
     void persist() override;
     void schedule_save(long long note_id, std::function<void()> collect_fn) override;
     NoteWindow* add_note() override;
+    // Opens the stored notes, the first at once and each further one in a later turn of
+    // the event loop, so that every note is on screen as soon as its window is built.
     void restore_notes();
+    // Stored notes are still waiting for their windows.
+    bool restoring() const { return !_to_restore.empty(); }
     // Closing keeps the note among the closed ones, from which it can be opened again.
     void close_note(NoteWindow* note_window) override;
     // The closed note at `index` (0: the one closed last) back on screen, with its old id
@@ -79,7 +86,8 @@ public:
     // The card drawn ahead for the note's window if it draws `state`; nothing else. Once
     // asked, the note has none ahead any more.
     std::optional<CardResult> take_card_ahead(long long note_id, const CardState& state) override;
-    // Called by a note window when its card is painted: the icon waits for the first.
+    // Called by a note window when its card is painted: the next stored note and then the
+    // icon wait for it.
     void card_painted() override;
 
     NoteWindow* find_window(long long note_id) const override;
@@ -109,6 +117,7 @@ private:
     // Starts drawing, on a worker, the first card of `record`, the next note restore_notes
     // opens (none when null).
     void _draw_ahead(const NoteRecord* record);
+    void _restore_next();
     void end_program();
     // An id no note of this run has had: the next one up while that is a usable id, then
     // the smallest free one.
@@ -119,9 +128,11 @@ private:
     AppOptions _options;
     std::map<long long, std::function<void()>> _collectors; // beside each pending save job
     QTimer* _backdrop_timer = nullptr;
+    QTimer* _restore_turn = nullptr; // opens the next stored note
     bool _ended = false;
     NotesFile _store; // notes.json and its backup as read and last written
     std::map<long long, std::unique_ptr<CardAhead>> _cards_ahead;
+    std::deque<NoteRecord*> _to_restore; // stored notes not opened yet, in list order
     bool _icon_set = false;
     ClosedNotes _closed;
     std::unique_ptr<TrayIcon> _tray; // where the desktop has a tray; after the first paint

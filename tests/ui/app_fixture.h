@@ -75,8 +75,16 @@ protected:
 
     void store_notes(const Json& notes) { write_file(notes_file(), to_stored_text(notes)); }
 
-    // Builds the App and runs its start (restore, first tick); the loop is not entered.
+    // Builds the App and runs its start (restore, first tick); the loop is not entered
+    // except to let the stored notes after the first open, one per turn as they do.
     App& start() {
+        begin();
+        EXPECT_TRUE(wait_for([this] { return !app->restoring(); }));
+        return *app;
+    }
+
+    // The same start, returning while stored notes after the first wait for their turn.
+    App& begin() {
         AppOptions options;
         options.data_dir = data_dir();
         options.exec_loop = false;

@@ -1,9 +1,11 @@
 // Start-up: the first note, restoring stored notes, and what opening a note changes.
 #include "app_fixture.h"
+#include "note/card_surface.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTextEdit>
+#include <array>
 #include <cstdlib>
 
 namespace pindrel::test {
@@ -235,6 +237,74 @@ TEST_F(StartTest, CardsDrawnAheadShowExactlyWhatEachNoteDrawsItself) {
         }
         app.reset();
     }
+}
+
+// Each stored note is on screen as soon as its window is built: the first one paints
+// before the second window exists, and the rest follow in the stored order.
+TEST_F(StartTest, EachStoredNotePaintsBeforeTheNextOpens) {
+    store_notes(Json::parse(R"([{"id": 3, "text": "a"}, {"id": 1, "text": "b"},
+                                {"id": 7, "text": "c", "mode": "todo"}])"));
+    begin();
+    ASSERT_EQ(app->windows.size(), 1u);
+    EXPECT_TRUE(app->restoring());
+    NoteWindow& first = note(0);
+    EXPECT_TRUE(first.win->isVisible());
+    // What each window's first paint saw of the windows open then.
+    struct Watch : QObject {
+        std::vector<std::size_t> open_at_paint;
+        const WindowMap* windows = nullptr;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint)
+                open_at_paint.push_back(windows->size());
+            return false;
+        }
+    } watch;
+    watch.windows = &app->windows;
+    first.canvas->installEventFilter(&watch);
+    ASSERT_TRUE(wait_for([&] { return !app->restoring(); }));
+    ASSERT_FALSE(watch.open_at_paint.empty());
+    EXPECT_EQ(watch.open_at_paint.front(), 1u);
+    ASSERT_EQ(app->windows.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(note(i).note_id, (std::array{3, 1, 7})[i]);
+        EXPECT_TRUE(note(i).win->isVisible());
+    }
+    EXPECT_EQ(app->_next_id, 8);
+    EXPECT_TRUE(writes.empty());
+}
+
+// While stored notes wait for their windows, what the user does with the open ones
+// keeps every note: quitting writes the waiting ones back as they were, and closing the
+// only open note does not end the program before the rest are up.
+TEST_F(StartTest, NotesWaitingForTheirWindowsAreKept) {
+    const Json stored = Json::parse(R"([{"id": 1, "text": "open"},
+        {"id": 2, "text": "waiting", "extra": [1]}, {"id": 3, "text": "also waiting"}])");
+    store_notes(stored);
+    begin();
+    ASSERT_EQ(app->windows.size(), 1u);
+    app->quit_app();
+    EXPECT_TRUE(app->ended());
+    const std::optional<Json> after_quit = stored_notes();
+    ASSERT_TRUE(after_quit && after_quit->size() == 3u);
+    EXPECT_EQ(after_quit->at(0)["text"], "open");
+    EXPECT_EQ(after_quit->at(1), stored[1]);
+    EXPECT_EQ(after_quit->at(2), stored[2]);
+    EXPECT_FALSE(app->restoring());
+    EXPECT_TRUE(run_timers_due_within(App::RESTORE_WAIT_MS));
+    EXPECT_EQ(app->windows.size(), 0u);
+
+    app.reset();
+    store_notes(stored);
+    begin();
+    ASSERT_EQ(app->windows.size(), 1u);
+    app->close_note(&note(0));
+    EXPECT_FALSE(app->ended());
+    ASSERT_TRUE(wait_for([&] { return !app->restoring(); }));
+    ASSERT_EQ(app->windows.size(), 2u);
+    EXPECT_EQ(note(0).note_id, 2);
+    EXPECT_EQ(note(1).note_id, 3);
+    EXPECT_EQ(stored_notes(), Json(Json::array({stored[1], stored[2]})));
+    EXPECT_EQ(app->closed_notes().entries().size(), 1u);
 }
 
 TEST_F(StartTest, UnpinnedNoteIsNotKeptOnTop) {
