@@ -1,5 +1,6 @@
 // Saving and loading the notes file: every save writes the whole list.
 #include "app/notes_store.h"
+#include "app/stored_text.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,6 +85,20 @@ BENCHMARK(BM_PersistNotes)
     ->Args({500, 0})
     ->Args({500, 1})
     ->Unit(benchmark::kMillisecond);
+
+// The text of a save alone, without the file steps.
+void BM_StoredText(benchmark::State& state) {
+    const NoteList notes = realistic_notes(static_cast<int>(state.range(0)));
+    std::string text;
+    for (auto _ : state) {
+        text.clear();
+        append_stored_text(text, notes);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_StoredText)->ArgNames({"notes"})->Arg(500)->Unit(benchmark::kMillisecond);
 
 // The save the program makes: the check that notes.json is still its own file, then the
 // same steps. Arguments as above.
