@@ -226,8 +226,10 @@ bool persist_notes(const NoteList& notes, const NotePaths& paths, bool durable, 
         }
         print.stamp = platform::stamp_file(paths.notes);
         print.hash = hash_of(text);
-        // Someone else's file already, or changed since: only the bytes can tell.
-        if (print.stamp.file != before.file || print.stamp.volume != before.volume ||
+        // Someone else's file already, or written since (a rename leaves the time of the
+        // last write as it was): only the bytes can tell.
+        if (!before.exists || print.stamp.file != before.file ||
+            print.stamp.volume != before.volume || print.stamp.modified != before.modified ||
             print.stamp.size != text.size()) {
             return;
         }
