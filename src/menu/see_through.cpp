@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 namespace pindrel {
 
@@ -39,10 +40,25 @@ void SeeThrough::prepare(QWidget& window) {
         window.setAttribute(Qt::WA_TranslucentBackground);
 }
 
+namespace {
+
+// The shape goes to the native window alone where there is one: a widget's mask would
+// also clip each of its paints, and the painter keeps the spans of that clip with the
+// window's backing store, about 0.3 MiB for a note. On screen the pixels are the same.
+void set_shape(QWidget& window, const QRegion& region) {
+    if (!window.mask().isEmpty())
+        window.clearMask();
+    if (QWindow* native = window.windowHandle())
+        native->setMask(region);
+    else if (!region.isEmpty())
+        window.setMask(region);
+}
+
+} // namespace
+
 void SeeThrough::shape(QWidget& window, const QImage& image, QSize size) const {
     if (per_pixel()) {
-        if (!window.mask().isEmpty())
-            window.clearMask();
+        set_shape(window, QRegion());
         return;
     }
     // The shape is in window pixels, also where the image has more.
@@ -51,7 +67,7 @@ void SeeThrough::shape(QWidget& window, const QImage& image, QSize size) const {
         shown = shown.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         shown.setDevicePixelRatio(1.0);
     }
-    window.setMask(opaque_region(shown));
+    set_shape(window, opaque_region(shown));
 }
 
 void SeeThrough::paint(QPainter& painter, const QRect& area, const QImage& image) const {

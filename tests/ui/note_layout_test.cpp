@@ -7,6 +7,7 @@
 
 #include <QPainter>
 #include <QTextEdit>
+#include <QWindow>
 
 namespace pindrel::test {
 namespace {
@@ -150,7 +151,7 @@ TEST_F(LayoutTest, ThemeChangeRecoloursThePromptAndKeepsTypedTextInFg) {
 TEST_F(LayoutTest, TheWindowShapeLeavesOutOnlyTheKeyColour) {
     NoteWindow& n = open("note");
     ASSERT_TRUE(wait_for([&] { return n._render_count >= 1; }));
-    const QRegion mask = n.win->mask();
+    const QRegion mask = n.win->windowHandle()->mask();
     EXPECT_FALSE(mask.contains(QPoint(0, 0)));    // outside the rounded corner
     EXPECT_TRUE(mask.contains(QPoint(170, 190))); // the middle of the card
     EXPECT_TRUE(mask.contains(QPoint(170, 0)));   // the top edge
@@ -178,7 +179,7 @@ TEST_F(LayoutTest, WhileTheDesktopBlendsTheCardShowsByItsAlphaWithoutAShape) {
 
     // A compositor starts: no shape, the corner clear, the rim partly covered.
     see.decide_for_tests(true);
-    EXPECT_TRUE(n.win->mask().isEmpty());
+    EXPECT_TRUE(n.win->windowHandle()->mask().isEmpty());
     const QImage blended = painted(n);
     EXPECT_EQ(qAlpha(blended.pixel(0, 0)), 0);
     int first = 0; // the first pixel of the card on the corner's diagonal
@@ -189,8 +190,8 @@ TEST_F(LayoutTest, WhileTheDesktopBlendsTheCardShowsByItsAlphaWithoutAShape) {
 
     // It stops: the shape of the key is back and the corner is the key.
     see.decide_for_tests(false);
-    EXPECT_FALSE(n.win->mask().contains(QPoint(0, 0)));
-    EXPECT_TRUE(n.win->mask().contains(QPoint(170, 190)));
+    EXPECT_FALSE(n.win->windowHandle()->mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(n.win->windowHandle()->mask().contains(QPoint(170, 190)));
     const QImage keyed = painted(n);
     EXPECT_EQ(keyed.pixelColor(0, 0),
               QColor(QString::fromLatin1(TRANSPARENT.data(), TRANSPARENT.size())));

@@ -65,7 +65,7 @@ TEST_F(PopupMenuTest, OpensOwnedOnTopAndHoldingTheInput) {
     EXPECT_EQ(m->image().size(), QSize(220, 334));
 
     // The corners are cut out of the window; the rim is not.
-    const QRegion mask = win->mask();
+    const QRegion mask = win->windowHandle()->mask();
     EXPECT_FALSE(mask.contains(QPoint(0, 0)));
     EXPECT_FALSE(mask.contains(QPoint(219, 333)));
     EXPECT_TRUE(mask.contains(QPoint(0, 167)));
@@ -323,7 +323,7 @@ TEST(SeeThroughMenu, WhileTheDesktopBlendsTheMenuHasNoShape) {
     QWidget* win = m.menu_window();
     EXPECT_TRUE(win->testAttribute(Qt::WA_TranslucentBackground));
     SeeThrough::instance().decide_for_tests(true);
-    EXPECT_TRUE(win->mask().isEmpty());
+    EXPECT_TRUE(win->windowHandle()->mask().isEmpty());
     QImage shown(win->size(), QImage::Format_ARGB32);
     shown.fill(Qt::transparent);
     {
@@ -332,8 +332,8 @@ TEST(SeeThroughMenu, WhileTheDesktopBlendsTheMenuHasNoShape) {
     }
     EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0); // outside the rounded corner
     SeeThrough::instance().decide_for_tests(std::nullopt);
-    EXPECT_FALSE(win->mask().contains(QPoint(0, 0)));
-    EXPECT_TRUE(win->mask().contains(QPoint(0, 167)));
+    EXPECT_FALSE(win->windowHandle()->mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(win->windowHandle()->mask().contains(QPoint(0, 167)));
 }
 
 } // namespace
