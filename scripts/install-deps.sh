@@ -32,6 +32,8 @@ packages=(
   xcompmgr
   # a panel with a system tray, for the tray icon
   tint2
+  # a screen reader's view: the accessibility bus and registry, and a client library
+  dbus-daemon at-spi2-core python3-pyatspi
   # desktop integration checks
   desktop-file-utils appstream-util libglib2.0-bin
   # scripts/make-icons.sh: the launcher icon's PNG sizes from its SVG

@@ -44,10 +44,7 @@ std::pair<std::string, bool> first_chars(const std::string& text, std::size_t co
 
 } // namespace
 
-std::string closed_note_label(const NoteRecord& record) {
-    std::string text;
-    if (const auto it = record.find("text"); it != record.end() && it->is_string())
-        text = it->get<std::string>();
+std::string first_line_label(const std::string& text) {
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -64,12 +61,25 @@ std::string closed_note_label(const NoteRecord& record) {
         }
         start = end + 1;
     }
+    return {};
+}
+
+std::string todo_count_label(std::size_t items) {
+    return "待办 · " + std::to_string(items) + " 项";
+}
+
+std::string closed_note_label(const NoteRecord& record) {
+    std::string text;
+    if (const auto it = record.find("text"); it != record.end() && it->is_string())
+        text = it->get<std::string>();
+    if (std::string line = first_line_label(text); !line.empty())
+        return line;
     const auto todos = record.find("todos");
     const std::size_t items = todos != record.end() && todos->is_array() ? todos->size() : 0;
     const auto mode = record.find("mode");
     const bool todo_mode = mode != record.end() && mode->is_string() && *mode == "todo";
     if (items > 0 || todo_mode)
-        return "待办 · " + std::to_string(items) + " 项";
+        return todo_count_label(items);
     return "（空白便条）";
 }
 

@@ -20,6 +20,11 @@ namespace pindrel {
 // that has to-do items or is in to-do mode; "（空白便条）" for one with neither.
 inline constexpr std::size_t LABEL_CHARS = 20;
 std::string closed_note_label(const NoteRecord& record);
+// The first line of `text` that is not blank, trimmed and cut as above; empty when there
+// is none.
+std::string first_line_label(const std::string& text);
+// "待办 · N 项": how a to-do list of `items` items is named.
+std::string todo_count_label(std::size_t items);
 
 struct ClosedNote {
     NoteRecord record;     // exactly as it was held when the note closed

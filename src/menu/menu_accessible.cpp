@@ -1,5 +1,6 @@
 #include "menu/menu_accessible.h"
 
+#include "menu/accessible_install.h"
 #include "menu/popup_menu.h"
 
 #include <QAccessible>
@@ -266,18 +267,9 @@ QAccessibleInterface* menu_factory(const QString&, QObject* object) {
 } // namespace
 
 void install_menu_accessible(QWidget& surface, PopupMenu& menu) {
-    static const bool installed = [] {
-        QAccessible::installFactory(menu_factory);
-        return true;
-    }();
-    (void)installed;
     surface.setProperty(MENU_PROPERTY, QVariant::fromValue(static_cast<QObject*>(&menu)));
-    // An interface made before the property was set (a screen reader already listening)
-    // would be kept in place of the menu's.
-    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&surface);
-        made && !dynamic_cast<MenuAccessible*>(made)) {
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-    }
+    // After the property: an interface made before it was set is not the menu's.
+    use_own_accessible<MenuAccessible>(menu_factory, &surface);
 }
 
 } // namespace pindrel

@@ -2,6 +2,7 @@
 
 #include "app/record_fields.h"
 #include "appearance/catalog.h"
+#include "menu/accessible_install.h"
 #include "note/card_surface.h"
 #include "note/note_host.h"
 #include "note/note_window.h"
@@ -157,7 +158,6 @@ public:
         return {};
     }
 
-private:
     // Each control keeps one interface for the life of the card: screen readers hold on
     // to it across renders, which replace the tables but not the controls.
     CardControl* control(CardControlId name) const {
@@ -169,6 +169,7 @@ private:
         return made;
     }
 
+private:
     mutable std::map<int, QAccessible::Id> _ids;
 };
 
@@ -204,6 +205,10 @@ QRect CardControl::rect() const {
 }
 
 QAccessible::Role CardControl::role() const {
+    // The pin is on or off. The toolkit's bridge to AT-SPI has no toggle-button role, and
+    // a push button's checked state goes unannounced there; a check box's state is read.
+    if (!is_segment() && _name.button == Button::pin)
+        return QAccessible::CheckBox;
     return is_segment() ? QAccessible::RadioButton : QAccessible::Button;
 }
 
@@ -267,18 +272,20 @@ QAccessibleInterface* card_factory(const QString& key, QObject* object) {
 
 } // namespace
 
+void announce_card_checked(QWidget& surface, CardControlId control) {
+    if (!QAccessible::isActive())
+        return;
+    auto* card = dynamic_cast<CardAccessible*>(QAccessible::queryAccessibleInterface(&surface));
+    if (!card)
+        return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(card->control(control), changed);
+    QAccessible::updateAccessibility(&event);
+}
+
 void install_card_accessible(QWidget& surface) {
-    static const bool installed = [] {
-        QAccessible::installFactory(card_factory);
-        return true;
-    }();
-    (void)installed;
-    // An interface made while the surface was still a plain widget (a screen reader
-    // already listening) would be kept in place of the card's.
-    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&surface);
-        made && !dynamic_cast<CardAccessible*>(made)) {
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-    }
+    use_own_accessible<CardAccessible>(card_factory, &surface);
 }
 
 } // namespace pindrel

@@ -5,6 +5,7 @@
 #include "menu/scale_watch.h"
 #include "menu/see_through.h"
 #include "note/card_surface.h"
+#include "note/note_accessible.h"
 #include "note/note_host.h"
 #include "note/screen_rescue.h"
 #include "note/todo_entry.h"
@@ -45,6 +46,7 @@ NoteWindow::NoteWindow(NoteHost& app_, long long id, NoteRecord& record)
             flags |= Qt::WindowStaysOnTopHint;
         win = new QWidget(app.owner_window(), flags);
         _owned_window.window = win;
+        install_note_accessible(*win, *this);
         win->setAutoFillBackground(true);
         win->setFocusPolicy(Qt::NoFocus);
         win->installEventFilter(this);
@@ -94,6 +96,7 @@ NoteWindow::NoteWindow(NoteHost& app_, long long id, NoteRecord& record)
         todo_entry->installEventFilter(this);
         todo_entry->setFocusPolicy(Qt::ClickFocus);
         todo_entry->setAccessibleName(QStringLiteral("添加待办"));
+        install_entry_accessible(*todo_entry);
         connect(todo_entry, &QLineEdit::returnPressed, this, &NoteWindow::add_todo);
 
         // Fonts before text: the prompt is laid out once, in the note's own font.
@@ -201,6 +204,7 @@ void NoteWindow::on_text_modified() {
         return;
     doc->setModified(false); // so that the next edit raises the notification again
     schedule_save();
+    announce_note_changes(*this);
 }
 
 void NoteWindow::schedule_save() {
@@ -219,6 +223,7 @@ void NoteWindow::_collect_text() {
 void NoteWindow::save() {
     _collect_text();
     app.persist();
+    announce_note_changes(*this);
 }
 
 void NoteWindow::destroy() {

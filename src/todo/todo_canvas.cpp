@@ -2,6 +2,7 @@
 
 #include "app/record_fields.h"
 #include "todo/inline_editor.h"
+#include "todo/todo_accessible.h"
 #include "todo/todo_text.h"
 
 #include <QKeyEvent>
@@ -38,6 +39,7 @@ TodoCanvas::TodoCanvas(TodoOwner& note, QWidget* parent)
     _finish_timer.setSingleShot(true);
     _finish_timer.setInterval(FOCUS_OUT_MS);
     connect(&_finish_timer, &QTimer::timeout, this, [this] { _finish_edit(_finishing); });
+    install_todo_accessible(*this);
 }
 
 void TodoCanvas::set_background(const QColor& bg) {
@@ -219,6 +221,7 @@ void TodoCanvas::redraw() {
     _last_rows.clear();
     _place_editor();
     viewport()->update();
+    announce_todo_changes(*this);
 }
 
 void TodoCanvas::_apply_scroll() {
@@ -364,14 +367,8 @@ bool TodoCanvas::on_key(QKeyEvent* event) {
         return true;
     }
     case Qt::Key_Space:
-        if (at != order.end()) {
-            Json* todo = item(*at);
-            if (!todo)
-                return true;
-            (*todo)["done"] = !record_bool(*todo, "done", false);
-            _note.save();
-            redraw();
-        }
+        if (at != order.end())
+            toggle_done(*at);
         return true;
     case Qt::Key_F2:
     case Qt::Key_Return:
@@ -429,27 +426,34 @@ void TodoCanvas::on_click(QMouseEvent* event) {
     if (!zone)
         return;
     switch (*zone) {
-    case HitZone::check: {
-        Json* todo = item(key);
-        if (!todo)
-            return;
-        (*todo)["done"] = !record_bool(*todo, "done", false);
-        _note.save();
-        redraw();
+    case HitZone::check:
+        toggle_done(key);
         break;
-    }
     case HitZone::del:
-        // An editor over the removed item has nothing left to edit: it goes unsaved.
-        if (_editor && _editor_key == key)
-            _close_editor();
-        _remove(key);
-        _note.save();
-        redraw();
+        delete_item(key);
         break;
     case HitZone::text:
         start_edit(key);
         break;
     }
+}
+
+void TodoCanvas::toggle_done(RowKey key) {
+    Json* todo = item(key);
+    if (!todo)
+        return;
+    (*todo)["done"] = !record_bool(*todo, "done", false);
+    _note.save();
+    redraw();
+}
+
+void TodoCanvas::delete_item(RowKey key) {
+    // An editor over the removed item has nothing left to edit: it goes unsaved.
+    if (_editor && _editor_key == key)
+        _close_editor();
+    _remove(key);
+    _note.save();
+    redraw();
 }
 
 void TodoCanvas::on_double_click(QMouseEvent* event) {

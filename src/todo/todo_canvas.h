@@ -87,6 +87,14 @@ public:
     bool on_key(QKeyEvent* event);
     // The item under the keyboard cursor, if the keys have put one there.
     std::optional<RowKey> cursor() const { return _cursor; }
+    // The item under the pointer.
+    std::optional<RowKey> hover() const { return _hover; }
+    // Keys of the rows shown, in list order, as of the last redraw.
+    const std::vector<RowKey>& shown() const { return _order; }
+
+    // What a click on an item's check mark and on its delete mark do.
+    void toggle_done(RowKey key);
+    void delete_item(RowKey key);
 
     void start_edit(RowKey key);
     void commit(bool cancel = false);

@@ -1,13 +1,19 @@
 // What a screen reader is told about the self-drawn controls, through Qt's accessibility
-// API: the card's buttons and segments and the menu's entries, with names, roles,
-// states, places and press actions.
+// API: the card's buttons and segments, the menu's entries and the to-do items, with
+// names, roles, states, places and actions; the note windows' names; and the input line.
 #include "app/record_fields.h"
 #include "app_fixture.h"
 #include "menu/popup_menu.h"
 #include "note/card_surface.h"
+#include "note/note_accessible.h"
 #include "note/todo_entry.h"
+#include "todo/inline_editor.h"
+#include "todo/row_renderer.h"
+#include "todo/todo_accessible.h"
+#include "todo/todo_canvas.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QTextEdit>
 #include <QWindow>
 
@@ -74,7 +80,7 @@ TEST_F(AccessibilityTest, CardNamesItsButtonsAndSegmentsWithTheirStates) {
     expect_children(iface, {{"关闭", R::Button, false, false},
                             {"菜单", R::Button, false, false},
                             {"新建便条", R::Button, false, false},
-                            {"置顶", R::Button, true, true},
+                            {"置顶", R::CheckBox, true, true},
                             {"便签", R::RadioButton, true, true},
                             {"待办", R::RadioButton, true, false}});
 
@@ -95,7 +101,7 @@ TEST_F(AccessibilityTest, CardNamesItsButtonsAndSegmentsWithTheirStates) {
     expect_children(iface, {{"关闭", R::Button, false, false},
                             {"菜单", R::Button, false, false},
                             {"新建便条", R::Button, false, false},
-                            {"置顶", R::Button, true, false},
+                            {"置顶", R::CheckBox, true, false},
                             {"便签", R::RadioButton, true, false},
                             {"待办", R::RadioButton, true, true}});
     n.set_hover(Button::menu);
@@ -216,5 +222,173 @@ TEST_F(AccessibilityTest, PressingMenuEntriesChoosesThem) {
     EXPECT_TRUE(wait_for([&] { return n.data["mode"] == "todo"; }));
 }
 
+class TodoAccessibilityTest : public AccessibilityTest {
+protected:
+    // A to-do note of `count` items "item 0", "item 1", …; item 1 is done.
+    NoteWindow& start_list(int count) {
+        Json todos = Json::array();
+        for (int i = 0; i < count; ++i)
+            todos.push_back({{"text", "item " + std::to_string(i)}, {"done", i == 1}});
+        Json record = Json::parse(R"({"id": 1, "text": "", "mode": "todo", "style": "skeuo",
+                                      "color": "yellow", "pinned": true, "x": 100, "y": 100,
+                                      "w": 340, "h": 380})");
+        record["todos"] = todos;
+        store_notes(Json::array({record}));
+        start();
+        NoteWindow& n = note(0);
+        EXPECT_TRUE(wait_for([&] {
+            return !n._first_layout_pending() &&
+                   n.todo_canvas->shown().size() == std::size_t(count);
+        }));
+        return n;
+    }
+    static QAccessibleInterface* list(NoteWindow& n) {
+        return QAccessible::queryAccessibleInterface(n.todo_canvas);
+    }
+    static void act(QAccessibleInterface* iface, const QString& action) {
+        ASSERT_NE(iface, nullptr);
+        ASSERT_NE(iface->actionInterface(), nullptr);
+        ASSERT_TRUE(iface->actionInterface()->actionNames().contains(action))
+            << action.toStdString();
+        iface->actionInterface()->doAction(action);
+    }
+};
+
+const QString TOGGLE = QAccessibleActionInterface::toggleAction();
+
+TEST_F(TodoAccessibilityTest, EveryItemIsAListItemWhetherOrNotItsRowIsDrawn) {
+    NoteWindow& n = start_list(60);
+    QAccessibleInterface* iface = list(n);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), R::List);
+    EXPECT_EQ(name_of(iface), QString::fromUtf8(TODO_LIST_NAME));
+    // Only the rows near the view have images; the screen reader gets all of them.
+    ASSERT_LT(n.todo_canvas->_rows.size(), 60u);
+    ASSERT_EQ(iface->childCount(), 60);
+    for (int i : {0, 1, 59}) {
+        QAccessibleInterface* c = iface->child(i);
+        ASSERT_NE(c, nullptr) << i;
+        EXPECT_EQ(name_of(c), QStringLiteral("item %1").arg(i));
+        EXPECT_EQ(c->role(), R::ListItem);
+        EXPECT_TRUE(c->state().checkable) << i;
+        EXPECT_EQ(bool(c->state().checked), i == 1) << i;
+        EXPECT_EQ(c->parent(), iface);
+        EXPECT_EQ(iface->indexOfChild(c), i);
+        EXPECT_EQ(c->actionInterface()->actionNames(),
+                  QStringList({TOGGLE, QStringLiteral("Edit"), QStringLiteral("Delete")}));
+    }
+    // The first row is on the screen where it is drawn; the last is scrolled out of view.
+    QWidget* view = n.todo_canvas->viewport();
+    const QPoint top = view->mapToGlobal(QPoint(0, TodoCanvas::FIRST_ROW_Y));
+    EXPECT_EQ(iface->child(0)->rect(), QRect(top, QSize(view->width(), ROW_H)));
+    EXPECT_FALSE(iface->child(0)->state().offscreen);
+    EXPECT_TRUE(iface->child(59)->state().offscreen);
+    EXPECT_EQ(iface->childAt(top.x() + 100, top.y() + 5), iface->child(0));
+
+    // An item keeps its interface while the ones before it go.
+    QAccessibleInterface* last = iface->child(59);
+    n.todo_canvas->delete_item(n.todo_canvas->shown()[0]);
+    EXPECT_EQ(iface->childCount(), 59);
+    EXPECT_EQ(iface->child(58), last);
+    EXPECT_EQ(name_of(last), QStringLiteral("item 59"));
+}
+
+TEST_F(TodoAccessibilityTest, ItemActionsTickEditAndDelete) {
+    NoteWindow& n = start_list(3);
+    QAccessibleInterface* iface = list(n);
+    act(iface->child(0), TOGGLE);
+    EXPECT_TRUE(wait_for([&] { return record_bool(n.data["todos"][0], "done", false); }));
+    EXPECT_TRUE(iface->child(0)->state().checked);
+    act(iface->child(1), TOGGLE);
+    EXPECT_TRUE(wait_for([&] { return !record_bool(n.data["todos"][1], "done", true); }));
+
+    act(iface->child(2), QStringLiteral("Edit"));
+    EXPECT_TRUE(wait_for([&] { return n.todo_canvas->_editor != nullptr; }));
+    EXPECT_EQ(n.todo_canvas->_editor->text(), QStringLiteral("item 2"));
+    n.todo_canvas->commit(true);
+
+    QAccessibleInterface* gone = iface->child(0);
+    act(gone, QStringLiteral("Delete"));
+    EXPECT_TRUE(wait_for([&] { return n.data["todos"].size() == 2; }));
+    EXPECT_EQ(n.data["todos"][0]["text"], "item 1");
+    EXPECT_EQ(iface->childCount(), 2);
+    EXPECT_EQ(iface->indexOfChild(gone), -1);
+}
+
+// (The events that announce changes need the platform's bridge: the real-window test
+// hears them through AT-SPI.)
+TEST_F(TodoAccessibilityTest, TheWindowIsNamedAfterItsNote) {
+    NoteWindow& n = start_list(2);
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(n.win);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), R::Window);
+    EXPECT_EQ(name_of(window), QStringLiteral("待办 · 2 项"));
+    n.todo_entry->setText(QStringLiteral("tea"));
+    n.add_todo();
+    EXPECT_EQ(name_of(window), QStringLiteral("待办 · 3 项"));
+    n.switch_mode(NoteMode::note);
+    EXPECT_EQ(name_of(window), QStringLiteral("便条"));
+    // The body as typed, before any save.
+    n.text->insertPlainText(QStringLiteral("\n  买菜  \n第二行"));
+    EXPECT_EQ(name_of(window), QStringLiteral("买菜"));
+}
+
+TEST_F(TodoAccessibilityTest, TheInputLinesPromptIsItsDescriptionNotItsText) {
+    NoteWindow& n = start_list(1);
+    QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(n.todo_entry);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->textInterface(), nullptr);
+    const QString prompt = QString::fromUtf8(NoteWindow::TODO_PROMPT);
+    ASSERT_EQ(n.todo_entry->text(), prompt) << "the line shows its prompt";
+    EXPECT_EQ(entry->role(), R::EditableText);
+    EXPECT_EQ(name_of(entry), QStringLiteral("添加待办"));
+    EXPECT_EQ(entry->text(QAccessible::Description), prompt);
+    EXPECT_EQ(entry->text(QAccessible::Value), QString());
+    EXPECT_EQ(entry->textInterface()->characterCount(), 0);
+    EXPECT_EQ(entry->textInterface()->text(0, -1), QString());
+    EXPECT_TRUE(entry->state().editable);
+
+    // What is typed, or put in by the screen reader, is the text.
+    n.todo_entry->setFocus();
+    ASSERT_TRUE(wait_for([&] { return n.todo_entry->text().isEmpty(); }));
+    entry->editableTextInterface()->insertText(0, QStringLiteral("tea"));
+    EXPECT_EQ(n.todo_entry->text(), QStringLiteral("tea"));
+    EXPECT_EQ(entry->text(QAccessible::Value), QStringLiteral("tea"));
+    EXPECT_EQ(entry->textInterface()->text(1, 3), QStringLiteral("ea"));
+}
+
+TEST_F(AccessibilityTest, TheProgramListsOnlyItsWindowsOnTheScreen) {
+    NoteWindow& n = start_one();
+    ASSERT_TRUE(app->root->windowHandle() != nullptr) << "the owner has a native window";
+    QAccessibleInterface* program = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->role(), R::Application);
+    std::vector<QObject*> listed;
+    for (int i = 0; i < program->childCount(); ++i)
+        listed.push_back(program->child(i)->object());
+    EXPECT_EQ(listed, std::vector<QObject*>{n.win});
+    EXPECT_EQ(program->indexOfChild(QAccessible::queryAccessibleInterface(n.win)), 0);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(n.win)->parent(), program);
+}
+
+TEST(NoteWindowName, FirstLineCountOrPlainName) {
+    struct Case {
+        const char* mode;
+        const char* text;
+        std::size_t items;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"todo", "body", 2, "待办 · 2 项"},
+        {"todo", "", 0, "待办 · 0 项"},
+        {"note", "\n \t 买菜 \n第二行", 3, "买菜"},
+        {"note", "", 0, "便条"},
+        {"note", " \n\t\n", 5, "便条"},
+        {"note", "一二三四五六七八九十一二三四五六七八九十多", 0,
+         "一二三四五六七八九十一二三四五六七八九十…"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(note_window_name(c.mode, c.text, c.items), c.name) << c.text;
+}
 } // namespace
 } // namespace pindrel::test
