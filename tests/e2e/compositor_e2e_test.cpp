@@ -110,18 +110,7 @@ TEST(Compositor, TheRimBlendsIntoTheDesktopWhileACompositorRuns) {
     XServer x;
     x.paint_root(Qt::white);
     Sandbox home;
-    write_text(home.data_dir() / "notes.json", Json::array({Json{{"id", 1},
-                                                                 {"text", "rim"},
-                                                                 {"todos", Json::array()},
-                                                                 {"mode", "note"},
-                                                                 {"style", "skeuo"},
-                                                                 {"color", "yellow"},
-                                                                 {"pinned", true},
-                                                                 {"x", NOTE.x()},
-                                                                 {"y", NOTE.y()},
-                                                                 {"w", NOTE.width()},
-                                                                 {"h", NOTE.height()}}})
-                                                   .dump(2));
+    write_text(home.data_dir() / "notes.json", Json::array({paper_note(1, "rim", NOTE)}).dump(2));
     Process app = start_program(x, home);
     ASSERT_TRUE(x.wait_for_windows(app.pid(), 1)) << app.stderr_text();
     // Opens the menu on the card, checks its rim and closes it again.

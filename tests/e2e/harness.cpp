@@ -803,6 +803,12 @@ Json stored_record(const fs::path& notes, long long id) {
     return stored_entry(notes, id).value_or(Json(nullptr));
 }
 
+Json paper_note(long long id, const std::string& text, const QRect& at) {
+    return Json{{"id", id},         {"text", text},      {"todos", Json::array()}, {"mode", "note"},
+                {"style", "skeuo"}, {"color", "yellow"}, {"pinned", true},         {"x", at.x()},
+                {"y", at.y()},      {"w", at.width()},   {"h", at.height()}};
+}
+
 void write_text(const fs::path& path, const std::string& text) {
     if (path.has_parent_path())
         fs::create_directories(path.parent_path());

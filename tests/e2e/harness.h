@@ -233,6 +233,8 @@ std::optional<std::string> read_text(const fs::path& path);
 std::optional<Json> read_json(const fs::path& path);
 // The record of note `id` in the notes file `notes`, or null.
 Json stored_record(const fs::path& notes, long long id);
+// The record of a pinned paper note (yellow) showing `text` in note mode, at `at`.
+Json paper_note(long long id, const std::string& text, const QRect& at);
 // The entry of `id` in a stored list, or in each entry's member `inside` (the wrappers of
 // the closed notes); none when the file holds no such entry.
 std::optional<Json> stored_entry(const fs::path& file, long long id, const char* inside = nullptr);

@@ -12,18 +12,8 @@ const QRect NOTE(50, 50, 340, 380); // window pixels, twice as many on the scree
 TEST(ScaledScreen, TheMenuIsDrawnAtTheScreensScale) {
     XServer x(QSize(1600, 1200));
     Sandbox home;
-    write_text(home.data_dir() / "notes.json", Json::array({Json{{"id", 1},
-                                                                 {"text", "scaled"},
-                                                                 {"todos", Json::array()},
-                                                                 {"mode", "note"},
-                                                                 {"style", "skeuo"},
-                                                                 {"color", "yellow"},
-                                                                 {"pinned", true},
-                                                                 {"x", NOTE.x()},
-                                                                 {"y", NOTE.y()},
-                                                                 {"w", NOTE.width()},
-                                                                 {"h", NOTE.height()}}})
-                                                   .dump(2));
+    write_text(home.data_dir() / "notes.json",
+               Json::array({paper_note(1, "scaled", NOTE)}).dump(2));
     Process app = start_program(x, home, {{"QT_SCALE_FACTOR", "2"}});
     ASSERT_TRUE(x.wait_for_windows(app.pid(), 1)) << app.stderr_text();
     const QPoint at = (NOTE.topLeft() + QPoint(10, 200)) * 2;

@@ -12,12 +12,6 @@ namespace {
 
 const QRect NOTE(230, 140, 340, 380);
 
-Json note_record() {
-    return Json{{"id", 1},          {"text", "wayland"}, {"todos", Json::array()}, {"mode", "note"},
-                {"style", "skeuo"}, {"color", "yellow"}, {"pinned", true},         {"x", NOTE.x()},
-                {"y", NOTE.y()},    {"w", NOTE.width()}, {"h", NOTE.height()}};
-}
-
 // A private runtime folder, as a session has it.
 fs::path runtime_dir(const Sandbox& home) {
     const fs::path runtime = home.root() / "runtime";
@@ -37,7 +31,8 @@ TEST(Wayland, WithAnXDisplayBesideItTheNoteOpensThereAtItsPlace) {
     ASSERT_TRUE(wait_until([&] { return fs::exists(runtime / socket); }, 10s))
         << "weston did not start";
 
-    write_text(home.data_dir() / "notes.json", Json::array({note_record()}).dump(2));
+    write_text(home.data_dir() / "notes.json",
+               Json::array({paper_note(1, "wayland", NOTE)}).dump(2));
     // A Wayland session as desktops start it; no platform chosen by the user.
     Process app = start_program(x, home,
                                 {{"WAYLAND_DISPLAY", socket},
@@ -97,7 +92,8 @@ TEST(Wayland, AloneTheCornersOfTheNoteShowTheDesktop) {
     ASSERT_TRUE(wait_until([&] { return fs::exists(runtime / socket); }, 10s))
         << "weston did not start";
 
-    write_text(home.data_dir() / "notes.json", Json::array({note_record()}).dump(2));
+    write_text(home.data_dir() / "notes.json",
+               Json::array({paper_note(1, "wayland", NOTE)}).dump(2));
     EnvChanges env = home.env();
     env.insert({{"WAYLAND_DISPLAY", socket},
                 {"XDG_RUNTIME_DIR", runtime.string()},
