@@ -138,7 +138,7 @@ PopupMenu::PopupMenu(QWidget* root, std::vector<MenuItem> items, int x, int y)
     // A new scale of its screen: the menu is drawn again at once.
     new ScaleWatch(
         *win,
-        [this] {
+        [this](QSize) {
             if (_open)
                 render();
         },

@@ -4,6 +4,8 @@
 // event for either (it would pick the new scale up only with its next hover).
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
+#include <QSize>
 #include <QTimer>
 #include <functional>
 
@@ -15,13 +17,17 @@ namespace pindrel {
 class ScaleWatch : public QObject {
 public:
     // Watches the top-level `window`, whose native window must exist; `changed` runs from
-    // the event loop once per burst of changes, after the toolkit has applied them.
-    ScaleWatch(QWidget& window, std::function<void()> changed, QObject* parent);
+    // the event loop once per burst of changes, after the toolkit has applied them, with
+    // the size the window had before the burst.
+    ScaleWatch(QWidget& window, std::function<void(QSize before)> changed, QObject* parent);
 
 private:
     void watch(QScreen* screen);
+    void start();
 
-    std::function<void()> _changed;
+    QPointer<QWidget> _window;
+    std::function<void(QSize)> _changed;
+    QSize _before;
     QMetaObject::Connection _scale_link;
     QTimer _due;
 };
