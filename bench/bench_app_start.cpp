@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/stored_text.h"
 #include "note/note_window.h"
+#include "probes.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -65,7 +66,7 @@ void BM_LayoutOneNote(benchmark::State& state) {
     pindrel::NoteWindow& note = *app.windows.front().second;
     for (auto _ : state) {
         note.focus_ring = !note.focus_ring;
-        note._layout();
+        probe(note).layout();
     }
 }
 BENCHMARK(BM_LayoutOneNote)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include "app/stored_text.h"
 #include "note/card_surface.h"
 #include "note/note_window.h"
+#include "probes.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -44,8 +45,8 @@ struct OneNote {
         settle();
     }
     ~OneNote() {
-        if (note->_menu)
-            note->_menu->close();
+        if (probe(*note).menu())
+            probe(*note).menu()->close();
         settle();
     }
     OneNote(const OneNote&) = delete;
@@ -68,7 +69,7 @@ struct OneNote {
     }
 
     void hover(QPoint at) {
-        QWidget* surface = note->_menu->surface();
+        QWidget* surface = probe(*note).menu()->surface();
         QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(surface, &move);
@@ -77,7 +78,7 @@ struct OneNote {
     // The menu window is on the screen with its image painted.
     bool menu_shown() {
         QCoreApplication::processEvents();
-        PopupMenu* menu = note->_menu;
+        PopupMenu* menu = probe(*note).menu();
         return menu && menu->is_open() && menu->menu_window()->windowHandle() &&
                menu->menu_window()->windowHandle()->isExposed();
     }
@@ -91,7 +92,7 @@ void BM_RightClickToMenuShown(benchmark::State& state) {
         while (!n.menu_shown()) {
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        n.note->_menu->close();
+        probe(*n.note).menu()->close();
         OneNote::settle();
     }
 }
@@ -117,7 +118,7 @@ void hover_changes(benchmark::State& state, const HoverPath& path) {
         n.hover(flip ? path.a : path.b);
         QCoreApplication::processEvents(); // paints the new image
     }
-    benchmark::DoNotOptimize(n.note->_menu->image());
+    benchmark::DoNotOptimize(probe(*n.note).menu()->image());
 }
 
 // Between "新建便条" and "便签 / 待办".

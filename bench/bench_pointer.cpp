@@ -9,6 +9,7 @@
 #include "floor.h"
 #include "note/card_surface.h"
 #include "note/note_window.h"
+#include "probes.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -66,7 +67,7 @@ struct OneNote {
         app = std::make_unique<App>(std::move(options));
         app->run();
         note = app->windows.front().second;
-        while (note->_first_layout_pending() || note->_buttons.empty())
+        while (probe(*note).first_layout_pending() || probe(*note).buttons().empty())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     }
 };
@@ -80,7 +81,7 @@ void BM_HoverToScreen(benchmark::State& state, const char* style, int w, int h) 
 
     // Back and forth between the centres of two buttons, so each motion enters one.
     std::vector<QPointF> centres;
-    for (const CardButton& b : note._buttons)
+    for (const CardButton& b : probe(note).buttons())
         if (b.name == Button::close || b.name == Button::menu)
             centres.emplace_back(b.cx / double(SCALE), b.cy / double(SCALE));
     if (centres.size() != 2) {
@@ -98,7 +99,7 @@ void BM_HoverToScreen(benchmark::State& state, const char* style, int w, int h) 
         while (counter.paints == painted)
             QCoreApplication::processEvents();
     }
-    if (note._render_count < static_cast<int>(state.iterations()))
+    if (probe(note).render_count() < static_cast<int>(state.iterations()))
         state.SkipWithError("a motion did not render the card");
 }
 

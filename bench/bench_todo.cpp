@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/stored_text.h"
 #include "note/note_window.h"
+#include "probes.h"
 #include "todo/row_renderer.h"
 #include "todo/todo_canvas.h"
 
@@ -48,7 +49,7 @@ public:
         options.exec_loop = false;
         _app = std::make_unique<App>(std::move(options));
         _app->run();
-        while (_app->windows.front().second->_first_layout_pending())
+        while (probe(*_app->windows.front().second).first_layout_pending())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     }
     NoteWindow& note() { return *_app->windows.front().second; }
@@ -147,7 +148,7 @@ void BM_ResizeStep(benchmark::State& state) {
     int grow = 1;
     for (auto _ : state) {
         win->resize(win->width() + grow, win->height() + grow);
-        note.note()._do_relayout();
+        probe(note.note()).do_relayout();
         win->repaint();
         grow = -grow;
     }

@@ -300,7 +300,7 @@ void App::close_note(NoteWindow* note_window) {
     const NoteRecord* record = &note_window->data;
     // Kept with the text it shows, also while its delayed save is still pending; written
     // before the notes file loses the note, so a crash between the two loses nothing.
-    note_window->_collect_text();
+    note_window->collect_text();
     _closed.add(*record, now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString());
     const long long closed_id = note_window->note_id;
     note_window->destroy();
@@ -364,7 +364,7 @@ void App::_tick_backdrops() {
         return;
     for (const auto& [id, window] : windows)
         if (window->style->decor == Decor::glass)
-            window->_refresh_backdrop();
+            window->refresh_backdrop();
     _backdrop_timer->start();
 }
 

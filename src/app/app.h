@@ -80,8 +80,6 @@ public:
     void set_global_color(const std::string& color_key) override;
     void set_global_font(const std::string& family) override;
     void set_autostart(bool enabled) override { config.set_autostart(enabled); }
-    void _tick_backdrops();
-    NoteList _load_notes();
 
     // The card drawn ahead for the note's window if it draws `state`; nothing else. Once
     // asked, the note has none ahead any more.
@@ -104,15 +102,19 @@ public:
     NotePaths paths;
     NoteList notes_data;
     WindowMap windows;
-    std::map<long long, QTimer*> _save_jobs;
-    long long _next_id = 1;
-    std::unordered_set<long long> _ids_taken; // every id stored or given in this run
-    int _cards_from_ahead = 0;                // first cards a window took from the worker
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend struct AppProbe; // the tests' one view of the private members
+    void _tick_backdrops();
+    NoteList _load_notes();
+    std::map<long long, QTimer*> _save_jobs;
+    long long _next_id = 1;
+    std::unordered_set<long long> _ids_taken; // every id stored or given in this run
+    int _cards_from_ahead = 0;                // first cards a window took from the worker
+
     bool open_window(NoteRecord& record);
     // Starts drawing, on a worker, the first card of `record`, the next note restore_notes
     // opens (none when null).

@@ -13,8 +13,8 @@ std::vector<std::uintptr_t> App::own_window_ids() const {
     };
     for (const auto& [id, note] : windows) {
         add(note->win);
-        if (note->_menu && note->_menu->is_open())
-            add(note->_menu->menu_window());
+        if (note->menu() && note->menu()->is_open())
+            add(note->menu()->menu_window());
     }
     return ids;
 }

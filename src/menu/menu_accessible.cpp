@@ -243,14 +243,14 @@ void MenuEntry::doAction(const QString& action) {
         if (sub < 0) {
             const MenuItem& it = menu->items[std::size_t(main)];
             if (it.is_sub()) {
-                menu->_set_sub(main);
+                menu->open_sub_panel(main);
                 return;
             }
             const menu::Band band = menu::item_bands(menu->items)[std::size_t(main)];
             menu->on_click(MenuCore::WIDTH / 2, (band.top + band.bottom) / 2);
             return;
         }
-        menu->_set_sub(main);
+        menu->open_sub_panel(main);
         const menu::Band band =
             menu::item_bands(menu->items[std::size_t(main)].items)[std::size_t(sub)];
         menu->on_click(MenuCore::WIDTH + MenuCore::WIDTH / 2, (band.top + band.bottom) / 2);

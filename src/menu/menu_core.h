@@ -35,6 +35,16 @@ public:
     virtual void close() = 0;
 
     void set_hover(int i);
+    // Opens the sub-panel of entry `i` as resting the pointer on it does.
+    void open_sub_panel(int i) { _set_sub(i); }
+    menu::MenuView view() const;
+    // The entry whose sub-panel is open, -1 for none.
+    int open_sub() const { return _sub_idx; }
+
+    const std::vector<MenuItem> items;
+
+protected:
+    friend struct MenuCoreProbe; // the tests' one view of the members below
     void _set_sub(int i);
     void _close_sub();
 
@@ -46,13 +56,7 @@ public:
     int _win_h() const;
     // Places the window for the current state, starting again from the anchor.
     QRect _place();
-    menu::MenuView view() const;
-    // The entry whose sub-panel is open, -1 for none.
-    int open_sub() const { return _sub_idx; }
 
-    const std::vector<MenuItem> items;
-
-protected:
     // The available area of the screen under the anchor, in screen pixels.
     virtual QRect _screen_area() const = 0;
     virtual void _move_window(const QRect& rect) = 0;

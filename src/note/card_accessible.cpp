@@ -112,9 +112,9 @@ public:
     std::vector<CardControlId> controls() const {
         std::vector<CardControlId> out;
         if (const NoteWindow* n = note()) {
-            for (const CardButton& b : n->_buttons)
+            for (const CardButton& b : n->buttons())
                 out.push_back({false, b.name});
-            for (const CardSegment& s : n->_segments)
+            for (const CardSegment& s : n->segments())
                 out.push_back({true, Button::close, s.mode});
         }
         return out;
@@ -147,11 +147,11 @@ public:
         if (!n)
             return {};
         const double half = BUTTON_HALF * n->ui_scale();
-        for (const CardButton& b : n->_buttons)
+        for (const CardButton& b : n->buttons())
             if (!name.segment && b.name == name.button)
                 return QRectF(double(b.cx) / SCALE - half, double(b.cy) / SCALE - half, 2 * half,
                               2 * half);
-        for (const CardSegment& s : n->_segments)
+        for (const CardSegment& s : n->segments())
             if (name.segment && s.mode == name.mode)
                 return QRectF(QPointF(s.left / SCALE, s.top / SCALE),
                               QPointF(s.right / SCALE, s.bottom / SCALE));
@@ -219,7 +219,7 @@ QAccessible::State CardControl::state() const {
         s.invisible = true;
     if (!n)
         return s;
-    if (!is_segment() && n->_hover_btn == _name.button)
+    if (!is_segment() && n->hovered_button() == _name.button)
         s.hotTracked = true;
     if (is_segment()) {
         s.checkable = true;

@@ -77,6 +77,76 @@ public:
     Json& list_record() override { return data; }
 
     void apply_theme(const std::string& style_key, const std::optional<std::string>& color);
+
+    void on_text_modified();
+    void schedule_save();
+    void save() override;
+    void destroy();
+    // Above other windows, un-minimised, and on a screen.
+    void bring_forward();
+
+    // Pointer on the card.
+    void on_click(QMouseEvent* event);
+    void on_drag(QMouseEvent* event);
+    void on_release(QMouseEvent* event);
+    void on_motion(QMouseEvent* event);
+    void set_hover(std::optional<Button> button);
+    void switch_mode(std::optional<NoteMode> mode);
+    void toggle_pin();
+    void open_menu_at(QMouseEvent* event);
+    // Opens the note menu as a press on the card's menu button does.
+    void open_menu_at_button();
+
+    void toggle_autostart();
+
+    // The keyboard: Tab and Shift+Tab go round the body (or the input line and the list)
+    // and the card's drawn controls; Space or Return presses a focused control.
+    bool on_tab(bool forward);
+    bool on_control_key(const QKeyEvent* event);
+    void press_control(CardControl control);
+    void set_focus_control(std::optional<CardControl> control);
+
+    // Focus ring and the to-do input line.
+    void set_focus(bool on);
+    void on_todo_entry_focus_in();
+    void on_todo_entry_focus_out();
+    void add_todo();
+
+    NoteHost& app;
+    const long long note_id;
+    NoteRecord& data;
+    std::string style_key;
+    const Style* style = nullptr;
+    const Palette* pal = nullptr;
+    std::string text_bg;
+    bool focus_ring = false;
+    QWidget* win = nullptr;
+    CardSurface* canvas = nullptr;
+    QTextEdit* text = nullptr;
+    QWidget* todo_wrap = nullptr;
+    TodoCanvas* todo_canvas = nullptr;
+    TodoEntry* todo_entry = nullptr;
+
+    // Reads the screen as platform::capture_screen does.
+    using ScreenReader =
+        std::function<bool(int x, int y, int w, int h, const std::vector<std::uintptr_t>& own,
+                           std::vector<std::uint8_t>& rgb)>;
+    // Puts the typed text into the record (before a save).
+    void collect_text() { _collect_text(); }
+    // A glass note captures what lies behind it again.
+    void refresh_backdrop() { _refresh_backdrop(); }
+    // The note menu this note opened last, while it exists.
+    PopupMenu* menu() const { return _menu; }
+    // The card's buttons and mode segments as last drawn, image pixels.
+    const std::vector<CardButton>& buttons() const { return _buttons; }
+    const std::vector<CardSegment>& segments() const { return _segments; }
+    std::optional<Button> hovered_button() const { return _hover_btn; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend struct NoteWindowProbe; // the tests' one view of the private members
     void _apply_alpha();
     void _sync_widgets();
     void _layout();
@@ -98,59 +168,16 @@ public:
     // Captures the screen behind the note; the backdrop is made anew only when what the
     // capture shows differs from the last one.
     void _take_backdrop(int w, int h);
-
-    void on_text_modified();
-    void schedule_save();
     void _collect_text();
-    void save() override;
-    void destroy();
-    // Above other windows, un-minimised, and on a screen.
-    void bring_forward();
-
-    // Pointer on the card.
-    void on_click(QMouseEvent* event);
-    void on_drag(QMouseEvent* event);
-    void on_release(QMouseEvent* event);
-    void on_motion(QMouseEvent* event);
-    void set_hover(std::optional<Button> button);
     std::optional<Button> _hit_button(const QMouseEvent* event) const;
     bool _hit_resize(const QMouseEvent* event) const;
     void _schedule_relayout();
     void _do_relayout();
-    void switch_mode(std::optional<NoteMode> mode);
-    void toggle_pin();
-    void open_menu_at(QMouseEvent* event);
-    // Opens the note menu as a press on the card's menu button does.
-    void open_menu_at_button();
     void _open_menu(QPoint anchor);
-
     // The note menu, built anew from the current state at each opening.
     std::vector<MenuItem> _menu_items();
-    void toggle_autostart();
-
-    // The keyboard: Tab and Shift+Tab go round the body (or the input line and the list)
-    // and the card's drawn controls; Space or Return presses a focused control.
-    bool on_tab(bool forward);
-    bool on_control_key(const QKeyEvent* event);
-    void press_control(CardControl control);
-    void set_focus_control(std::optional<CardControl> control);
-
-    // Focus ring and the to-do input line.
-    void set_focus(bool on);
-    void on_todo_entry_focus_in();
-    void on_todo_entry_focus_out();
-    void add_todo();
     // Text colour of the input line: `dim` while it holds the prompt, else `fg`.
     void _colour_entry_text();
-
-    NoteHost& app;
-    const long long note_id;
-    NoteRecord& data;
-    std::string style_key;
-    const Style* style = nullptr;
-    const Palette* pal = nullptr;
-    std::string text_bg;
-    bool focus_ring = false;
     std::optional<Button> _hover_btn;
     // The drawn control the keyboard is on.
     std::optional<CardControl> _focus_control;
@@ -164,31 +191,17 @@ public:
     QSize _card_size; // the window pixels _card_img was drawn for
     QTimer* _relayout_job = nullptr;
     bool _dragging = false;
-    QWidget* win = nullptr;
-    CardSurface* canvas = nullptr;
-    QTextEdit* text = nullptr;
-    QWidget* todo_wrap = nullptr;
-    TodoCanvas* todo_canvas = nullptr;
-    TodoEntry* todo_entry = nullptr;
-
     // The blurred desktop behind a glass note; null until a capture has been made.
     QImage _backdrop;
     QPoint _backdrop_at;               // where the window's top-left corner was for that capture
     std::uint64_t _backdrop_print = 0; // what that capture showed (0: the gradient)
     int _backdrop_serial = 0;          // counts the backdrops made
-    // Reads the screen as platform::capture_screen does; empty: the real screen.
-    std::function<bool(int x, int y, int w, int h, const std::vector<std::uintptr_t>& own,
-                       std::vector<std::uint8_t>& rgb)>
-        _capture;
+    ScreenReader _capture;             // empty: the real screen
     // How many card renders this window has made (cheap, and what tests look at).
     int _render_count = 0;
     // The 30 ms first layout has not run yet.
     bool _first_layout_pending() const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     // The style and colour a record shows, as the settings fill in and correct them.
     struct NoteLook {
         std::string style_key;

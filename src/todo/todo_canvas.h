@@ -67,17 +67,6 @@ public:
     void redraw();
     void set_background(const QColor& colour);
 
-    void _draw_row(RowKey key, const Json& item, int y, int w);
-    QImage _render_row(const Json& item, int w, bool hover) const;
-    // The look every row of the note shares, and one item's part of a row's state.
-    RowState _base_row_state() const;
-    static void _set_item(RowState& s, const Json& item, int w, bool hover);
-    void _apply_scroll();
-    // The row under a point of the viewport, or nothing.
-    std::optional<RowSlot> _todo_at(QPoint pos) const;
-    // The check box, the delete glyph, the text, or nothing.
-    std::optional<HitZone> _hit(QPoint pos, const RowSlot& row) const;
-
     void on_motion(QMouseEvent* event);
     void set_hover(std::optional<RowKey> key);
     void on_wheel(QWheelEvent* event);
@@ -98,7 +87,6 @@ public:
 
     void start_edit(RowKey key);
     void commit(bool cancel = false);
-    void _finish_edit(InlineEditor* editor);
 
     // The item a key stands for in the note's "todos", or null once it is gone.
     Json* item(RowKey key);
@@ -107,17 +95,8 @@ public:
     // Top of the visible area in content pixels.
     int view_top() const;
 
-    // The rows that have an image: those near the view.
-    std::map<RowKey, RowInfo> _rows;
-    // Every shown row's key, in list order.
-    std::vector<RowKey> _order;
-    std::optional<RowKey> _hover;
-    QPointer<InlineEditor> _editor;
-    bool _scrollable = false;
     // A row whose look did not change keeps its image; false draws every row anew.
     bool reuse_rows = true;
-    // How many rows have been drawn (cheap, and what tests look at).
-    long _rendered_rows = 0;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -133,6 +112,28 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend struct TodoCanvasProbe; // the tests' one view of the private members
+    void _draw_row(RowKey key, const Json& item, int y, int w);
+    QImage _render_row(const Json& item, int w, bool hover) const;
+    // The look every row of the note shares, and one item's part of a row's state.
+    RowState _base_row_state() const;
+    static void _set_item(RowState& s, const Json& item, int w, bool hover);
+    void _apply_scroll();
+    // The row under a point of the viewport, or nothing.
+    std::optional<RowSlot> _todo_at(QPoint pos) const;
+    // The check box, the delete glyph, the text, or nothing.
+    std::optional<HitZone> _hit(QPoint pos, const RowSlot& row) const;
+    void _finish_edit(InlineEditor* editor);
+    // The rows that have an image: those near the view.
+    std::map<RowKey, RowInfo> _rows;
+    // Every shown row's key, in list order.
+    std::vector<RowKey> _order;
+    std::optional<RowKey> _hover;
+    QPointer<InlineEditor> _editor;
+    bool _scrollable = false;
+    // How many rows have been drawn (cheap, and what tests look at).
+    long _rendered_rows = 0;
+
     Json* _todos();
     void _sync_keys();
     std::optional<std::size_t> _index_of(RowKey key);

@@ -1,4 +1,5 @@
 #include "menu/menu_core.h"
+#include "menu_core_probe.h"
 #include "menu_model.h"
 
 #include <gtest/gtest.h>
@@ -156,7 +157,7 @@ TEST(MenuCore, PressesCloseFirstAndRunOnlyChosenActions) {
         std::vector<std::string> log;
         FakeMenu m(test::note_menu(&log));
         if (c.open_sub >= 0)
-            m._set_sub(c.open_sub);
+            probe(m).set_sub(c.open_sub);
         m.on_click(c.x, c.y);
         EXPECT_EQ(m.closes, c.closes ? 1 : 0);
         EXPECT_TRUE(log.empty()) << "ran before the handler returned";
@@ -196,7 +197,7 @@ TEST(MenuCore, EmptyAndTallSubPanels) {
         FakeMenu m(items);
         m.on_motion(100, 100);
         EXPECT_EQ(m.rect.size(), QSize(440, 334));
-        EXPECT_EQ(m._sub_height(), 0);
+        EXPECT_EQ(probe(m).sub_height(), 0);
         for (int y : {0, 20, 100, 333}) {
             FakeMenu p(items);
             p.on_motion(100, 100);

@@ -7,6 +7,7 @@
 #include "note/card_surface.h"
 #include "note/note_accessible.h"
 #include "note/todo_entry.h"
+#include "probes.h"
 #include "todo/inline_editor.h"
 #include "todo/row_renderer.h"
 #include "todo/todo_accessible.h"
@@ -47,7 +48,8 @@ protected:
                                      "x": 100, "y": 100, "w": 340, "h": 380}])"));
         start();
         NoteWindow& n = note(0);
-        EXPECT_TRUE(wait_for([&] { return !n._first_layout_pending() && n._buttons.size() == 4; }));
+        EXPECT_TRUE(wait_for(
+            [&] { return !probe(n).first_layout_pending() && probe(n).buttons().size() == 4; }));
         return n;
     }
     static QAccessibleInterface* card(NoteWindow& n) {
@@ -127,8 +129,8 @@ TEST_F(AccessibilityTest, PressingCardControlsDoesWhatAClickDoes) {
     press(iface->child(2)); // new note
     EXPECT_TRUE(wait_for([&] { return app->windows.size() == 2; }));
     press(iface->child(1)); // menu
-    EXPECT_TRUE(wait_for([&] { return n._menu && n._menu->is_open(); }));
-    n._menu->close();
+    EXPECT_TRUE(wait_for([&] { return probe(n).menu() && probe(n).menu()->is_open(); }));
+    probe(n).menu()->close();
 
     // Closing takes the note, its card and these interfaces with it.
     const long long id = n.note_id;
@@ -140,8 +142,8 @@ TEST_F(AccessibilityTest, PressingCardControlsDoesWhatAClickDoes) {
 TEST_F(AccessibilityTest, MenuNamesItsEntriesAndSubPanels) {
     NoteWindow& n = start_one();
     n.open_menu_at(nullptr);
-    ASSERT_TRUE(n._menu && n._menu->is_open());
-    PopupMenu& m = *n._menu;
+    ASSERT_TRUE(probe(n).menu() && probe(n).menu()->is_open());
+    PopupMenu& m = *probe(n).menu();
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(m.surface());
     ASSERT_NE(iface, nullptr);
     EXPECT_EQ(iface->role(), R::PopupMenu);
@@ -193,13 +195,13 @@ TEST_F(AccessibilityTest, MenuNamesItsEntriesAndSubPanels) {
 TEST_F(AccessibilityTest, PressingMenuEntriesChoosesThem) {
     NoteWindow& n = start_one();
     n.open_menu_at(nullptr);
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(n._menu->surface());
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(probe(n).menu()->surface());
     ASSERT_NE(iface, nullptr);
 
     // A "sub" entry opens its panel and the menu stays.
     press(iface->child(3));
     EXPECT_TRUE(wait_for([&] { return iface->child(3)->state().expanded; }));
-    EXPECT_TRUE(n._menu->is_open());
+    EXPECT_TRUE(probe(n).menu()->is_open());
 
     // An entry of another panel is chosen: the menu closes and the style applies.
     QAccessibleInterface* styles = iface->child(3);
@@ -209,14 +211,14 @@ TEST_F(AccessibilityTest, PressingMenuEntriesChoosesThem) {
             other = j;
     ASSERT_GE(other, 0);
     const std::string before = n.data["style"].get<std::string>();
-    QPointer<PopupMenu> menu = n._menu.data();
+    QPointer<PopupMenu> menu = probe(n).menu().data();
     press(styles->child(other));
     EXPECT_TRUE(wait_for([&] { return !menu || !menu->is_open(); }));
     EXPECT_TRUE(wait_for([&] { return n.data["style"] != before; }));
 
     // A main-panel command: the mode entry switches the note to its list.
     n.open_menu_at(nullptr);
-    iface = QAccessible::queryAccessibleInterface(n._menu->surface());
+    iface = QAccessible::queryAccessibleInterface(probe(n).menu()->surface());
     ASSERT_EQ(name_of(iface->child(1)), QStringLiteral("便签 / 待办"));
     press(iface->child(1));
     EXPECT_TRUE(wait_for([&] { return n.data["mode"] == "todo"; }));
@@ -237,7 +239,7 @@ protected:
         start();
         NoteWindow& n = note(0);
         EXPECT_TRUE(wait_for([&] {
-            return !n._first_layout_pending() &&
+            return !probe(n).first_layout_pending() &&
                    n.todo_canvas->shown().size() == std::size_t(count);
         }));
         return n;
@@ -263,7 +265,7 @@ TEST_F(TodoAccessibilityTest, EveryItemIsAListItemWhetherOrNotItsRowIsDrawn) {
     EXPECT_EQ(iface->role(), R::List);
     EXPECT_EQ(name_of(iface), QString::fromUtf8(TODO_LIST_NAME));
     // Only the rows near the view have images; the screen reader gets all of them.
-    ASSERT_LT(n.todo_canvas->_rows.size(), 60u);
+    ASSERT_LT(probe(*n.todo_canvas).rows().size(), 60u);
     ASSERT_EQ(iface->childCount(), 60);
     for (int i : {0, 1, 59}) {
         QAccessibleInterface* c = iface->child(i);
@@ -303,8 +305,8 @@ TEST_F(TodoAccessibilityTest, ItemActionsTickEditAndDelete) {
     EXPECT_TRUE(wait_for([&] { return !record_bool(n.data["todos"][1], "done", true); }));
 
     act(iface->child(2), QStringLiteral("Edit"));
-    EXPECT_TRUE(wait_for([&] { return n.todo_canvas->_editor != nullptr; }));
-    EXPECT_EQ(n.todo_canvas->_editor->text(), QStringLiteral("item 2"));
+    EXPECT_TRUE(wait_for([&] { return probe(*n.todo_canvas).editor() != nullptr; }));
+    EXPECT_EQ(probe(*n.todo_canvas).editor()->text(), QStringLiteral("item 2"));
     n.todo_canvas->commit(true);
 
     QAccessibleInterface* gone = iface->child(0);

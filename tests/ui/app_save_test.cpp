@@ -1,5 +1,6 @@
 // Saving: the delayed save of typed text, closing, quitting and the last note.
 #include "app_fixture.h"
+#include "probes.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -51,7 +52,7 @@ TEST_F(SaveTest, TypingWritesOnce600msAfterTheLastKey) {
     const qint64 delay = writes[0].at_ms - last_key;
     EXPECT_GE(delay, 590);
     EXPECT_LT(delay, 1000);
-    ASSERT_TRUE(wait_for([&] { return app->_save_jobs.empty(); }));
+    ASSERT_TRUE(wait_for([&] { return probe(*app).save_jobs().empty(); }));
     EXPECT_EQ(writes.size(), 1u);
     EXPECT_EQ(stored_record(0)["text"], "abcdefghijklmn");
 }
@@ -119,7 +120,7 @@ TEST_F(SaveTest, ClosingBeforeTheDelayLeavesTheDelayedSaveWithNothingToWrite) {
     app->close_note(&note(0));
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(parse_stored_text(writes[0].content)->size(), 1u);
-    ASSERT_TRUE(wait_for([&] { return app->_save_jobs.empty(); }));
+    ASSERT_TRUE(wait_for([&] { return probe(*app).save_jobs().empty(); }));
     EXPECT_EQ(writes.size(), 1u);
     EXPECT_EQ(app->windows.size(), 1u);
     EXPECT_FALSE(app->ended());
@@ -148,7 +149,7 @@ TEST_F(SaveTest, QuitWritesOncePerOpenNoteThenTheSettings) {
 
     // The main window goes, and with it the saves the typing had asked for.
     ASSERT_TRUE(wait_for([&] { return app->root == nullptr; }));
-    EXPECT_TRUE(app->_save_jobs.empty());
+    EXPECT_TRUE(probe(*app).save_jobs().empty());
     EXPECT_EQ(writes.size(), 3u);
 }
 

@@ -1,6 +1,7 @@
 // Start-up: the first note, restoring stored notes, and what opening a note changes.
 #include "app_fixture.h"
 #include "note/card_surface.h"
+#include "probes.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -33,7 +34,7 @@ TEST_F(StartTest, FirstStartOpensOneNewNoteStoredBeforeItsWindow) {
     EXPECT_EQ(read_file(notes_file()), *expected);
     EXPECT_FALSE(fs::exists(backup_file()));
     EXPECT_FALSE(fs::exists(config_file()));
-    EXPECT_EQ(app->_next_id, 2);
+    EXPECT_EQ(probe(*app).next_id(), 2);
 }
 
 TEST_F(StartTest, OpeningStoredNotesWritesNothing) {
@@ -43,11 +44,12 @@ TEST_F(StartTest, OpeningStoredNotesWritesNothing) {
     start();
     ASSERT_EQ(app->windows.size(), 2u);
     EXPECT_EQ(note(0).text->toPlainText(), "one\ntwo");
-    EXPECT_EQ(app->_next_id, 10);
+    EXPECT_EQ(probe(*app).next_id(), 10);
     // The first layout comes 30 ms after each window; nothing may be pending afterwards.
-    ASSERT_TRUE(wait_for(
-        [&] { return !note(0)._first_layout_pending() && !note(1)._first_layout_pending(); }));
-    EXPECT_TRUE(app->_save_jobs.empty());
+    ASSERT_TRUE(wait_for([&] {
+        return !probe(note(0)).first_layout_pending() && !probe(note(1)).first_layout_pending();
+    }));
+    EXPECT_TRUE(probe(*app).save_jobs().empty());
     EXPECT_TRUE(writes.empty());
     EXPECT_EQ(read_file(notes_file()), before);
 }
@@ -68,7 +70,7 @@ TEST_F(StartTest, EntriesThatCannotBeOpenedAreKeptUnchanged) {
     ASSERT_EQ(app->windows.size(), 1u);
     EXPECT_EQ(note(0).text->toPlainText(), "first");
     EXPECT_EQ(app->notes_data.size(), stored.size());
-    EXPECT_EQ(app->_next_id, 8); // ids of unopened entries are not given again
+    EXPECT_EQ(probe(*app).next_id(), 8); // ids of unopened entries are not given again
 
     note(0).save();
     EXPECT_EQ(stored_notes(), stored);
@@ -152,9 +154,9 @@ TEST_F(StartTest, StoredGeometryOfAnyNumberKindOpensRoundedWithinTheScreen) {
         ASSERT_TRUE(first);
         EXPECT_EQ(QSize(first->w, first->h), cases[i].opens.size()) << cases[i].geometry;
     }
-    EXPECT_EQ(app->_cards_from_ahead, static_cast<int>(std::size(cases)));
-    ASSERT_TRUE(wait_for([&] { return !note(0)._first_layout_pending(); }));
-    EXPECT_EQ(note(2)._card_img.size(), QSize(screen.width(), screen.height()));
+    EXPECT_EQ(probe(*app).cards_from_ahead(), static_cast<int>(std::size(cases)));
+    ASSERT_TRUE(wait_for([&] { return !probe(note(0)).first_layout_pending(); }));
+    EXPECT_EQ(probe(note(2)).card_img().size(), QSize(screen.width(), screen.height()));
 
     // The records keep what they held, number kinds included.
     note(0).save();
@@ -221,17 +223,17 @@ TEST_F(StartTest, CardsDrawnAheadShowExactlyWhatEachNoteDrawsItself) {
         clock_fn = c.clock;
         start();
         ASSERT_EQ(app->windows.size(), 4u);
-        EXPECT_EQ(app->_cards_from_ahead, c.from_ahead);
+        EXPECT_EQ(probe(*app).cards_from_ahead(), c.from_ahead);
         for (std::size_t i = 0; i < 4; ++i) {
             NoteWindow& n = note(i);
             SCOPED_TRACE(n.note_id);
-            CardState state = n._card_state(n.win->width(), n.win->height());
+            CardState state = probe(n).card_state(n.win->width(), n.win->height());
             EXPECT_EQ(state.date_text, c.date);
             if (n.style->decor == Decor::glass)
                 continue; // drawn from a capture of the screen
-            EXPECT_EQ(n._render_count, 1);
+            EXPECT_EQ(probe(n).render_count(), 1);
             state.reuse_background = false;
-            EXPECT_EQ(n._card_img, render_card(state).image);
+            EXPECT_EQ(probe(n).card_img(), render_card(state).image);
             // Nothing is left over for a later window.
             EXPECT_FALSE(app->take_card_ahead(n.note_id, state).has_value());
         }
@@ -269,7 +271,7 @@ TEST_F(StartTest, EachStoredNotePaintsBeforeTheNextOpens) {
         EXPECT_EQ(note(i).note_id, (std::array{3, 1, 7})[i]);
         EXPECT_TRUE(note(i).win->isVisible());
     }
-    EXPECT_EQ(app->_next_id, 8);
+    EXPECT_EQ(probe(*app).next_id(), 8);
     EXPECT_TRUE(writes.empty());
 }
 

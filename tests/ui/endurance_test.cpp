@@ -5,6 +5,7 @@
 #include "appearance/raster.h"
 #include "note/todo_entry.h"
 #include "platform/heap_release.h"
+#include "probes.h"
 #include "todo/todo_canvas.h"
 
 #include <QCoreApplication>
@@ -61,7 +62,7 @@ TEST_F(EnduranceTest, TenThousandEditsAreAllStoredAndMemoryLevelsOff) {
     ASSERT_TRUE(wait_for(
         [&] {
             for (std::size_t i = 0; i < app->windows.size(); ++i) {
-                if (note(i)._first_layout_pending())
+                if (probe(note(i)).first_layout_pending())
                     return false;
             }
             return true;

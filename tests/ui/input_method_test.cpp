@@ -3,6 +3,7 @@
 // to-do input line and the inline editor; and the body editor's undo and redo keys.
 #include "app_fixture.h"
 #include "note/todo_entry.h"
+#include "probes.h"
 #include "todo/inline_editor.h"
 #include "todo/todo_canvas.h"
 
@@ -27,7 +28,7 @@ protected:
         store_notes(Json::array({Json::parse(record)}));
         start();
         NoteWindow& n = note(0);
-        EXPECT_TRUE(wait_for([&] { return !n._first_layout_pending(); }));
+        EXPECT_TRUE(wait_for([&] { return !probe(n).first_layout_pending(); }));
         n.win->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(n.win));
         return n;
@@ -93,12 +94,12 @@ TEST_F(InputMethodTest, InlineEditorTakesTheCommittedTextAndCommitsIt) {
         R"({"id": 1, "mode": "todo", "todos": [{"text": "x", "done": false}], "x": 100, "y": 100})");
     TodoCanvas& list = *n.todo_canvas;
     list.start_edit(list.keys().at(0));
-    ASSERT_TRUE(list._editor);
-    InlineEditor* editor = list._editor;
+    ASSERT_TRUE(probe(list).editor());
+    InlineEditor* editor = probe(list).editor();
     ASSERT_TRUE(wait_for([&] { return editor->hasFocus(); }));
     compose_into_line(editor);
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_TRUE(wait_for([&] { return !list._editor; }));
+    EXPECT_TRUE(wait_for([&] { return !probe(list).editor(); }));
     EXPECT_EQ(n.data["todos"][0]["text"], WITH_HELLO.toStdString());
 }
 

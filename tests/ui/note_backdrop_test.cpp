@@ -2,6 +2,7 @@
 // from the capture, with the screen replaced by a counting stand-in.
 #include "app_fixture.h"
 #include "appearance/colour.h"
+#include "probes.h"
 
 #include <QTextEdit>
 #include <QWidget>
@@ -26,10 +27,10 @@ protected:
         store_notes(Json::parse(records));
         start();
         for (const auto& [id, window] : app->windows) {
-            EXPECT_TRUE(wait_for([w = window] { return !w->_first_layout_pending(); }));
-            window->_capture = [this](int x, int y, int w, int h,
-                                      const std::vector<std::uintptr_t>& own,
-                                      std::vector<std::uint8_t>& rgb) {
+            EXPECT_TRUE(wait_for([w = window] { return !probe(*w).first_layout_pending(); }));
+            probe(*window).capture() = [this](int x, int y, int w, int h,
+                                              const std::vector<std::uintptr_t>& own,
+                                              std::vector<std::uint8_t>& rgb) {
                 ++screen.captures;
                 screen.last = QRect(x, y, w, h);
                 screen.own = own;
@@ -50,8 +51,8 @@ protected:
     }
 
     // What the body of a glass card over `backdrop` is coloured.
-    static std::string text_bg_over(const NoteWindow& n, QImage backdrop) {
-        CardState st = n._card_state(n.win->width(), n.win->height());
+    static std::string text_bg_over(NoteWindow& n, QImage backdrop) {
+        CardState st = probe(n).card_state(n.win->width(), n.win->height());
         st.backdrop = std::move(backdrop);
         st.reuse_background = false;
         return render_card(st).text_bg.value_or("");
@@ -62,34 +63,34 @@ protected:
 
 TEST_F(BackdropTest, TheRefreshSkipsAMovingNoteAndCapturesAgainAfterwards) {
     NoteWindow& n = open(R"([{"id": 1, "x": 100, "y": 100, "style": "glass"}])");
-    const int renders = n._render_count;
+    const int renders = probe(n).render_count();
 
-    n._dragging = true;
-    app->_tick_backdrops();
-    n._refresh_backdrop();
+    probe(n).dragging() = true;
+    probe(*app).tick_backdrops();
+    probe(n).refresh_backdrop();
     EXPECT_EQ(screen.captures, 0);
-    EXPECT_EQ(n._render_count, renders);
+    EXPECT_EQ(probe(n).render_count(), renders);
 
-    n._dragging = false;
-    n._refresh_backdrop();
+    probe(n).dragging() = false;
+    probe(n).refresh_backdrop();
     EXPECT_EQ(screen.captures, 1);
-    EXPECT_EQ(n._render_count, renders + 1);
+    EXPECT_EQ(probe(n).render_count(), renders + 1);
     const QPoint origin = n.win->mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(screen.last, QRect(origin, n.win->size()));
-    app->_tick_backdrops();
+    probe(*app).tick_backdrops();
     EXPECT_EQ(screen.captures, 2) << "every refresh reads the screen anew";
 }
 
 TEST_F(BackdropTest, HoverReusesTheCaptureUntilTheNoteHasMoved) {
     NoteWindow& n = open(R"([{"id": 1, "x": 100, "y": 100, "style": "glass"}])");
-    n._refresh_backdrop();
+    probe(n).refresh_backdrop();
     ASSERT_EQ(screen.captures, 1);
-    const int renders = n._render_count;
+    const int renders = probe(n).render_count();
 
     n.set_hover(Button::close);
     n.set_hover(std::nullopt);
     n.set_focus(true);
-    EXPECT_EQ(n._render_count, renders + 3);
+    EXPECT_EQ(probe(n).render_count(), renders + 3);
     EXPECT_EQ(screen.captures, 1) << "the same place shows the same backdrop";
 
     n.win->move(n.win->pos() + QPoint(30, 20));
@@ -99,16 +100,16 @@ TEST_F(BackdropTest, HoverReusesTheCaptureUntilTheNoteHasMoved) {
     EXPECT_EQ(screen.captures, 2) << "a card drawn at a new place reads the screen there";
     EXPECT_EQ(screen.last.topLeft(), n.win->mapToGlobal(QPoint(0, 0)));
 
-    n._layout();
+    probe(n).layout();
     EXPECT_EQ(screen.captures, 3) << "a layout reads the screen anew";
 }
 
 TEST_F(BackdropTest, OnlyGlassNotesReadTheScreen) {
     NoteWindow& n = open(R"([{"id": 1, "x": 100, "y": 100, "style": "skeuo"}])");
-    const int renders = n._render_count;
-    n._refresh_backdrop();
-    EXPECT_EQ(n._render_count, renders) << "the refresh is for glass notes only";
-    n._layout();
+    const int renders = probe(n).render_count();
+    probe(n).refresh_backdrop();
+    EXPECT_EQ(probe(n).render_count(), renders) << "the refresh is for glass notes only";
+    probe(n).layout();
     n.set_hover(Button::close);
     EXPECT_EQ(screen.captures, 0);
     EXPECT_EQ(n.text_bg, n.pal->bg_top);
@@ -119,14 +120,14 @@ TEST_F(BackdropTest, TheCaptureLeavesOutEveryWindowOfTheProgram) {
              {"id": 2, "x": 300, "y": 200, "style": "glass"}])");
     NoteWindow& a = note(0);
     NoteWindow& b = note(1);
-    b._menu = new PopupMenu(app->root.get(), b._menu_items(), 400, 300);
-    b._menu->setParent(&b);
-    ASSERT_TRUE(b._menu->is_open());
+    probe(b).menu() = new PopupMenu(app->root.get(), probe(b).menu_items(), 400, 300);
+    probe(b).menu()->setParent(&b);
+    ASSERT_TRUE(probe(b).menu()->is_open());
 
-    a._refresh_backdrop();
-    for (const QWidget* w : {a.win, b.win, b._menu->menu_window()})
+    probe(a).refresh_backdrop();
+    for (const QWidget* w : {a.win, b.win, probe(b).menu()->menu_window()})
         EXPECT_NE(std::find(screen.own.begin(), screen.own.end(), w->winId()), screen.own.end());
-    b._menu->close();
+    probe(b).menu()->close();
 }
 
 TEST_F(BackdropTest, TheBodyTakesItsColourFromTheCaptureOrTheGradient) {
@@ -135,7 +136,7 @@ TEST_F(BackdropTest, TheBodyTakesItsColourFromTheCaptureOrTheGradient) {
     QImage uniform(size, QImage::Format_RGB32);
     uniform.fill(screen.colour);
 
-    n._refresh_backdrop();
+    probe(n).refresh_backdrop();
     const std::string captured = text_bg_over(n, backdrop_from_capture(uniform));
     EXPECT_EQ(n.text_bg, captured);
     EXPECT_EQ(n.text->palette().color(QPalette::Base).name().toUpper().toStdString(), captured);
@@ -143,7 +144,7 @@ TEST_F(BackdropTest, TheBodyTakesItsColourFromTheCaptureOrTheGradient) {
               captured);
 
     screen.works = false;
-    n._refresh_backdrop();
+    probe(n).refresh_backdrop();
     const std::string fallback =
         text_bg_over(n, fallback_backdrop(size.width(), size.height(), *n.pal));
     EXPECT_NE(fallback, captured);
@@ -153,13 +154,13 @@ TEST_F(BackdropTest, TheBodyTakesItsColourFromTheCaptureOrTheGradient) {
 
 TEST_F(BackdropTest, ARefreshDrawsTheCardOnlyWhenWhatLiesBehindChanged) {
     NoteWindow& n = open(R"([{"id": 1, "x": 100, "y": 100, "style": "glass", "color": "light"}])");
-    n._refresh_backdrop();
-    const int renders = n._render_count;
+    probe(n).refresh_backdrop();
+    const int renders = probe(n).render_count();
     const int captures = screen.captures;
     for (int i = 0; i < 3; ++i)
-        app->_tick_backdrops();
+        probe(*app).tick_backdrops();
     EXPECT_EQ(screen.captures, captures + 3) << "every refresh reads the screen";
-    EXPECT_EQ(n._render_count, renders) << "the same screen behind: the card stays";
+    EXPECT_EQ(probe(n).render_count(), renders) << "the same screen behind: the card stays";
 
     struct Change {
         const char* what;
@@ -175,10 +176,11 @@ TEST_F(BackdropTest, ARefreshDrawsTheCardOnlyWhenWhatLiesBehindChanged) {
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
         c.make();
-        app->_tick_backdrops();
-        EXPECT_EQ(n._render_count, ++expected) << "drawn at the first refresh after the change";
-        app->_tick_backdrops();
-        EXPECT_EQ(n._render_count, expected) << "and not again while it stays";
+        probe(*app).tick_backdrops();
+        EXPECT_EQ(probe(n).render_count(), ++expected)
+            << "drawn at the first refresh after the change";
+        probe(*app).tick_backdrops();
+        EXPECT_EQ(probe(n).render_count(), expected) << "and not again while it stays";
     }
     QImage shown(n.win->size(), QImage::Format_RGB32);
     shown.fill(screen.colour);

@@ -1,6 +1,7 @@
 // The body editor's focus ring, and the to-do input line: its prompt and adding items.
 #include "app_fixture.h"
 #include "note/todo_entry.h"
+#include "probes.h"
 #include "todo/todo_canvas.h"
 
 #include <QTextEdit>
@@ -16,7 +17,7 @@ protected:
         store_notes(Json::array({Json::parse(record)}));
         start();
         NoteWindow& n = note(0);
-        EXPECT_TRUE(wait_for([&] { return !n._first_layout_pending(); }));
+        EXPECT_TRUE(wait_for([&] { return !probe(n).first_layout_pending(); }));
         n.win->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(n.win));
         return n;
@@ -126,25 +127,25 @@ TEST_F(EntryTest, AddingKeepsTheItemsAlreadyThereAndTheTypedBody) {
 
 TEST_F(EntryTest, OnlyTheBodyEditorsFocusDrawsTheRing) {
     NoteWindow& n = open(R"({"id": 1, "x": 100, "y": 100})");
-    int renders = n._render_count;
+    int renders = probe(n).render_count();
     focus(n.text);
     EXPECT_TRUE(n.focus_ring);
-    EXPECT_EQ(n._render_count, renders + 1);
+    EXPECT_EQ(probe(n).render_count(), renders + 1);
     unfocus(n.text);
     EXPECT_FALSE(n.focus_ring);
-    EXPECT_EQ(n._render_count, renders + 2);
+    EXPECT_EQ(probe(n).render_count(), renders + 2);
 
     n.switch_mode(NoteMode::todo);
-    renders = n._render_count;
+    renders = probe(n).render_count();
     focus(n.todo_entry);
     EXPECT_FALSE(n.focus_ring);
-    EXPECT_EQ(n._render_count, renders);
+    EXPECT_EQ(probe(n).render_count(), renders);
 }
 
 TEST_F(EntryTest, ThePromptKeepsItsColourThroughResizeModeAndThemeChanges) {
     NoteWindow& n = open(TODO_NOTE);
     n.win->resize(500, 420);
-    ASSERT_TRUE(wait_for([&] { return n._last_size == QSize(500, 420); }));
+    ASSERT_TRUE(wait_for([&] { return probe(n).last_size() == QSize(500, 420); }));
     EXPECT_TRUE(shows_prompt(n));
     n.switch_mode(NoteMode::note);
     n.switch_mode(NoteMode::todo);

@@ -4,6 +4,7 @@
 #include "app_fixture.h"
 #include "note/card_surface.h"
 #include "note/todo_entry.h"
+#include "probes.h"
 #include "todo/inline_editor.h"
 #include "todo/todo_canvas.h"
 
@@ -22,7 +23,7 @@ protected:
         store_notes(Json::array({Json::parse(record)}));
         start();
         NoteWindow& n = note(0);
-        EXPECT_TRUE(wait_for([&] { return !n._first_layout_pending(); }));
+        EXPECT_TRUE(wait_for([&] { return !probe(n).first_layout_pending(); }));
         n.win->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(n.win));
         writes.clear();
@@ -34,9 +35,9 @@ protected:
     }
     // Where the keyboard is: a drawn control's name, or the focused widget's role.
     static std::string at(NoteWindow& n) {
-        if (n._focus_control) {
+        if (probe(n).focus_control()) {
             static const char* const names[] = {"note", "todo", "pin", "plus", "menu", "close"};
-            return names[static_cast<int>(*n._focus_control)];
+            return names[static_cast<int>(*probe(n).focus_control())];
         }
         const QWidget* f = QApplication::focusWidget();
         if (f == n.text)
@@ -91,7 +92,7 @@ TEST_F(NoteKeysTest, AFocusedControlIsMarkedWhereItIsAndOnlyThen) {
     key(n, Qt::Key_Tab); // 待办
     ASSERT_EQ(at(n), "todo");
     const QImage on_todo = n.canvas->shown();
-    const CardSegment& todo = n._segments.at(1);
+    const CardSegment& todo = probe(n).segments().at(1);
     const QRect seg(int(todo.left / SCALE), int(todo.top / SCALE),
                     int((todo.right - todo.left) / SCALE) + 2,
                     int((todo.bottom - todo.top) / SCALE) + 2);
@@ -101,7 +102,7 @@ TEST_F(NoteKeysTest, AFocusedControlIsMarkedWhereItIsAndOnlyThen) {
     for (int i = 0; i < 3; ++i)
         key(n, Qt::Key_Tab);
     ASSERT_EQ(at(n), "menu");
-    const auto menu = std::find_if(n._buttons.begin(), n._buttons.end(),
+    const auto menu = std::find_if(probe(n).buttons().begin(), probe(n).buttons().end(),
                                    [](const CardButton& b) { return b.name == Button::menu; });
     const QPoint c(menu->cx / SCALE, menu->cy / SCALE);
     const QRect button_diff = changed(plain, n.canvas->shown());
@@ -139,7 +140,7 @@ TEST_F(NoteKeysTest, SpaceOrReturnPressesTheFocusedControl) {
         key(n, Qt::Key_Tab);
     ASSERT_EQ(at(n), "menu");
     key(n, Qt::Key_Space);
-    ASSERT_TRUE(n._menu && n._menu->is_open());
+    ASSERT_TRUE(probe(n).menu() && probe(n).menu()->is_open());
 }
 
 TEST_F(NoteKeysTest, TheListIsTickedEditedAndEmptiedByKeys) {
@@ -162,7 +163,7 @@ TEST_F(NoteKeysTest, TheListIsTickedEditedAndEmptiedByKeys) {
     key(n, Qt::Key_Down);
     ASSERT_TRUE(list.cursor());
     EXPECT_EQ(*list.cursor(), list.keys()[0]);
-    EXPECT_TRUE(list._rows.at(list.keys()[0]).state.hover) << "the cursor's row is marked";
+    EXPECT_TRUE(probe(list).rows().at(list.keys()[0]).state.hover) << "the cursor's row is marked";
     key(n, Qt::Key_Space);
     EXPECT_EQ(texts(), (Names{"a+", "b", "c"}));
     key(n, Qt::Key_Down);
@@ -174,15 +175,15 @@ TEST_F(NoteKeysTest, TheListIsTickedEditedAndEmptiedByKeys) {
     EXPECT_EQ(*list.cursor(), list.keys()[0]);
     // F2 edits the item; Return commits and gives the keys back to the list.
     key(n, Qt::Key_F2);
-    ASSERT_TRUE(list._editor);
-    QTest::keyClicks(list._editor, "x");
-    QTest::keyClick(list._editor, Qt::Key_Return);
+    ASSERT_TRUE(probe(list).editor());
+    QTest::keyClicks(probe(list).editor(), "x");
+    QTest::keyClick(probe(list).editor(), Qt::Key_Return);
     EXPECT_EQ(texts(), (Names{"x+", "c"}));
     EXPECT_EQ(at(n), "list");
     key(n, Qt::Key_Down);
     key(n, Qt::Key_Return);
-    ASSERT_TRUE(list._editor);
-    QTest::keyClick(list._editor, Qt::Key_Escape);
+    ASSERT_TRUE(probe(list).editor());
+    QTest::keyClick(probe(list).editor(), Qt::Key_Escape);
     key(n, Qt::Key_Delete);
     key(n, Qt::Key_Delete);
     EXPECT_EQ(texts(), Names{});
@@ -197,7 +198,7 @@ TEST_F(NoteKeysTest, TheCursorsRowIsScrolledIntoView) {
         record["todos"].push_back({{"text", "item " + std::to_string(i)}, {"done", false}});
     NoteWindow& n = open(record.dump());
     TodoCanvas& list = *n.todo_canvas;
-    ASSERT_TRUE(list._scrollable);
+    ASSERT_TRUE(probe(list).scrollable());
     key(n, Qt::Key_Tab);
     key(n, Qt::Key_Tab);
     ASSERT_EQ(at(n), "list");
@@ -209,7 +210,7 @@ TEST_F(NoteKeysTest, TheCursorsRowIsScrolledIntoView) {
     key(n, Qt::Key_Up); // from nothing to the last item, at the bottom of the list
     EXPECT_EQ(*list.cursor(), list.keys()[29]);
     EXPECT_TRUE(in_view(29)) << list.view_top();
-    EXPECT_TRUE(list._rows.at(list.keys()[29]).state.hover);
+    EXPECT_TRUE(probe(list).rows().at(list.keys()[29]).state.hover);
     for (int i = 0; i < 29; ++i) {
         key(n, Qt::Key_Up);
         ASSERT_TRUE(in_view(28 - i)) << i;

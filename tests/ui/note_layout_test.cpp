@@ -3,6 +3,7 @@
 #include "menu/see_through.h"
 #include "note/card_surface.h"
 #include "note/todo_entry.h"
+#include "probes.h"
 #include "todo/todo_canvas.h"
 
 #include <QPainter>
@@ -23,7 +24,7 @@ protected:
     }
     static void resize(NoteWindow& n, int w, int h) {
         n.win->resize(w, h);
-        ASSERT_TRUE(wait_for([&] { return n._last_size == QSize(w, h); }));
+        ASSERT_TRUE(wait_for([&] { return probe(n).last_size() == QSize(w, h); }));
     }
 };
 
@@ -72,7 +73,7 @@ TEST_F(LayoutTest, TodoModeSplitsTheBodyIntoListAndInputLine) {
 TEST_F(LayoutTest, SizesBelowTheMinimumAreLaidOutAtTheMinimum) {
     NoteWindow& n = open("note");
     n.win->resize(100, 100);
-    ASSERT_TRUE(wait_for([&] { return n._last_size == QSize(MIN_W, MIN_H); }));
+    ASSERT_TRUE(wait_for([&] { return probe(n).last_size() == QSize(MIN_W, MIN_H); }));
     EXPECT_EQ(n.text->geometry(), QRect(22, 98, 236, 108));
 }
 
@@ -101,25 +102,25 @@ TEST_F(LayoutTest, WidgetFontsFollowTheWidthUpToTheLargestScale) {
 TEST_F(LayoutTest, ANoteIsDrawnOnceAtItsRealSizeWhenItOpens) {
     NoteWindow& n = open("note");
     EXPECT_EQ(n.win->size(), QSize(340, 380));
-    EXPECT_EQ(n._render_count, 1);
-    EXPECT_EQ(n._card_img.size(), QSize(340, 380) * n.win->devicePixelRatioF());
+    EXPECT_EQ(probe(n).render_count(), 1);
+    EXPECT_EQ(probe(n).card_img().size(), QSize(340, 380) * n.win->devicePixelRatioF());
     EXPECT_EQ(n.text->font().pointSize(), 12);
-    ASSERT_TRUE(wait_for([&] { return !n._first_layout_pending(); }));
+    ASSERT_TRUE(wait_for([&] { return !probe(n).first_layout_pending(); }));
 
     // A layout that changes nothing shows the card it has; a change draws it anew.
-    const int settled = n._render_count;
-    n._layout();
-    EXPECT_EQ(n._render_count, settled);
+    const int settled = probe(n).render_count();
+    probe(n).layout();
+    EXPECT_EQ(probe(n).render_count(), settled);
     n.switch_mode(NoteMode::todo);
-    EXPECT_EQ(n._render_count, settled + 1);
+    EXPECT_EQ(probe(n).render_count(), settled + 1);
     n.set_focus(!n.focus_ring);
-    EXPECT_EQ(n._render_count, settled + 2);
+    EXPECT_EQ(probe(n).render_count(), settled + 2);
 }
 
 TEST_F(LayoutTest, TheCardIsDrawnFromTheNotesState) {
     NoteWindow& n = open("todo");
     n.data["pinned"] = false;
-    const CardState s = n._card_state(340, 380);
+    const CardState s = probe(n).card_state(340, 380);
     EXPECT_EQ(s.date_text, "03月05日 09:07");
     EXPECT_EQ(s.mode, NoteMode::todo);
     EXPECT_FALSE(s.pinned);
@@ -150,7 +151,7 @@ TEST_F(LayoutTest, ThemeChangeRecoloursThePromptAndKeepsTypedTextInFg) {
 
 TEST_F(LayoutTest, TheWindowShapeLeavesOutOnlyTheKeyColour) {
     NoteWindow& n = open("note");
-    ASSERT_TRUE(wait_for([&] { return n._render_count >= 1; }));
+    ASSERT_TRUE(wait_for([&] { return probe(n).render_count() >= 1; }));
     const QRegion mask = n.win->windowHandle()->mask();
     EXPECT_FALSE(mask.contains(QPoint(0, 0)));    // outside the rounded corner
     EXPECT_TRUE(mask.contains(QPoint(170, 190))); // the middle of the card
@@ -168,9 +169,9 @@ QImage painted(const NoteWindow& n) {
 
 TEST_F(LayoutTest, WhileTheDesktopBlendsTheCardShowsByItsAlphaWithoutAShape) {
     NoteWindow& n = open("note");
-    ASSERT_TRUE(wait_for([&] { return n._render_count >= 1; }));
+    ASSERT_TRUE(wait_for([&] { return probe(n).render_count() >= 1; }));
     EXPECT_TRUE(n.win->testAttribute(Qt::WA_TranslucentBackground));
-    const int renders = n._render_count;
+    const int renders = probe(n).render_count();
     SeeThrough& see = SeeThrough::instance();
     struct Undecide {
         SeeThrough& see;
@@ -197,7 +198,7 @@ TEST_F(LayoutTest, WhileTheDesktopBlendsTheCardShowsByItsAlphaWithoutAShape) {
               QColor(QString::fromLatin1(TRANSPARENT.data(), TRANSPARENT.size())));
     EXPECT_EQ(qAlpha(keyed.pixel(first, first)), 255);
     // Only the way the card shows changed, not the card.
-    EXPECT_EQ(n._render_count, renders);
+    EXPECT_EQ(probe(n).render_count(), renders);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "note/card_surface.h"
 #include "platform/autostart.h"
 #include "platform/autostart_posix.h"
+#include "probes.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -51,7 +52,7 @@ protected:
     }
 
     static std::vector<MenuItem> sub_items(NoteWindow& n, std::size_t index) {
-        return n._menu_items().at(index).items;
+        return probe(n).menu_items().at(index).items;
     }
     static std::pair<std::string, std::string> theme(const NoteWindow& n) {
         return {n.data["style"].get<std::string>(), n.data["color"].get<std::string>()};
@@ -64,8 +65,8 @@ protected:
     }
     // Chooses an entry: hovers the parent of a sub-panel first, then presses.
     void choose(NoteWindow& n, int main_y, std::optional<int> sub_y = std::nullopt) {
-        ASSERT_TRUE(n._menu && n._menu->is_open());
-        PopupMenu& m = *n._menu;
+        ASSERT_TRUE(probe(n).menu() && probe(n).menu()->is_open());
+        PopupMenu& m = *probe(n).menu();
         QTest::mouseMove(handle(m), QPoint(100, main_y));
         if (sub_y) {
             QTest::mouseMove(handle(m), QPoint(330, *sub_y));
@@ -84,7 +85,7 @@ constexpr int sub_y(int j) {
 
 TEST_F(NoteMenuTest, ElevenEntriesInOrderWithTheirMarks) {
     start_two(R"({"autostart": true, "style": "skeuo", "color": "yellow", "font": "auto"})");
-    const auto items = note(0)._menu_items();
+    const auto items = probe(note(0)).menu_items();
     struct Want {
         MenuKind type;
         const char* label;
@@ -106,10 +107,10 @@ TEST_F(NoteMenuTest, ElevenEntriesInOrderWithTheirMarks) {
     }
     // The first note has no "pinned": it counts as pinned. The second is unpinned.
     EXPECT_EQ(marked(items), (Labels{"置顶显示", "开机自启"}));
-    EXPECT_EQ(marked(note(1)._menu_items()), (Labels{"开机自启"}));
+    EXPECT_EQ(marked(probe(note(1)).menu_items()), (Labels{"开机自启"}));
 
     app->config.autostart = false;
-    EXPECT_EQ(marked(note(0)._menu_items()), (Labels{"置顶显示"}));
+    EXPECT_EQ(marked(probe(note(0)).menu_items()), (Labels{"置顶显示"}));
     // Every entry of the sub-panels is a command with an action.
     for (std::size_t s : {3u, 4u, 5u})
         for (const MenuItem& item : items[s].items) {
@@ -215,7 +216,7 @@ TEST_F(NoteMenuTest, FamiliesWithoutTheirOwnStandInAreNotListed) {
 TEST_F(NoteMenuTest, SubPanelEntriesRunTheSetterWithTheirOwnKey) {
     start_two();
     app->font_families = {QStringLiteral("楷体"), QStringLiteral("黑体")};
-    const auto items = note(0)._menu_items();
+    const auto items = probe(note(0)).menu_items();
     items[4].items[2].cmd(); // 抹茶绿
     EXPECT_EQ(app->config.color, "green");
     items[5].items[2].cmd(); // 黑体
@@ -258,9 +259,9 @@ TEST_F(NoteMenuTest, ChoosingAStyleSelectsItsFirstPaletteUnlessTheStyleStays) {
 
 TEST_F(NoteMenuTest, StyleChangeRethemesEveryNoteButLeavesTheNotesFile) {
     start_two(R"({"autostart": false, "style": "skeuo", "color": "yellow", "font": "auto"})");
-    ASSERT_TRUE(wait_for([&] { return !note(0)._first_layout_pending(); }));
+    ASSERT_TRUE(wait_for([&] { return !probe(note(0)).first_layout_pending(); }));
     const std::string notes_before = read_file(notes_file()).value();
-    const int renders0 = note(0)._render_count, renders1 = note(1)._render_count;
+    const int renders0 = probe(note(0)).render_count(), renders1 = probe(note(1)).render_count();
 
     app->set_global_style("ink");
 
@@ -269,8 +270,8 @@ TEST_F(NoteMenuTest, StyleChangeRethemesEveryNoteButLeavesTheNotesFile) {
         EXPECT_EQ(note(n).pal, find_style("ink")->find_palette("rice"));
         EXPECT_EQ(theme(note(n)), std::make_pair(std::string("ink"), std::string("rice")));
     }
-    EXPECT_GT(note(0)._render_count, renders0);
-    EXPECT_GT(note(1)._render_count, renders1);
+    EXPECT_GT(probe(note(0)).render_count(), renders0);
+    EXPECT_GT(probe(note(1)).render_count(), renders1);
     EXPECT_EQ(read_file(config_file()).value(),
               to_stored_text(Json::parse(
                   R"({"autostart": false, "style": "ink", "color": "rice", "font": "auto"})")));
@@ -312,10 +313,10 @@ TEST_F(NoteMenuTest, PaletteAndFontPutEveryNoteOnTheSettingsStyle) {
 
 TEST_F(NoteMenuTest, UnknownKeysChangeNothingAndWriteNothing) {
     start_two(R"({"style": "skeuo", "color": "yellow"})");
-    ASSERT_TRUE(wait_for([&] { return !note(0)._first_layout_pending(); }));
+    ASSERT_TRUE(wait_for([&] { return !probe(note(0)).first_layout_pending(); }));
     const std::string config_before = read_file(config_file()).value();
     const auto config_time = fs::last_write_time(config_file());
-    const int renders = note(0)._render_count;
+    const int renders = probe(note(0)).render_count();
     // Unknown style; a palette of another style; a palette named like a style.
     app->set_global_style("marble");
     app->set_global_style("");
@@ -326,7 +327,7 @@ TEST_F(NoteMenuTest, UnknownKeysChangeNothingAndWriteNothing) {
     EXPECT_EQ(app->config.color, "yellow");
     EXPECT_EQ(read_file(config_file()).value(), config_before);
     EXPECT_EQ(fs::last_write_time(config_file()), config_time);
-    EXPECT_EQ(note(0)._render_count, renders);
+    EXPECT_EQ(probe(note(0)).render_count(), renders);
     EXPECT_EQ(theme(note(0)), std::make_pair(std::string("skeuo"), std::string("pink")));
     EXPECT_EQ(theme(note(1)), std::make_pair(std::string("ink"), std::string("jade")));
 }
@@ -334,10 +335,10 @@ TEST_F(NoteMenuTest, UnknownKeysChangeNothingAndWriteNothing) {
 TEST_F(NoteMenuTest, SecondaryPressOpensTheMenuAtThePointer) {
     start_two();
     NoteWindow& n = note(0);
-    EXPECT_EQ(n._menu, nullptr);
+    EXPECT_EQ(probe(n).menu(), nullptr);
     right_click(n, QPoint(40, 60));
-    ASSERT_NE(n._menu, nullptr);
-    PopupMenu& m = *n._menu;
+    ASSERT_NE(probe(n).menu(), nullptr);
+    PopupMenu& m = *probe(n).menu();
     EXPECT_TRUE(m.is_open());
     EXPECT_EQ(m.menu_window()->geometry(),
               QRect(n.canvas->mapToGlobal(QPoint(40, 60)), QSize(220, 334)));
@@ -353,46 +354,46 @@ TEST_F(NoteMenuTest, SecondaryPressOpensTheMenuAtThePointer) {
 TEST_F(NoteMenuTest, TheMenuButtonOpensTheMenuAtThePress) {
     start_two();
     NoteWindow& n = note(0);
-    ASSERT_TRUE(wait_for([&] { return !n._buttons.empty(); }));
-    const auto button = std::find_if(n._buttons.begin(), n._buttons.end(),
+    ASSERT_TRUE(wait_for([&] { return !probe(n).buttons().empty(); }));
+    const auto button = std::find_if(probe(n).buttons().begin(), probe(n).buttons().end(),
                                      [](const CardButton& b) { return b.name == Button::menu; });
-    ASSERT_NE(button, n._buttons.end());
+    ASSERT_NE(button, probe(n).buttons().end());
     const QPoint at(button->cx / SCALE, button->cy / SCALE);
     QTest::mouseClick(n.canvas, Qt::LeftButton, {}, at);
-    ASSERT_NE(n._menu, nullptr);
-    EXPECT_TRUE(n._menu->is_open());
-    EXPECT_EQ(n._menu->menu_window()->pos(), n.canvas->mapToGlobal(at));
+    ASSERT_NE(probe(n).menu(), nullptr);
+    EXPECT_TRUE(probe(n).menu()->is_open());
+    EXPECT_EQ(probe(n).menu()->menu_window()->pos(), n.canvas->mapToGlobal(at));
 }
 
 TEST_F(NoteMenuTest, MenuKeyAndShiftF10OpenTheMenuAtTheButtonAndKeysChooseInIt) {
     start_two();
     NoteWindow& n = note(0);
-    ASSERT_TRUE(wait_for([&] { return !n._buttons.empty(); }));
-    const auto button = std::find_if(n._buttons.begin(), n._buttons.end(),
+    ASSERT_TRUE(wait_for([&] { return !probe(n).buttons().empty(); }));
+    const auto button = std::find_if(probe(n).buttons().begin(), probe(n).buttons().end(),
                                      [](const CardButton& b) { return b.name == Button::menu; });
-    ASSERT_NE(button, n._buttons.end());
+    ASSERT_NE(button, probe(n).buttons().end());
     const QPoint at = n.canvas->mapToGlobal(QPoint(button->cx / SCALE, button->cy / SCALE));
     n.win->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(n.win));
     n.text->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(wait_for([&] { return n.text->hasFocus(); }));
     QTest::keyClick(n.text, Qt::Key_Menu);
-    ASSERT_NE(n._menu, nullptr);
-    EXPECT_EQ(n._menu->menu_window()->pos(), at);
-    QTest::keyClick(handle(*n._menu), Qt::Key_Escape);
-    EXPECT_FALSE(n._menu && n._menu->is_open());
+    ASSERT_NE(probe(n).menu(), nullptr);
+    EXPECT_EQ(probe(n).menu()->menu_window()->pos(), at);
+    QTest::keyClick(handle(*probe(n).menu()), Qt::Key_Escape);
+    EXPECT_FALSE(probe(n).menu() && probe(n).menu()->is_open());
     EXPECT_EQ(n.text->toPlainText(), "a") << "the keys typed nothing";
 
     n.win->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(n.win));
     n.text->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(n.text, Qt::Key_F10, Qt::ShiftModifier);
-    ASSERT_TRUE(n._menu && n._menu->is_open());
-    EXPECT_EQ(n._menu->menu_window()->pos(), at);
+    ASSERT_TRUE(probe(n).menu() && probe(n).menu()->is_open());
+    EXPECT_EQ(probe(n).menu()->menu_window()->pos(), at);
     // Down to "主题颜色", into it, one down: the second palette of the settings' style.
     for (Qt::Key k : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right,
                       Qt::Key_Down, Qt::Key_Return})
-        QTest::keyClick(handle(*n._menu), k);
+        QTest::keyClick(handle(*probe(n).menu()), k);
     ASSERT_TRUE(wait_for([&] {
         const auto c = stored_config();
         return c && c->value("color", "") != "" && c->value("color", "") != "yellow";
@@ -404,20 +405,20 @@ TEST_F(NoteMenuTest, WithoutAnEventTheMenuOpensBesideTheCorner) {
     start_two();
     NoteWindow& n = note(0);
     n.open_menu_at(nullptr);
-    ASSERT_NE(n._menu, nullptr);
-    EXPECT_EQ(n._menu->menu_window()->pos(), n.win->pos() + QPoint(30, 30));
+    ASSERT_NE(probe(n).menu(), nullptr);
+    EXPECT_EQ(probe(n).menu()->menu_window()->pos(), n.win->pos() + QPoint(30, 30));
 }
 
 TEST_F(NoteMenuTest, OpeningAgainClosesTheEarlierMenuAndClosingTheNoteClosesItsMenu) {
     start_two();
     NoteWindow& n = note(0);
     n.open_menu_at(nullptr);
-    QPointer<PopupMenu> first = n._menu;
+    QPointer<PopupMenu> first = probe(n).menu();
     QSignalSpy first_closed(first.data(), &PopupMenu::closed);
     right_click(n, QPoint(50, 50));
     EXPECT_EQ(first_closed.count(), 1);
-    ASSERT_NE(n._menu, first);
-    QPointer<PopupMenu> second = n._menu;
+    ASSERT_NE(probe(n).menu(), first);
+    QPointer<PopupMenu> second = probe(n).menu();
     EXPECT_TRUE(second->is_open());
     EXPECT_EQ(QWidget::mouseGrabber(), second->surface());
     // The earlier menu and its window are gone once the loop has run.
@@ -443,8 +444,8 @@ TEST_F(NoteMenuTest, ChosenEntriesActOnTheNoteThatOpenedTheMenu) {
     ASSERT_TRUE(wait_for([&] { return n.data.contains("pinned"); }));
     EXPECT_EQ(n.data["pinned"], false);
     right_click(n, QPoint(40, 60));
-    EXPECT_EQ(marked(n._menu->items), Labels{});
-    n._menu->close();
+    EXPECT_EQ(marked(probe(n).menu()->items), Labels{});
+    probe(n).menu()->close();
 
     right_click(n, QPoint(40, 60));
     choose(n, Y_NEW);
@@ -458,7 +459,7 @@ TEST_F(NoteMenuTest, ChoosingInkThroughTheMenuWritesTheSettingsAtOnce) {
     right_click(n, QPoint(40, 60));
     choose(n, Y_STYLE, sub_y(2)); // 中式水墨
     // The menu closes first; the action follows from the event loop.
-    EXPECT_FALSE(n._menu->is_open());
+    EXPECT_FALSE(probe(n).menu()->is_open());
     ASSERT_TRUE(wait_for([&] { return app->config.style == "ink"; }));
     EXPECT_EQ(stored_config().value()["style"], "ink");
     EXPECT_EQ(stored_config().value()["color"], "rice");
@@ -482,7 +483,7 @@ TEST_F(NoteMenuTest, QuitThroughTheMenuSavesEveryNoteAndTheSettings) {
 TEST_F(NoteMenuTest, NoteActionsDoNothingOnceTheNoteIsClosed) {
     start_two();
     NoteWindow& n = note(0);
-    const auto items = n._menu_items();
+    const auto items = probe(n).menu_items();
     app->close_note(&n);
     items[1].cmd(); // mode
     items[7].cmd(); // pin
@@ -508,7 +509,7 @@ TEST_F(NoteMenuTest, AutostartTogglesTheFlagTheSettingsAndTheSessionEntry) {
     EXPECT_NE(text.find("Exec=" + platform::desktop_exec_value(platform::executable_path())),
               std::string::npos)
         << text;
-    EXPECT_EQ(marked(n._menu_items()), (Labels{"置顶显示", "开机自启"}));
+    EXPECT_EQ(marked(probe(n).menu_items()), (Labels{"置顶显示", "开机自启"}));
 
     n.toggle_autostart();
     EXPECT_FALSE(app->config.autostart);

@@ -2,6 +2,7 @@
 // renders, the buttons, the segments, moving, resizing and the delayed re-layout.
 #include "app_fixture.h"
 #include "note/card_surface.h"
+#include "probes.h"
 #include "todo/todo_canvas.h"
 
 #include <QGuiApplication>
@@ -19,7 +20,7 @@ protected:
         store_notes(Json::parse(records));
         start();
         for (const auto& [id, window] : app->windows)
-            EXPECT_TRUE(wait_for([w = window] { return !w->_first_layout_pending(); }));
+            EXPECT_TRUE(wait_for([w = window] { return !probe(*w).first_layout_pending(); }));
         return note(0);
     }
 
@@ -59,7 +60,7 @@ TEST_F(PointerTest, HoverRendersOncePerButtonEnteredAndOnceOnLeaving) {
     NoteWindow& n = open(ONE_NOTE);
     move(n, {60, 30}); // the header, beside the buttons
     EXPECT_EQ(cursor(n), Qt::SizeAllCursor);
-    const int before = n._render_count;
+    const int before = probe(n).render_count();
 
     struct Step {
         QPoint at;
@@ -80,25 +81,25 @@ TEST_F(PointerTest, HoverRendersOncePerButtonEnteredAndOnceOnLeaving) {
     };
     for (const Step& s : steps) {
         move(n, s.at);
-        EXPECT_EQ(n._hover_btn, s.hover) << s.at.x() << "," << s.at.y();
-        EXPECT_EQ(n._render_count - before, s.renders) << s.at.x() << "," << s.at.y();
+        EXPECT_EQ(probe(n).hover_btn(), s.hover) << s.at.x() << "," << s.at.y();
+        EXPECT_EQ(probe(n).render_count() - before, s.renders) << s.at.x() << "," << s.at.y();
         EXPECT_EQ(cursor(n), s.shape) << s.at.x() << "," << s.at.y();
     }
 
     // Onto the body editor, which lies over the card: the card is left, once.
     move(n, n.text->geometry().center());
-    EXPECT_EQ(n._hover_btn, std::nullopt);
-    EXPECT_EQ(n._render_count - before, 5);
+    EXPECT_EQ(probe(n).hover_btn(), std::nullopt);
+    EXPECT_EQ(probe(n).render_count() - before, 5);
     move(n, n.text->geometry().center() + QPoint(5, 5));
-    EXPECT_EQ(n._render_count - before, 5);
+    EXPECT_EQ(probe(n).render_count() - before, 5);
     EXPECT_TRUE(writes.empty()); // hovering changes nothing stored
 }
 
 TEST_F(PointerTest, MovingByTheHeaderFollowsThePointerAndStoresThePlaceOnRelease) {
     NoteWindow& n = open(ONE_NOTE);
-    const int renders = n._render_count;
+    const int renders = probe(n).render_count();
     press(n, {60, 20});
-    EXPECT_TRUE(n._dragging);
+    EXPECT_TRUE(probe(n).dragging());
     const QPoint grab = QPoint(100, 100) + QPoint(60, 20);
 
     // Over the top-left edge of the screen: negative places are allowed.
@@ -107,13 +108,13 @@ TEST_F(PointerTest, MovingByTheHeaderFollowsThePointerAndStoresThePlaceOnRelease
         EXPECT_EQ(n.win->pos(), QPoint(100, 100) + by);
         EXPECT_EQ(n.win->size(), QSize(340, 380));
     }
-    EXPECT_EQ(n._render_count, renders) << "a move draws nothing until it ends";
+    EXPECT_EQ(probe(n).render_count(), renders) << "a move draws nothing until it ends";
     EXPECT_TRUE(writes.empty());
-    EXPECT_EQ(n._hover_btn, std::nullopt); // motion with the button held is no hover
+    EXPECT_EQ(probe(n).hover_btn(), std::nullopt); // motion with the button held is no hover
 
     release_here(n);
-    EXPECT_FALSE(n._dragging);
-    EXPECT_FALSE(n._drag);
+    EXPECT_FALSE(probe(n).dragging());
+    EXPECT_FALSE(probe(n).drag());
     ASSERT_EQ(writes.size(), 1u);
     const Json& r = stored(0);
     EXPECT_EQ(r["x"], -60);
@@ -149,7 +150,7 @@ TEST_F(PointerTest, ResizingFromTheCornerKeepsTheCornerAndStopsAtTheMinimum) {
     NoteWindow& n = open(ONE_NOTE);
     const QPoint grab = QPoint(100, 100) + QPoint(330, 370);
     press(n, {330, 370});
-    EXPECT_TRUE(n._dragging);
+    EXPECT_TRUE(probe(n).dragging());
     struct Step {
         QPoint by;
         QSize size;
@@ -184,12 +185,12 @@ TEST_F(PointerTest, PaperAndInkLayOutAgain40msAfterTheLastResizeStepGlassNever) 
                 drag_to(n, grab + QPoint(5 + i, 5));
             release_here(n);
             ASSERT_TRUE(run_timers_due_within(NoteWindow::RELAYOUT_MS));
-            EXPECT_TRUE(!n._relayout_job || !n._relayout_job->isActive());
+            EXPECT_TRUE(!probe(n).relayout_job() || !probe(n).relayout_job()->isActive());
             app.reset();
             continue;
         }
-        ASSERT_NE(n._relayout_job, nullptr);
-        QSignalSpy fired(n._relayout_job, &QTimer::timeout);
+        ASSERT_NE(probe(n).relayout_job(), nullptr);
+        QSignalSpy fired(probe(n).relayout_job(), &QTimer::timeout);
         QElapsedTimer since_last;
         since_last.start();
         qint64 longest_gap = 0;
@@ -202,7 +203,7 @@ TEST_F(PointerTest, PaperAndInkLayOutAgain40msAfterTheLastResizeStepGlassNever) 
         if (longest_gap < NoteWindow::RELAYOUT_MS * 9 / 10) { // else the machine stalled
             EXPECT_EQ(fired.count(), 0) << "longest gap " << longest_gap << " ms";
         }
-        EXPECT_TRUE(n._relayout_job->isActive());
+        EXPECT_TRUE(probe(n).relayout_job()->isActive());
         const int before_release = fired.count();
         // The release does not cancel it.
         release_here(n);
@@ -219,24 +220,24 @@ TEST_F(PointerTest, TheGlassRefreshLeavesANoteAloneWhileItIsMoved) {
     NoteWindow& n = open(R"([{"id": 1, "x": 100, "y": 100, "style": "glass"}])");
     // A screen that changes at every read, so that every refresh has something to draw.
     int reads = 0;
-    n._capture = [&reads](int, int, int w, int h, const std::vector<std::uintptr_t>&,
-                          std::vector<std::uint8_t>& rgb) {
+    probe(n).capture() = [&reads](int, int, int w, int h, const std::vector<std::uintptr_t>&,
+                                  std::vector<std::uint8_t>& rgb) {
         rgb.assign(static_cast<std::size_t>(w) * h * 3, static_cast<std::uint8_t>(++reads));
         return true;
     };
-    int renders = n._render_count;
-    app->_tick_backdrops();
-    ASSERT_EQ(n._render_count, renders + 1);
-    renders = n._render_count;
+    int renders = probe(n).render_count();
+    probe(*app).tick_backdrops();
+    ASSERT_EQ(probe(n).render_count(), renders + 1);
+    renders = probe(n).render_count();
 
     press(n, {60, 20});
     drag_to(n, QPoint(160, 120) + QPoint(40, 40));
-    app->_tick_backdrops();
-    EXPECT_EQ(n._render_count, renders);
+    probe(*app).tick_backdrops();
+    EXPECT_EQ(probe(n).render_count(), renders);
     release(n, {60, 20});
-    EXPECT_EQ(n._render_count, renders + 1) << "the release renders at the new place";
-    app->_tick_backdrops();
-    EXPECT_EQ(n._render_count, renders + 2);
+    EXPECT_EQ(probe(n).render_count(), renders + 1) << "the release renders at the new place";
+    probe(*app).tick_backdrops();
+    EXPECT_EQ(probe(n).render_count(), renders + 2);
 }
 
 TEST_F(PointerTest, ButtonsAndSegmentsActOnTheirNote) {
@@ -248,7 +249,7 @@ TEST_F(PointerTest, ButtonsAndSegmentsActOnTheirNote) {
     EXPECT_EQ(n.data["pinned"], false);
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(stored(0)["pinned"], false);
-    EXPECT_FALSE(n._dragging) << "a button press starts no move, though in the band";
+    EXPECT_FALSE(probe(n).dragging()) << "a button press starts no move, though in the band";
 
     click(n, {210, 60}); // the to-do segment
     EXPECT_EQ(stored(0)["mode"], "todo");
@@ -282,7 +283,7 @@ TEST_F(PointerTest, ButtonsAndSegmentsActOnTheirNote) {
     NoteWindow& other = note(0);
     const std::size_t before_menu = writes.size();
     click(other, {292, 23});
-    EXPECT_TRUE(other._menu);
+    EXPECT_TRUE(probe(other).menu());
     EXPECT_EQ(writes.size(), before_menu);
 }
 
@@ -319,11 +320,11 @@ TEST_F(PointerTest, ModeAndPinTreatAbsentKeysAsNoteAndPinned) {
           PinCase{R"({"id": 1, "pinned": true})", false}}) {
         SCOPED_TRACE(c.record);
         NoteWindow& n = open(std::string("[") + c.record + "]");
-        const int renders = n._render_count;
+        const int renders = probe(n).render_count();
         n.toggle_pin();
         ASSERT_EQ(writes.size(), 1u);
         EXPECT_EQ(stored(0)["pinned"], c.stored);
-        EXPECT_EQ(n._render_count, renders + 1) << "the pin is drawn in its new state";
+        EXPECT_EQ(probe(n).render_count(), renders + 1) << "the pin is drawn in its new state";
         app.reset();
         writes.clear();
     }

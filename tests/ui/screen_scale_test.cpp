@@ -3,6 +3,7 @@
 // runs here with two screens, at scale 1 and 2.
 #include "app_fixture.h"
 #include "note/card_surface.h"
+#include "probes.h"
 #include "todo/todo_canvas.h"
 
 #include <QGuiApplication>
@@ -20,7 +21,8 @@ protected:
             "todos": [{"text": "one", "done": false}, {"text": "two", "done": true}]}])"));
         start();
         NoteWindow& n = note(0);
-        EXPECT_TRUE(wait_for([&] { return n._render_count >= 1 && !n._first_layout_pending(); }));
+        EXPECT_TRUE(wait_for(
+            [&] { return probe(n).render_count() >= 1 && !probe(n).first_layout_pending(); }));
         return n;
     }
     // What the list shows, painted at the window's device pixel ratio.
@@ -43,14 +45,14 @@ TEST_F(ScreenScaleTest, ANoteOnAScreenOfAnotherScaleIsDrawnAgainAtOnce) {
     ASSERT_EQ(n.win->windowHandle()->screen(), screens[0]);
     EXPECT_EQ(n.canvas->shown().devicePixelRatio(), 1.0);
     const QImage list_before = list_shown(n);
-    const int renders = n._render_count;
+    const int renders = probe(n).render_count();
 
     n.win->windowHandle()->setScreen(screens[1]);
     // The card has twice the pixels, drawn anew, and so has every row of the list.
     ASSERT_TRUE(wait_for([&] { return n.canvas->shown().devicePixelRatio() == 2.0; }))
         << "the card was not drawn again at the new scale";
     EXPECT_EQ(n.canvas->shown().size(), n.win->size() * 2);
-    EXPECT_GT(n._render_count, renders);
+    EXPECT_GT(probe(n).render_count(), renders);
     const QImage list_after = list_shown(n);
     // At twice the pixels a 1x row image drawn doubled leaves every second pixel a copy of
     // its neighbour; a row drawn at 2x does not.

@@ -2,6 +2,7 @@
 // identity and the inline editor, driven with QTest input and checked in the notes file.
 #include "app_fixture.h"
 #include "note/todo_entry.h"
+#include "probes.h"
 #include "todo/inline_editor.h"
 #include "todo/todo_canvas.h"
 
@@ -28,7 +29,7 @@ protected:
         store_notes(Json::array({record}));
         start();
         NoteWindow& n = note(0);
-        EXPECT_TRUE(wait_for([&] { return !n._first_layout_pending(); }));
+        EXPECT_TRUE(wait_for([&] { return !probe(n).first_layout_pending(); }));
         n.win->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(n.win));
         writes.clear();
@@ -71,7 +72,7 @@ protected:
         QApplication::sendEvent(vp(), &e);
     }
 
-    InlineEditor* editor() { return list()._editor; }
+    InlineEditor* editor() { return probe(list()).editor(); }
 
     // Items "item 0", "item 1", ...; every seventh done, every fifth too long for its row.
     static Json numbered(int count) {
@@ -107,8 +108,8 @@ protected:
                 continue;
             // A row wholly outside the view would be clipped away.
             if (y + ROW_H > 0 && y < v->height()) {
-                RowState s = c._base_row_state();
-                TodoCanvas::_set_item(s, todos()[i], w, c._hover == keys[i]);
+                RowState s = probe(c).base_row_state();
+                TodoCanvasProbe::set_item(s, todos()[i], w, probe(c).hover() == keys[i]);
                 p.drawImage(QPoint(0, y), pindrel::_render_row(s));
             }
             y += 50;
@@ -128,24 +129,25 @@ protected:
 TEST_F(TodoCanvasTest, RowsStartAt6AndFollowEvery50Pixels) {
     TodoCanvas& c = open(items({"a", "b", "c", "d"}));
     ASSERT_EQ(c.viewport()->size(), QSize(296, 212));
-    ASSERT_EQ(c._order.size(), 4u);
+    ASSERT_EQ(probe(c).order().size(), 4u);
     const int tops[] = {6, 56, 106, 156};
     for (std::size_t i = 0; i < 4; ++i) {
-        const TodoCanvas::RowInfo& row = c._rows.at(c._order[i]);
+        const TodoCanvas::RowInfo& row = probe(c).rows().at(probe(c).order()[i]);
         EXPECT_EQ(row.y, tops[i]);
         EXPECT_EQ(row.img.size(), QSize(296, ROW_H));
         EXPECT_EQ(row.state.text.toStdString(), todos()[i]["text"]);
     }
     // Between rows, above the first and below the last, nothing is found.
     for (int y : {5, 6, 48, 49, 55, 56, 198, 199})
-        EXPECT_EQ(c._todo_at(QPoint(150, y)).has_value(), y != 5 && y != 49 && y != 55 && y != 199)
+        EXPECT_EQ(probe(c).todo_at(QPoint(150, y)).has_value(),
+                  y != 5 && y != 49 && y != 55 && y != 199)
             << y;
 }
 
 TEST_F(TodoCanvasTest, EmptyListIsAtTheTopAndNotScrollable) {
     TodoCanvas& c = open(Json::array());
-    EXPECT_TRUE(c._rows.empty());
-    EXPECT_FALSE(c._scrollable);
+    EXPECT_TRUE(probe(c).rows().empty());
+    EXPECT_FALSE(probe(c).scrollable());
     EXPECT_EQ(c.verticalScrollBar()->maximum(), 0);
     wheel(-120);
     EXPECT_EQ(c.view_top(), 0);
@@ -155,17 +157,17 @@ TEST_F(TodoCanvasTest, ListScrollsOnlyWhenRowsAreTallerThanTheSurface) {
     // A note 368 high has a list 200 high: four rows end at 198, but 6 + 4 x 50 > 200.
     TodoCanvas& c = open(items({"a", "b", "c"}), 340, 368);
     ASSERT_EQ(c.viewport()->height(), 200);
-    EXPECT_FALSE(c._scrollable);
+    EXPECT_FALSE(probe(c).scrollable());
     todos().push_back({{"text", "d"}, {"done", false}});
     c.redraw();
-    EXPECT_TRUE(c._scrollable);
+    EXPECT_TRUE(probe(c).scrollable());
     EXPECT_EQ(c.verticalScrollBar()->maximum(), 6);
     wheel(-120);
     EXPECT_EQ(c.view_top(), 6); // one unit is 20, but the view stays in the region
     // Shrinking back so that the rows fit jumps to the top.
     press(del_at(3));
     EXPECT_EQ(stored_todos().size(), 3u);
-    EXPECT_FALSE(c._scrollable);
+    EXPECT_FALSE(probe(c).scrollable());
     EXPECT_EQ(c.view_top(), 0);
 }
 
@@ -174,7 +176,7 @@ TEST_F(TodoCanvasTest, WheelScrollsByTenthsOfTheHeightRoundingTheDeltaDown) {
     for (int i = 0; i < 20; ++i)
         many.push_back({{"text", "item " + std::to_string(i)}, {"done", false}});
     TodoCanvas& c = open(many);
-    ASSERT_TRUE(c._scrollable);
+    ASSERT_TRUE(probe(c).scrollable());
     const int unit = 212 / 10;
     struct Case {
         int delta, units;
@@ -220,7 +222,7 @@ TEST_F(TodoCanvasTest, PressesToggleAndDeleteAndSaveAtOnce) {
     press(check_at(0));
     EXPECT_EQ(stored_todos()[0]["done"], false);
     // The delete mark is drawn only under the pointer, but its zone acts without it.
-    ASSERT_FALSE(list()._hover);
+    ASSERT_FALSE(probe(list()).hover());
     press(del_at(0));
     EXPECT_EQ(writes.size(), 3u);
     EXPECT_EQ(stored_texts(), std::vector<std::string>{"b"});
@@ -241,15 +243,15 @@ TEST_F(TodoCanvasTest, OfTwoEqualItemsOnlyThePressedOneChanges) {
     EXPECT_EQ(stored_todos()[2]["done"], false);
     // Only the row under the pointer is drawn hovered.
     move(text_at(2));
-    EXPECT_EQ(c._hover, keys[2]);
+    EXPECT_EQ(probe(c).hover(), keys[2]);
     for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(c._rows.at(keys[i]).state.hover, i == 2) << i;
+        EXPECT_EQ(probe(c).rows().at(keys[i]).state.hover, i == 2) << i;
     // Deleting the first keeps the keys with their items as they move up.
     press(del_at(0));
     EXPECT_EQ(c.keys(), (std::vector<RowKey>{keys[1], keys[2]}));
     EXPECT_EQ(stored_todos()[0]["done"], true);
-    EXPECT_EQ(c._hover, keys[2]) << "the hover key survives the redraw";
-    EXPECT_TRUE(c._rows.at(keys[2]).state.hover);
+    EXPECT_EQ(probe(c).hover(), keys[2]) << "the hover key survives the redraw";
+    EXPECT_TRUE(probe(c).rows().at(keys[2]).state.hover);
     // An item the note appends gets a key of its own; the others keep theirs.
     todos().push_back({{"text", "milk"}, {"done", false}});
     c.redraw();
@@ -274,29 +276,29 @@ TEST_F(TodoCanvasTest, PointerSetsHoverAndCursorPerZone) {
     for (const Case& k : cases) {
         move(k.at);
         EXPECT_EQ(c.viewport()->cursor().shape(), k.cursor) << k.at.x() << "," << k.at.y();
-        EXPECT_EQ(c._hover.has_value(), k.on_row) << k.at.x() << "," << k.at.y();
+        EXPECT_EQ(probe(c).hover().has_value(), k.on_row) << k.at.x() << "," << k.at.y();
     }
     move(text_at(0));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(c.viewport(), &leave);
-    EXPECT_FALSE(c._hover);
+    EXPECT_FALSE(probe(c).hover());
 }
 
 TEST_F(TodoCanvasTest, HoverRedrawsOnlyChangedRowsAndShowsWhatAFullRedrawShows) {
     TodoCanvas& c = open(items({"a", "b", "c", "d"}));
     move(text_at(0));
-    ASSERT_EQ(c._hover, c.keys()[0]);
-    const long before = c._rendered_rows;
+    ASSERT_EQ(probe(c).hover(), c.keys()[0]);
+    const long before = probe(c).rendered_rows();
     move(text_at(2));
-    EXPECT_EQ(c._rendered_rows - before, 2) << "the rows losing and gaining the hover";
+    EXPECT_EQ(probe(c).rendered_rows() - before, 2) << "the rows losing and gaining the hover";
     move(QPoint(text_at(2).x() + 30, text_at(2).y())); // the same row: nothing redrawn
-    EXPECT_EQ(c._rendered_rows - before, 2);
+    EXPECT_EQ(probe(c).rendered_rows() - before, 2);
     std::map<RowKey, QImage> kept;
-    for (const auto& [key, row] : c._rows)
+    for (const auto& [key, row] : probe(c).rows())
         kept[key] = row.img;
     c.reuse_rows = false;
     c.redraw();
-    for (const auto& [key, row] : c._rows)
+    for (const auto& [key, row] : probe(c).rows())
         EXPECT_EQ(row.img, kept.at(key));
 }
 
@@ -305,8 +307,8 @@ TEST_F(TodoCanvasTest, ItemsOfTheWrongShapeAreShownSafelyAndKept) {
     TodoCanvas& c = open(items({"x"}));
     todos() = Json::parse(R"(["stray", {"text": 7, "done": "yes"}, 5, {"text": "ok"}])");
     c.redraw();
-    ASSERT_EQ(c._order.size(), 2u);
-    const TodoCanvas::RowInfo& first = c._rows.at(c._order[0]);
+    ASSERT_EQ(probe(c).order().size(), 2u);
+    const TodoCanvas::RowInfo& first = probe(c).rows().at(probe(c).order()[0]);
     EXPECT_EQ(first.y, 6);
     EXPECT_TRUE(first.state.text.isEmpty());
     EXPECT_FALSE(first.state.done);
@@ -339,7 +341,7 @@ TEST_F(TodoCanvasTest, WhatIsShownMatchesAFullRenderOfEveryRow) {
         }
         // A hovered row, and a row ticked far down, redrawn in place.
         move(text_at((c.view_top() - 6 + 49) / 50)); // the first row wholly in view
-        ASSERT_TRUE(c._hover);
+        ASSERT_TRUE(probe(c).hover());
         EXPECT_EQ(shown(c), full_render(c)) << "hovered";
         app.reset();
     }
@@ -358,7 +360,7 @@ TEST_F(TodoCanvasTest, ScrollingThroughAThousandsLongListShowsEveryRowAsAFullRen
         wheel(-1200);
         ASSERT_GT(c.view_top(), before);
         ASSERT_EQ(shown(c), full_render(c)) << "at " << c.view_top();
-        most_images = std::max(most_images, c._rows.size());
+        most_images = std::max(most_images, probe(c).rows().size());
         ++steps;
     }
     EXPECT_GT(steps, 1000);
@@ -371,7 +373,7 @@ TEST_F(TodoCanvasTest, ScrollingThroughAThousandsLongListShowsEveryRowAsAFullRen
     // The rows under the pointer are found at every place of a long list.
     const int index = static_cast<int>(c.view_top() / 50) + 1;
     move(text_at(index));
-    EXPECT_EQ(c._hover, c.keys()[static_cast<std::size_t>(index)]);
+    EXPECT_EQ(probe(c).hover(), c.keys()[static_cast<std::size_t>(index)]);
     EXPECT_EQ(shown(c), full_render(c));
 }
 
@@ -440,7 +442,7 @@ TEST_F(TodoCanvasTest, EnterStoresTheTrimmedTextAndBlankRemovesTheItem) {
     press(text_at(1));
     QTest::keyClicks(editor(), "  new text  ");
     QTest::keyClick(editor(), Qt::Key_Return);
-    EXPECT_FALSE(list()._editor);
+    EXPECT_FALSE(probe(list()).editor());
     EXPECT_EQ(writes.size(), 1u);
     EXPECT_EQ(stored_texts(), (std::vector<std::string>{"a", "new text", "c"}));
     // Unchanged text still saves.
@@ -470,7 +472,7 @@ TEST_F(TodoCanvasTest, EscapeLeavesTheItemAndSavesNothing) {
     press(text_at(0));
     QTest::keyClicks(editor(), "changed");
     QTest::keyClick(editor(), Qt::Key_Escape);
-    EXPECT_FALSE(list()._editor);
+    EXPECT_FALSE(probe(list()).editor());
     EXPECT_EQ(todos()[0]["text"], "a");
     ASSERT_TRUE(run_timers_due_within(TodoCanvas::FOCUS_OUT_MS));
     EXPECT_TRUE(writes.empty());
@@ -488,7 +490,7 @@ TEST_F(TodoCanvasTest, LosingTheFocusCommits120msLater) {
     ASSERT_TRUE(wait_for([&] { return !writes.empty(); }, 2000));
     EXPECT_GE(t.elapsed(), 110);
     EXPECT_EQ(stored_texts(), std::vector<std::string>{"later"});
-    EXPECT_FALSE(list()._editor);
+    EXPECT_FALSE(probe(list()).editor());
     // The input line kept the focus it was given and shows no prompt.
     EXPECT_TRUE(n().todo_entry->hasFocus());
 }
@@ -533,10 +535,10 @@ TEST_F(TodoCanvasTest, EditorStaysOverItsItemWhileOtherRowsChange) {
     EXPECT_NEAR(ed->geometry().center().y(), row_cy(0), 1.0) << "moved up with its item";
     // Moving over rows still changes the hover; moving onto the editor leaves the rows.
     move(text_at(1));
-    EXPECT_EQ(c._hover, c.keys()[1]);
+    EXPECT_EQ(probe(c).hover(), c.keys()[1]);
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(ed, &enter);
-    EXPECT_FALSE(c._hover);
+    EXPECT_FALSE(probe(c).hover());
     EXPECT_EQ(editor(), ed);
     QTest::keyClick(ed, Qt::Key_Return);
     EXPECT_EQ(stored_texts(), (std::vector<std::string>{"typing", "c"}));
@@ -551,7 +553,7 @@ TEST_F(TodoCanvasTest, DeletingTheEditedItemClosesTheEditorWithoutBringingItBack
     const QPoint del(vp()->width() - 18, row_cy(0));
     ASSERT_GT(del.x(), ed->geometry().right());
     press(del);
-    EXPECT_FALSE(list()._editor);
+    EXPECT_FALSE(probe(list()).editor());
     EXPECT_EQ(writes.size(), 1u);
     EXPECT_EQ(stored_texts(), std::vector<std::string>{"b"});
     ASSERT_TRUE(run_timers_due_within(TodoCanvas::FOCUS_OUT_MS));

@@ -1,0 +1,85 @@
+#pragma once
+// The one view tests and benchmarks have of a class's private members: each class names
+// its probe as a friend, and probe(object) gives the members by their names without the
+// underscore. Everything else goes through the public operations.
+#include "app/app.h"
+#include "note/note_window.h"
+#include "todo/todo_canvas.h"
+
+#include <utility>
+
+namespace pindrel {
+
+struct NoteWindowProbe {
+    NoteWindow& n;
+    auto& buttons() const { return n._buttons; }
+    auto& capture() const { return n._capture; }
+    auto& card_img() const { return n._card_img; }
+    auto& drag() const { return n._drag; }
+    auto& dragging() const { return n._dragging; }
+    auto& focus_control() const { return n._focus_control; }
+    auto& hover_btn() const { return n._hover_btn; }
+    auto& last_size() const { return n._last_size; }
+    auto& menu() const { return n._menu; }
+    auto& relayout_job() const { return n._relayout_job; }
+    auto& render_count() const { return n._render_count; }
+    auto& segments() const { return n._segments; }
+    template <class... Args> decltype(auto) card_state(Args&&... args) const {
+        return n._card_state(std::forward<Args>(args)...);
+    }
+    template <class... Args> decltype(auto) do_relayout(Args&&... args) const {
+        return n._do_relayout(std::forward<Args>(args)...);
+    }
+    template <class... Args> decltype(auto) first_layout_pending(Args&&... args) const {
+        return n._first_layout_pending(std::forward<Args>(args)...);
+    }
+    template <class... Args> decltype(auto) layout(Args&&... args) const {
+        return n._layout(std::forward<Args>(args)...);
+    }
+    template <class... Args> decltype(auto) menu_items(Args&&... args) const {
+        return n._menu_items(std::forward<Args>(args)...);
+    }
+    template <class... Args> decltype(auto) refresh_backdrop(Args&&... args) const {
+        return n._refresh_backdrop(std::forward<Args>(args)...);
+    }
+};
+inline NoteWindowProbe probe(NoteWindow& n) {
+    return {n};
+}
+
+struct AppProbe {
+    App& a;
+    auto& cards_from_ahead() const { return a._cards_from_ahead; }
+    auto& next_id() const { return a._next_id; }
+    auto& save_jobs() const { return a._save_jobs; }
+    template <class... Args> decltype(auto) tick_backdrops(Args&&... args) const {
+        return a._tick_backdrops(std::forward<Args>(args)...);
+    }
+};
+inline AppProbe probe(App& a) {
+    return {a};
+}
+
+struct TodoCanvasProbe {
+    TodoCanvas& c;
+    template <class... Args> static void set_item(Args&&... args) {
+        TodoCanvas::_set_item(std::forward<Args>(args)...);
+    }
+    auto& editor() const { return c._editor; }
+    auto& hover() const { return c._hover; }
+    auto& order() const { return c._order; }
+    auto& rendered_rows() const { return c._rendered_rows; }
+    auto& rows() const { return c._rows; }
+    auto& scrollable() const { return c._scrollable; }
+    template <class... Args> decltype(auto) base_row_state(Args&&... args) const {
+        return c._base_row_state(std::forward<Args>(args)...);
+    }
+    template <class... Args> decltype(auto) todo_at(Args&&... args) const {
+        return c._todo_at(std::forward<Args>(args)...);
+    }
+};
+inline TodoCanvasProbe probe(TodoCanvas& c) {
+    return {c};
+}
+
+} // namespace pindrel
