@@ -43,7 +43,8 @@ std::optional<std::filesystem::path> keep_aside(const std::filesystem::path& fil
     for (int n = 1; n <= MAX_TRIES; ++n) {
         name.resize(plain);
         if (n > 1) {
-            const std::string number = "-" + std::to_string(n);
+            const std::string number = std::to_string(n);
+            name += u8'-';
             name.append(number.begin(), number.end());
         }
         name += file.extension().u8string();
