@@ -83,16 +83,14 @@ TEST_F(StartTest, TypedTextIsSavedAfterThePauseAndShownAfterARestart) {
     const std::string before = read_text(notes()).value();
 
     const QPoint in_body = note.geometry.topLeft() + BODY.center();
-    click(in_body);
-    ASSERT_EQ(x().xdotool({"type", "--delay", "60", "Hello, note"}), 0);
-    ASSERT_EQ(x().xdotool({"key", "Return"}), 0);
-    ASSERT_EQ(x().xdotool({"type", "--delay", "60", "second line"}), 0);
+    click_to_type(note, in_body);
+    type("Hello, 春眠\n不觉晓 note");
     const auto typed = Clock::now();
 
     ASSERT_TRUE(wait_until([&] { return read_text(notes()) != before; }, 10s))
         << "the typed text was never saved";
     EXPECT_GE(Clock::now() - typed, 450ms) << "saved while typing or without the pause";
-    ASSERT_TRUE(wait_until([&] { return stored_text(notes()) == "Hello, note\nsecond line"; }, 5s))
+    ASSERT_TRUE(wait_until([&] { return stored_text(notes()) == "Hello, 春眠\n不觉晓 note"; }, 5s))
         << stored_text(notes()).value_or("<no text>");
     // The file was replaced, and the one before it kept as the backup.
     EXPECT_EQ(read_text(prefix().data_dir() / "notes.backup.json").value_or("<missing>"), before);
@@ -151,10 +149,11 @@ TEST_F(StartTest, QuittingFromTheMenuEndsWithEverythingSaved) {
     const QRect r(200, 150, 340, 380);
     write_text(notes(), Json::array({note_record(1, r, "kept")}).dump(2));
     Process app = start();
-    ASSERT_TRUE(wait_for_notes(1)) << app.stderr_text();
-    click(r.topLeft() + BODY.center());
+    const auto wins = wait_for_notes(1);
+    ASSERT_TRUE(wins) << app.stderr_text();
+    click_to_type(wins->front(), r.topLeft() + BODY.center());
     ASSERT_EQ(x().xdotool({"key", "ctrl+End"}), 0);
-    ASSERT_EQ(x().xdotool({"type", "--delay", "60", " and typed"}), 0);
+    type(" and typed");
     // At once, well within the save delay.
     auto menu = open_menu(r.topLeft() + ON_CARD);
     ASSERT_TRUE(menu) << "no menu; windows: " << shown().size();

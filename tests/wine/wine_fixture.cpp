@@ -1,12 +1,60 @@
 #include "wine_fixture.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+
 #include <sstream>
 
 namespace pindrel::e2e {
 
+namespace {
+
+// The Chinese characters the tests type, each with the pinyin that composes it.
+const std::vector<std::pair<std::string, std::string>> PINYIN = {
+    {"春", "chun"}, {"眠", "mian"}, {"不", "bu"}, {"觉", "jue"}, {"晓", "xiao"}};
+
+fs::path compose_file() {
+    return fs::path("home") / "XCompose";
+}
+
+// Binds the Compose key to a keycode without symbols, before any program reads the map.
+void bind_compose_key(Display* dpy) {
+    int low = 0, high = 0, per = 0;
+    XDisplayKeycodes(dpy, &low, &high);
+    KeySym* map = XGetKeyboardMapping(dpy, static_cast<KeyCode>(low), high - low + 1, &per);
+    int free_code = 0;
+    for (int code = high; code >= low && free_code == 0; --code) {
+        bool empty = true;
+        for (int i = 0; i < per; ++i)
+            empty &= map[(code - low) * per + i] == NoSymbol;
+        if (empty)
+            free_code = code;
+    }
+    XFree(map);
+    if (free_code == 0)
+        throw std::runtime_error("no free keycode for the Compose key");
+    KeySym multi = XK_Multi_key;
+    XChangeKeyboardMapping(dpy, free_code, 1, &multi, 1);
+    XSync(dpy, False);
+}
+
+} // namespace
+
 void WineProgram::SetUpTestSuite() {
     _x = new XServer;
+    bind_compose_key(_x->connection());
     _prefix = new WinePrefix(*_x);
+    std::string table;
+    for (const auto& [text, pinyin] : PINYIN) {
+        table += "<Multi_key>";
+        for (char c : pinyin)
+            table += std::string(" <") + c + ">";
+        table += " : \"" + text + "\"\n";
+    }
+    write_text(_prefix->root() / compose_file(), table);
 }
 
 void WineProgram::TearDownTestSuite() {
@@ -32,9 +80,82 @@ void WineProgram::TearDown() {
     wait_until([&] { return shown().empty(); }, 10s);
 }
 
+Process WineProgram::start(const EnvChanges& extra) const {
+    // Xlib's own input method with the table above, whatever the host's settings.
+    EnvChanges env{{"XMODIFIERS", "@im=none"},
+                   {"XCOMPOSEFILE", (prefix().root() / compose_file()).string()}};
+    for (const auto& [k, v] : extra)
+        env[k] = v;
+    return prefix().start(exe(), env);
+}
+
+void WineProgram::click_to_type(const Window& window, QPoint at) const {
+    click(at);
+    ASSERT_TRUE(wait_until(
+        [&] {
+            ::Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(x().connection(), &focus, &revert);
+            return focus == window.id;
+        },
+        10s))
+        << "the keyboard never went to the clicked window";
+}
+
+void WineProgram::type(const std::string& text) const {
+    std::string plain;
+    auto flush = [&] {
+        if (!plain.empty()) {
+            ASSERT_EQ(x().xdotool({"type", "--delay", "60", plain}), 0);
+        }
+        plain.clear();
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '\n') {
+            flush();
+            ASSERT_EQ(x().xdotool({"key", "Return"}), 0);
+            ++i;
+            continue;
+        }
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            plain += text[i++];
+            continue;
+        }
+        flush();
+        const auto known = std::find_if(PINYIN.begin(), PINYIN.end(), [&](const auto& entry) {
+            return text.compare(i, entry.first.size(), entry.first) == 0;
+        });
+        ASSERT_NE(known, PINYIN.end()) << "no pinyin for the text at " << text.substr(i);
+        std::vector<std::string> keys{"key", "--delay", "60", "Multi_key"};
+        for (char c : known->second)
+            keys.emplace_back(1, c);
+        ASSERT_EQ(x().xdotool(keys), 0);
+        i += known->first.size();
+    }
+    flush();
+}
+
+std::vector<Window> WineProgram::shown() const {
+    const std::string name = exe().filename().string();
+    std::vector<Window> out;
+    for (const Window& w : x().windows()) {
+        XClassHint hint{};
+        if (XGetClassHint(x().connection(), w.id, &hint) == 0)
+            continue;
+        if (hint.res_name != nullptr && name == hint.res_name)
+            out.push_back(w);
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    return out;
+}
+
 std::optional<std::vector<Window>>
 WineProgram::wait_for_notes(std::size_t count, std::chrono::milliseconds timeout) const {
-    return x().wait_for_windows(0, count, timeout);
+    std::vector<Window> found;
+    if (wait_until([&] { return (found = shown()).size() == count; }, timeout))
+        return found;
+    return std::nullopt;
 }
 
 void WineProgram::pointer(QPoint at) const {

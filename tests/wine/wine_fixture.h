@@ -21,13 +21,23 @@ protected:
     fs::path config() const { return prefix().data_dir() / "config.json"; }
 
     // The program started in the prefix, and its note windows once `count` are shown.
-    Process start(const EnvChanges& extra = {}) const { return prefix().start(exe(), extra); }
+    Process start(const EnvChanges& extra = {}) const;
     std::optional<std::vector<Window>>
     wait_for_notes(std::size_t count, std::chrono::milliseconds timeout = 30s) const;
-    // The windows of the program on the screen (Wine's own windows are never mapped).
-    std::vector<Window> shown() const { return x().windows(); }
+    // The program's windows on the screen. Wine maps windows of its own too (the tray
+    // of explorer.exe when no tray host runs, helper windows without a class), so the
+    // program's are told apart by the class Wine gives them: the executable's name.
+    std::vector<Window> shown() const;
 
     void click(QPoint at, int button = 1) const;
+    // Clicks `at` in `window` and waits until the X server sends the keyboard to that
+    // window: keys typed before would go to the window focused before.
+    void click_to_type(const Window& window, QPoint at) const;
+    // Types `text` into the focused window through xdotool. Wine turns key symbols into
+    // characters only for keys of a Latin layout; other text comes, as on Windows,
+    // through an input method: here Xlib's own, composing each Chinese character of a
+    // small table from its pinyin after the Compose key. Fails the test on other text.
+    void type(const std::string& text) const;
     void pointer(QPoint at) const;
     // The menu opened with a right click at `at` on a note: its window once it is shown.
     std::optional<Window> open_menu(QPoint at) const;
