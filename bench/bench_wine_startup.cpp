@@ -32,7 +32,7 @@ std::optional<double> one_start(const e2e::XServer& x, const e2e::WinePrefix& pr
     const QPoint probe = NOTE.center();
     const bool shown = e2e::wait_until(
         [&] {
-            if (x.windows().empty())
+            if (prefix.windows_of(exe).empty())
                 return false;
             const QRgb c = x.screenshot(QRect(probe, QSize(1, 1))).pixel(0, 0);
             return c != DESKTOP.rgb() && !dark(c);
@@ -41,7 +41,7 @@ std::optional<double> one_start(const e2e::XServer& x, const e2e::WinePrefix& pr
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     app.stop(9);
     // The next start must not find this one's window or its mutex.
-    e2e::wait_until([&] { return x.windows().empty(); }, 20s);
+    e2e::wait_until([&] { return prefix.windows_of(exe).empty(); }, 20s);
     if (!shown)
         return std::nullopt;
     return ms;

@@ -686,6 +686,21 @@ int WinePrefix::run(const std::vector<std::string>& args, std::string* out,
     return status;
 }
 
+std::vector<Window> WinePrefix::windows_of(const fs::path& exe) const {
+    const std::string name = exe.filename().string();
+    std::vector<Window> out;
+    for (const Window& w : _x.windows()) {
+        XClassHint hint{};
+        if (XGetClassHint(_x.connection(), w.id, &hint) == 0)
+            continue;
+        if (hint.res_name != nullptr && name == hint.res_name)
+            out.push_back(w);
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    return out;
+}
+
 std::string WinePrefix::windows_path(const fs::path& path) const {
     std::string out;
     run({"winepath", "-w", path.string()}, &out);

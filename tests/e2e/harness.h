@@ -195,6 +195,10 @@ public:
     // given, its standard output.
     int run(const std::vector<std::string>& args, std::string* out = nullptr,
             std::chrono::milliseconds timeout = 60s) const;
+    // The mapped top-level windows of the Windows program `exe`. Wine maps windows of its
+    // own too (the tray of explorer.exe when no tray host runs, helpers without a class),
+    // so the program's are told by the class Wine gives them: the executable's name.
+    std::vector<Window> windows_of(const fs::path& exe) const;
     // The Windows form of a path of this machine (Z:\...), as the program sees it.
     std::string windows_path(const fs::path& path) const;
     // Ends every process of the prefix (wineserver -k) and waits until they are gone.

@@ -101,8 +101,8 @@ TEST_F(StartTest, TypedTextIsSavedAfterThePauseAndShownAfterARestart) {
     QImage shown_text;
     ASSERT_TRUE(wait_until([&] { return ink_pixels(shown_text = x().screenshot(body)) > 150; }))
         << "no text on screen: " << save_artifact(shown_text, "wine-typed.png");
-    prefix().end_all();
-    ASSERT_TRUE(app.wait(10s));
+    app.stop(9);
+    ASSERT_TRUE(wait_until([&] { return shown().empty(); }, 10s));
 
     Process again = start();
     auto wins2 = wait_for_notes(1);

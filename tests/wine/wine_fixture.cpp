@@ -1,11 +1,9 @@
 #include "wine_fixture.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
-
 #include <sstream>
 
 namespace pindrel::e2e {
@@ -41,12 +39,34 @@ void bind_compose_key(Display* dpy) {
     XSync(dpy, False);
 }
 
+// Starts the prefix's server for the whole suite, with Wine's services. Their start races
+// now and then (a driver host faults in IoCreateDevice), and a program started meanwhile
+// may wait for them for ever: they start once here, checked, and stay up between the
+// tests, as Windows' own services do.
+std::unique_ptr<Process> boot_services(const WinePrefix& prefix) {
+    for (int attempt = 1;; ++attempt) {
+        auto server = std::make_unique<Process>("/usr/bin/wineserver",
+                                                std::vector<std::string>{"-p", "-f"}, prefix.env());
+        const fs::path err = prefix.root() / ("boot-" + std::to_string(attempt) + ".txt");
+        // The services inherit the standard error of the process that starts them.
+        Process boot("/usr/bin/wine", {"cmd", "/c", "exit"}, prefix.env(), fs::path{}, err);
+        const bool booted = boot.wait(120s) == 0;
+        const std::string said = read_text(err).value_or("");
+        if (booted && said.find("Unhandled") == std::string::npos)
+            return server;
+        if (attempt == 3)
+            throw std::runtime_error("Wine's services did not start: " + said);
+        prefix.end_all();
+    }
+}
+
 } // namespace
 
 void WineProgram::SetUpTestSuite() {
     _x = new XServer;
     bind_compose_key(_x->connection());
     _prefix = new WinePrefix(*_x);
+    _server = boot_services(*_prefix).release();
     std::string table;
     for (const auto& [text, pinyin] : PINYIN) {
         table += "<Multi_key>";
@@ -58,6 +78,8 @@ void WineProgram::SetUpTestSuite() {
 }
 
 void WineProgram::TearDownTestSuite() {
+    delete _server;
+    _server = nullptr;
     delete _prefix;
     _prefix = nullptr;
     delete _x;
@@ -75,9 +97,10 @@ void WineProgram::SetUp() {
 }
 
 void WineProgram::TearDown() {
-    prefix().end_all();
-    // Nothing of this test stays on the screen for the next one.
-    wait_until([&] { return shown().empty(); }, 10s);
+    // The test's processes are killed by now; the services stay. Nothing of this test
+    // stays on the screen, and its mutex is gone once its windows are.
+    EXPECT_TRUE(wait_until([&] { return shown().empty(); }, 20s))
+        << "windows of the program left after the test";
 }
 
 Process WineProgram::start(const EnvChanges& extra) const {
@@ -133,21 +156,6 @@ void WineProgram::type(const std::string& text) const {
         i += known->first.size();
     }
     flush();
-}
-
-std::vector<Window> WineProgram::shown() const {
-    const std::string name = exe().filename().string();
-    std::vector<Window> out;
-    for (const Window& w : x().windows()) {
-        XClassHint hint{};
-        if (XGetClassHint(x().connection(), w.id, &hint) == 0)
-            continue;
-        if (hint.res_name != nullptr && name == hint.res_name)
-            out.push_back(w);
-        XFree(hint.res_name);
-        XFree(hint.res_class);
-    }
-    return out;
 }
 
 std::optional<std::vector<Window>>

@@ -24,10 +24,8 @@ protected:
     Process start(const EnvChanges& extra = {}) const;
     std::optional<std::vector<Window>>
     wait_for_notes(std::size_t count, std::chrono::milliseconds timeout = 30s) const;
-    // The program's windows on the screen. Wine maps windows of its own too (the tray
-    // of explorer.exe when no tray host runs, helper windows without a class), so the
-    // program's are told apart by the class Wine gives them: the executable's name.
-    std::vector<Window> shown() const;
+    // The program's windows on the screen.
+    std::vector<Window> shown() const { return prefix().windows_of(exe()); }
 
     void click(QPoint at, int button = 1) const;
     // Clicks `at` in `window` and waits until the X server sends the keyboard to that
@@ -53,6 +51,7 @@ protected:
 private:
     static inline XServer* _x = nullptr;
     static inline WinePrefix* _prefix = nullptr;
+    static inline Process* _server = nullptr;
 };
 
 // A note record of the stored form, in the default style unless changed.
