@@ -13,8 +13,13 @@ deps:
 
 # The sanitizer, fuzz and Windows trees are declared in every build folder but built only
 # by the targets that test them (cmake/PindrelSubbuilds.cmake).
+# The Windows program and its tests under Wine come with them where the static Qt for
+# Windows is cached, or where the machine has the cores to build it within CI's time.
+WINDOWS_PROGRAM ?= $(shell if scripts/build-qt-windows.sh --check || [ $$(nproc) -ge 8 ]; \
+	then echo ON; else echo OFF; fi)
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) -DPINDREL_SUBBUILDS=ON >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) -DPINDREL_SUBBUILDS=ON \
+	  -DPINDREL_WINDOWS_PROGRAM=$(WINDOWS_PROGRAM) >/dev/null
 
 # The program, its tests and nothing else.
 build: configure
@@ -25,6 +30,9 @@ run: build
 
 # Everything: the formatting, the sanitizer, fuzz and Windows trees, every test.
 test: format-check build
+	@[ "$(WINDOWS_PROGRAM)" = ON ] || echo "make test: pindrel.exe's tests under Wine skipped:" \
+	  "no static Qt for Windows in $$(scripts/build-qt-windows.sh --prefix) and $$(nproc)" \
+	  "cores, fewer than the 8 that build it in time"
 	@cmake --build $(BUILD) -j$(JOBS) --target subbuilds
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) $(CTEST_ARGS)
 

@@ -3,8 +3,15 @@
 # that need a real X server start their own Xvfb; the rest draw offscreen.
 set -uo pipefail
 build=${1:-build}
-# The Windows program's start under Wine is measured when a `make windows` build exists.
-export PINDREL_WINDOWS_EXE=$(cd "${2:-build-win}" 2>/dev/null && pwd)/pindrel.exe
+# The Windows program's start under Wine is measured when a Windows build exists: that of
+# `make windows`, else the one `make test` made.
+export PINDREL_WINDOWS_EXE=
+for exe in "${2:-build-win}/pindrel.exe" "$build/program-win/pindrel.exe"; do
+  if [ -f "$exe" ]; then
+    PINDREL_WINDOWS_EXE=$(realpath "$exe")
+    break
+  fi
+done
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 status=0
 for b in "$build"/bench/bench_*; do
