@@ -39,25 +39,30 @@ void bind_compose_key(Display* dpy) {
     XSync(dpy, False);
 }
 
-// Starts the prefix's server for the whole suite, with Wine's services. Their start races
-// now and then (a driver host faults in IoCreateDevice), and a program started meanwhile
-// may wait for them for ever: they start once here, checked, and stay up between the
-// tests, as Windows' own services do.
-std::unique_ptr<Process> boot_services(const WinePrefix& prefix) {
+// Starts the prefix's server for the whole suite with Wine's services and its desktop
+// process (explorer.exe, which also hosts the tray). Started by a test's program instead,
+// they would belong to its process group, end with it and boot again, seconds each time,
+// for every test. The window probe starts them here, once, checked, and they stay up
+// between the tests, as Windows' own services and shell do.
+std::unique_ptr<Process> boot_services(const WinePrefix& prefix, const fs::path& probe) {
     for (int attempt = 1;; ++attempt) {
         auto server = std::make_unique<Process>("/usr/bin/wineserver",
                                                 std::vector<std::string>{"-p", "-f"}, prefix.env());
         const fs::path err = prefix.root() / ("boot-" + std::to_string(attempt) + ".txt");
-        // The services inherit the standard error of the process that starts them.
-        Process boot("/usr/bin/wine", {"cmd", "/c", "exit"}, prefix.env(), fs::path{}, err);
+        // What they start inherits the standard error of the process that starts them.
+        Process boot("/usr/bin/wine", {probe.string()}, prefix.env(), fs::path{}, err);
         const bool booted = boot.wait(120s) == 0;
         const std::string said = read_text(err).value_or("");
         if (booted && said.find("Unhandled") == std::string::npos)
             return server;
         if (attempt == 3)
-            throw std::runtime_error("Wine's services did not start: " + said);
+            throw std::runtime_error("Wine's services and desktop did not start: " + said);
         prefix.end_all();
     }
+}
+
+fs::path probe_path() {
+    return fs::path(PINDREL_WINDOWS_EXE).parent_path() / "pindrel_window_probe.exe";
 }
 
 } // namespace
@@ -66,7 +71,7 @@ void WineProgram::SetUpTestSuite() {
     _x = new XServer;
     bind_compose_key(_x->connection());
     _prefix = new WinePrefix(*_x);
-    _server = boot_services(*_prefix).release();
+    _server = boot_services(*_prefix, probe_path()).release();
     std::string table;
     for (const auto& [text, pinyin] : PINYIN) {
         table += "<Multi_key>";
@@ -78,6 +83,9 @@ void WineProgram::SetUpTestSuite() {
 }
 
 void WineProgram::TearDownTestSuite() {
+    // Ended through the server first: a server killed before its processes leaves them
+    // running without one.
+    _prefix->end_all();
     delete _server;
     _server = nullptr;
     delete _prefix;
@@ -196,8 +204,7 @@ std::optional<Window> WineProgram::open_menu(QPoint at) const {
 
 std::vector<WineProgram::NativeWindow> WineProgram::native_windows() const {
     std::string out;
-    const fs::path probe = exe().parent_path() / "pindrel_window_probe.exe";
-    if (prefix().run({probe.string()}, &out) != 0)
+    if (prefix().run({probe_path().string()}, &out) != 0)
         return {};
     std::vector<NativeWindow> found;
     std::istringstream lines(out);
