@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_F(DesktopTest, AutostartWritesTheQuotedPathAsRunValueAndRemovesIt) {
-    Process app = start_with(Json::array({note_record(1, NOTE)}));
+    Process app = start_with(Json::array({paper_note(1, "", NOTE)}));
     ASSERT_TRUE(wait_for_notes(1)) << app.stderr_text();
     ASSERT_EQ(run_value(), "");
 
@@ -83,7 +83,7 @@ TEST_F(DesktopTest, AutostartWritesTheQuotedPathAsRunValueAndRemovesIt) {
 TEST_F(DesktopTest, TheCornersShowTheDesktop) {
     const QImage root = varied_desktop(x().size());
     x().paint_root(root);
-    Process app = start_with(Json::array({note_record(1, NOTE)}));
+    Process app = start_with(Json::array({paper_note(1, "", NOTE)}));
     auto wins = wait_for_notes(1);
     ASSERT_TRUE(wins) << app.stderr_text();
     const QRect r = wins->front().geometry;
@@ -125,7 +125,7 @@ TEST_F(DesktopTest, TheCornersShowTheDesktop) {
 }
 
 TEST_F(DesktopTest, ThePinTogglesTheTopmostState) {
-    Process app = start_with(Json::array({note_record(1, NOTE)}));
+    Process app = start_with(Json::array({paper_note(1, "", NOTE)}));
     ASSERT_TRUE(wait_for_notes(1)) << app.stderr_text();
     ASSERT_TRUE(wait_until([&] { return native_note().has_value(); }, 15s));
     EXPECT_TRUE(native_note()->topmost) << "a pinned note opens on top";
@@ -150,7 +150,7 @@ TEST_F(DesktopTest, ThePinTogglesTheTopmostState) {
 
 TEST_F(DesktopTest, AGlassNoteShowsTheBlurredDesktop) {
     x().paint_root(checker_desktop(x().size()));
-    Json record = note_record(1, NOTE);
+    Json record = paper_note(1, "", NOTE);
     record["style"] = "glass";
     record["color"] = "light";
     Process app = start_with(

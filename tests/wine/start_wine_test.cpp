@@ -120,8 +120,8 @@ TEST_F(StartTest, ChineseTextFromTheFileIsDrawnInItsOwnGlyphs) {
     // Two notes whose texts differ in every character: boxes for missing glyphs would
     // look the same in both.
     const QRect left(60, 100, 340, 380), right(560, 100, 340, 380);
-    write_text(notes(), Json::array({note_record(1, left, "春眠不觉晓，处处闻啼鸟。"),
-                                     note_record(2, right, "白日依山尽，黄河入海流。")})
+    write_text(notes(), Json::array({paper_note(1, "春眠不觉晓，处处闻啼鸟。", left),
+                                     paper_note(2, "白日依山尽，黄河入海流。", right)})
                             .dump(2));
     Process app = start();
     ASSERT_TRUE(wait_for_notes(2)) << app.stderr_text();
@@ -147,7 +147,7 @@ TEST_F(StartTest, ChineseTextFromTheFileIsDrawnInItsOwnGlyphs) {
 
 TEST_F(StartTest, QuittingFromTheMenuEndsWithEverythingSaved) {
     const QRect r(200, 150, 340, 380);
-    write_text(notes(), Json::array({note_record(1, r, "kept")}).dump(2));
+    write_text(notes(), Json::array({paper_note(1, "kept", r)}).dump(2));
     Process app = start();
     const auto wins = wait_for_notes(1);
     ASSERT_TRUE(wins) << app.stderr_text();

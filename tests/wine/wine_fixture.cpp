@@ -214,10 +214,4 @@ std::vector<WineProgram::NativeWindow> WineProgram::native_windows() const {
     return found;
 }
 
-Json note_record(int id, const QRect& r, const std::string& text) {
-    return Json{{"id", id},         {"text", text},      {"todos", Json::array()}, {"mode", "note"},
-                {"style", "skeuo"}, {"color", "yellow"}, {"pinned", true},         {"x", r.x()},
-                {"y", r.y()},       {"w", r.width()},    {"h", r.height()}};
-}
-
 } // namespace pindrel::e2e

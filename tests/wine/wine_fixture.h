@@ -54,7 +54,4 @@ private:
     static inline Process* _server = nullptr;
 };
 
-// A note record of the stored form, in the default style unless changed.
-Json note_record(int id, const QRect& r, const std::string& text = "");
-
 } // namespace pindrel::e2e
