@@ -45,10 +45,17 @@ namespace {
 // The shape goes to the native window alone where there is one: a widget's mask would
 // also clip each of its paints, and the painter keeps the spans of that clip with the
 // window's backing store, about 0.3 MiB for a note. On screen the pixels are the same.
+//
+// Only a changed shape is set: Windows makes the window's region anew on every call, and
+// under Wine each one also redoes the window's X shape, which loses the activation of the
+// click that repainted the card, so the note never gets the keyboard.
 void set_shape(QWidget& window, const QRegion& region) {
+    QWindow* native = window.windowHandle();
+    if (native && window.mask().isEmpty() && native->mask() == region)
+        return;
     if (!window.mask().isEmpty())
         window.clearMask();
-    if (QWindow* native = window.windowHandle())
+    if (native)
         native->setMask(region);
     else if (!region.isEmpty())
         window.setMask(region);
