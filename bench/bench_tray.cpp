@@ -26,17 +26,7 @@ struct Place {
     explicit Place(bool tray) {
         x.paint_root(QColor::fromRgb(DESKTOP));
         desktop = std::make_unique<e2e::Desktop>(x, home, tray);
-        e2e::Json note = {{"id", 1},
-                          {"text", "milk, bread, 你好"},
-                          {"todos", e2e::Json::array()},
-                          {"mode", "note"},
-                          {"style", "skeuo"},
-                          {"color", "yellow"},
-                          {"pinned", true},
-                          {"x", NOTE.x()},
-                          {"y", NOTE.y()},
-                          {"w", NOTE.width()},
-                          {"h", NOTE.height()}};
+        const e2e::Json note = e2e::paper_note(1, "milk, bread, 你好", NOTE);
         e2e::write_text(home.data_dir() / "notes.json", e2e::Json::array({note}).dump(2));
     }
 };

@@ -60,18 +60,7 @@ int main() {
     x.paint_root(DESKTOP);
     e2e::WinePrefix prefix(x);
     e2e::write_text(prefix.data_dir() / "notes.json",
-                    e2e::Json::array({{{"id", 1},
-                                       {"text", "Milk, bread, 你好"},
-                                       {"todos", e2e::Json::array()},
-                                       {"mode", "note"},
-                                       {"style", "skeuo"},
-                                       {"color", "yellow"},
-                                       {"pinned", true},
-                                       {"x", NOTE.x()},
-                                       {"y", NOTE.y()},
-                                       {"w", NOTE.width()},
-                                       {"h", NOTE.height()}}})
-                        .dump(2));
+                    e2e::Json::array({e2e::paper_note(1, "Milk, bread, 你好", NOTE)}).dump(2));
     // The prefix's server stays up between the starts, as Windows' own services do.
     e2e::Process server("/usr/bin/wineserver", {"-p", "-f"}, prefix.env());
     std::vector<double> ms;

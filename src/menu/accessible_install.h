@@ -20,4 +20,20 @@ void use_own_accessible(QAccessible::InterfaceFactory factory, QObject* object) 
     }
 }
 
+// A part of a self-drawn widget a screen reader can press: it has no object and no
+// children of its own, and its text is read only.
+class AccessibleLeaf : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    QObject* object() const override { return nullptr; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    void setText(QAccessible::Text, const QString&) override {}
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+};
+
 } // namespace pindrel

@@ -61,27 +61,17 @@ NoteWindow* note_of(const QWidget* surface) {
 class CardAccessible;
 
 // One button or segment; it has no object of its own.
-class CardControl : public QAccessibleInterface, public QAccessibleActionInterface {
+class CardControl : public AccessibleLeaf {
 public:
     CardControl(CardAccessible& card, CardControlId name) : _card(card), _name(name) {}
 
     bool isValid() const override;
-    QObject* object() const override { return nullptr; }
     QWindow* window() const override;
     QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override;
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
     QAccessible::Role role() const override;
     QAccessible::State state() const override;
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
-                                                    : nullptr;
-    }
 
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& action) override;

@@ -28,27 +28,17 @@ class TodoAccessible;
 
 // One item of the list, found by its key: it stays the same item while others come and
 // go, and it has no object of its own.
-class TodoItem : public QAccessibleInterface, public QAccessibleActionInterface {
+class TodoItem : public AccessibleLeaf {
 public:
     TodoItem(TodoAccessible& list, RowKey key) : _list(list), _key(key) {}
 
     bool isValid() const override;
-    QObject* object() const override { return nullptr; }
     QWindow* window() const override;
     QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override;
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override;
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
-                                                    : nullptr;
-    }
 
     QStringList actionNames() const override {
         return {toggleAction(), EDIT_ACTION, DELETE_ACTION};

@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <QHash>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -831,6 +832,17 @@ void write_text(const fs::path& path, const std::string& text) {
     out << text;
     if (!out)
         throw std::runtime_error("cannot write " + path.string());
+}
+
+long drawn_pixels(const QImage& image) {
+    QHash<QRgb, long> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    long most = 0;
+    for (long n : counts)
+        most = std::max(most, n);
+    return static_cast<long>(image.width()) * image.height() - most;
 }
 
 long count_differing(const QImage& a, const QImage& b) {

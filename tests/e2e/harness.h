@@ -245,6 +245,9 @@ std::optional<Json> stored_entry(const fs::path& file, long long id, const char*
 // Writes `text` to `path` as it is, creating parent folders.
 void write_text(const fs::path& path, const std::string& text);
 
+// How many pixels differ from the image's most common colour: what is drawn on its
+// background (the text's ink, a row).
+long drawn_pixels(const QImage& image);
 // Number of pixels in which two images of the same size differ (all of them when the
 // sizes differ).
 long count_differing(const QImage& a, const QImage& b);

@@ -2,7 +2,6 @@
 // it in place and delete it, with the notes file following every step.
 #include "harness.h"
 
-#include <QHash>
 #include <gtest/gtest.h>
 
 namespace pindrel::e2e {
@@ -25,18 +24,6 @@ std::optional<Json> stored_todos(const fs::path& notes) {
     if (!j || !j->is_array() || j->empty() || !(*j)[0].contains("todos"))
         return std::nullopt;
     return (*j)[0]["todos"];
-}
-
-// How many pixels differ from the most common colour: what is drawn on the background.
-long drawn_pixels(const QImage& img) {
-    QHash<QRgb, long> counts;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            ++counts[img.pixel(x, y)];
-    long most = 0;
-    for (long n : counts)
-        most = std::max(most, n);
-    return static_cast<long>(img.width()) * img.height() - most;
 }
 
 class TodoTest : public ::testing::Test {

@@ -2,7 +2,6 @@
 // on the screen after a restart.
 #include "harness.h"
 
-#include <QHash>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -19,19 +18,6 @@ std::optional<std::string> stored_text(const fs::path& notes) {
     if (!j || !j->is_array() || j->empty() || !(*j)[0].contains("text"))
         return std::nullopt;
     return (*j)[0]["text"].get<std::string>();
-}
-
-// Pixels that differ from the most common colour of the image: the text's ink.
-long ink_pixels(const QImage& img) {
-    QHash<QRgb, long> counts;
-    for (int y = 0; y < img.height(); ++y) {
-        for (int x = 0; x < img.width(); ++x)
-            ++counts[img.pixel(x, y)];
-    }
-    long most = 0;
-    for (long n : counts)
-        most = std::max(most, n);
-    return static_cast<long>(img.width()) * img.height() - most;
 }
 
 class TypingTest : public ::testing::Test {
@@ -76,7 +62,7 @@ TEST_F(TypingTest, TextIsSavedAfterThePauseAndShownAfterARestart) {
     ASSERT_EQ(x.xdotool({"mousemove", "5", "5"}), 0);
     const QImage shown = x.screenshot(BODY.translated(note.geometry.topLeft()));
     const fs::path shown_file = save_artifact(shown, "typed.png");
-    ASSERT_GT(ink_pixels(shown), 150) << "no text on screen: " << shown_file;
+    ASSERT_GT(drawn_pixels(shown), 150) << "no text on screen: " << shown_file;
     app.stop();
 
     const std::string stored = read_text(notes()).value();

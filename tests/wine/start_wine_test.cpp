@@ -3,7 +3,6 @@
 // drawn with the fonts the program finds there, and quitting from the menu.
 #include "wine_fixture.h"
 
-#include <QHash>
 #include <thread>
 
 namespace pindrel::e2e {
@@ -29,18 +28,6 @@ std::optional<std::string> stored_text(const fs::path& notes, std::size_t index 
     if (!j || !j->is_array() || j->size() <= index || !(*j)[index].contains("text"))
         return std::nullopt;
     return (*j)[index]["text"].get<std::string>();
-}
-
-// Pixels that differ from the most common colour of the image: the text's ink.
-long ink_pixels(const QImage& img) {
-    QHash<QRgb, long> counts;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            ++counts[img.pixel(x, y)];
-    long most = 0;
-    for (long n : counts)
-        most = std::max(most, n);
-    return static_cast<long>(img.width()) * img.height() - most;
 }
 
 using StartTest = WineProgram;
@@ -99,7 +86,7 @@ TEST_F(StartTest, TypedTextIsSavedAfterThePauseAndShownAfterARestart) {
     pointer({5, 5});
     const QRect body = BODY.translated(note.geometry.topLeft());
     QImage shown_text;
-    ASSERT_TRUE(wait_until([&] { return ink_pixels(shown_text = x().screenshot(body)) > 150; }))
+    ASSERT_TRUE(wait_until([&] { return drawn_pixels(shown_text = x().screenshot(body)) > 150; }))
         << "no text on screen: " << save_artifact(shown_text, "wine-typed.png");
     app.stop(9);
     ASSERT_TRUE(wait_until([&] { return shown().empty(); }, 10s));
@@ -131,7 +118,7 @@ TEST_F(StartTest, ChineseTextFromTheFileIsDrawnInItsOwnGlyphs) {
         [&] {
             a = x().screenshot(BODY.translated(left.topLeft()));
             b = x().screenshot(BODY.translated(right.topLeft()));
-            return ink_pixels(a) > 300 && ink_pixels(b) > 300;
+            return drawn_pixels(a) > 300 && drawn_pixels(b) > 300;
         },
         15s);
     const fs::path fa = save_artifact(a, "wine-chinese-1.png"),
