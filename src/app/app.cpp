@@ -53,7 +53,6 @@ App::App(AppOptions options)
     root->installEventFilter(this);
 
     notes_data = _load_notes();
-    _next_id = next_note_id(notes_data);
     for (const Json& record : notes_data)
         if (const long long id = record_id(record))
             _ids_taken.insert(id);
@@ -166,11 +165,16 @@ NoteWindow* App::add_note() {
     return windows.back().second;
 }
 
+long long App::_next_id() const {
+    long long largest = 0;
+    for (const long long id : _ids_taken)
+        largest = std::max(largest, id);
+    return largest + 1;
+}
+
 long long App::_fresh_id() {
-    const long long id = new_note_id(_next_id, _ids_taken);
+    const long long id = new_note_id(_next_id(), _ids_taken);
     _ids_taken.insert(id);
-    if (id == _next_id)
-        ++_next_id;
     return id;
 }
 
@@ -185,7 +189,6 @@ NoteWindow* App::reopen_closed(std::size_t index) {
         id = _fresh_id();
         record["id"] = id;
     } else {
-        _next_id = std::max(_next_id, id + 1);
         _ids_taken.insert(id);
     }
     // Into the notes file before it leaves the closed ones: a crash in between leaves the
@@ -231,7 +234,6 @@ void App::_restore_next() {
         const long long id = record_id(*record);
         if (find_window(id))
             continue;
-        _next_id = std::max(_next_id, id + 1);
         // The next note's card is drawn while this note's window is built.
         _draw_ahead(_to_restore.empty() ? nullptr : _to_restore.front());
         if (!open_window(*record))

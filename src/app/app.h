@@ -111,7 +111,6 @@ private:
     void _tick_backdrops();
     NoteList _load_notes();
     std::map<long long, QTimer*> _save_jobs;
-    long long _next_id = 1;
     std::unordered_set<long long> _ids_taken; // every id stored or given in this run
     int _cards_from_ahead = 0;                // first cards a window took from the worker
 
@@ -121,6 +120,8 @@ private:
     void _draw_ahead(const NoteRecord* record);
     void _restore_next();
     void end_program();
+    // The id after the largest one taken: where new ids start.
+    long long _next_id() const;
     // An id no note of this run has had: the next one up while that is a usable id, then
     // the smallest free one.
     long long _fresh_id();
