@@ -7,11 +7,9 @@
 
 namespace pindrel {
 
-namespace {
 QColor key_colour() {
     return QColor(QString::fromLatin1(TRANSPARENT.data(), TRANSPARENT.size()));
 }
-} // namespace
 
 QImage compose_over_key(const QImage& card) {
     QImage out(card.size(), QImage::Format_RGB32);

@@ -1,6 +1,7 @@
 #include "menu/popup_menu.h"
 
 #include "appearance/catalog.h"
+#include "appearance/colour_key.h"
 #include "menu/menu_accessible.h"
 #include "menu/scale_watch.h"
 #include "menu/see_through.h"
@@ -20,10 +21,6 @@
 namespace pindrel {
 
 namespace {
-
-QColor key_colour() {
-    return QColor(QString::fromLatin1(TRANSPARENT.data(), TRANSPARENT.size()));
-}
 
 std::optional<MenuCore::Key> menu_key(int key) {
     switch (key) {
@@ -196,10 +193,14 @@ void PopupMenu::close() {
     emit closed();
 }
 
+const QScreen* PopupMenu::_anchor_screen() const {
+    if (const QScreen* screen = QGuiApplication::screenAt(QPoint(_x, _y)))
+        return screen;
+    return QGuiApplication::primaryScreen();
+}
+
 QRect PopupMenu::_screen_area() const {
-    const QScreen* screen = QGuiApplication::screenAt(QPoint(_x, _y));
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = _anchor_screen();
     return screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
 }
 
@@ -213,9 +214,7 @@ void PopupMenu::_move_window(const QRect& rect) {
 
 void PopupMenu::render() {
     menu::MenuView now = view();
-    const QScreen* screen = QGuiApplication::screenAt(QPoint(_x, _y));
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = _anchor_screen();
     now.dpr = screen ? screen->devicePixelRatio() : 1.0;
     const bool resized =
         _img.size() != QSize(now.win_w, now.win_h) || _img.devicePixelRatio() != now.dpr;

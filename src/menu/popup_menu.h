@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <optional>
 
+class QScreen;
+
 namespace pindrel {
 
 class MenuCanvas;
@@ -37,6 +39,8 @@ signals:
 
 protected:
     QRect _screen_area() const override;
+    // The screen under the anchor, else the primary one.
+    const QScreen* _anchor_screen() const;
     void _move_window(const QRect& rect) override;
     void render() override;
     void _set_pointing(bool pointing) override;

@@ -83,7 +83,7 @@ void SeeThrough::paint(QPainter& painter, const QRect& area, const QImage& image
         painter.fillRect(area, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     } else {
-        painter.fillRect(area, QColor(QString::fromLatin1(TRANSPARENT.data(), TRANSPARENT.size())));
+        painter.fillRect(area, key_colour());
     }
     if (!image.isNull())
         painter.drawImage(area.topLeft(), image);

@@ -340,7 +340,8 @@ bool TodoCanvas::on_key(QKeyEvent* event) {
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     // The rows shown: something other than an item is kept in the list but never reached.
-    const std::vector<RowKey> order = _order;
+    // Read before any redraw below renews the rows.
+    const std::vector<RowKey>& order = _order;
     const auto at = _cursor ? std::find(order.begin(), order.end(), *_cursor) : order.end();
     switch (event->key()) {
     case Qt::Key_Up:
@@ -382,16 +383,13 @@ bool TodoCanvas::on_key(QKeyEvent* event) {
         if (at != order.end()) {
             const RowKey gone = *at;
             // The cursor stays at its place in the list: on the next item, or the last.
-            const std::size_t i = at - order.begin();
-            if (_editor && _editor_key == gone)
-                _close_editor();
-            _remove(gone);
-            std::vector<RowKey> left = order;
-            left.erase(left.begin() + static_cast<std::ptrdiff_t>(i));
-            _cursor = left.empty() ? std::nullopt
-                                   : std::optional<RowKey>(left[std::min(i, left.size() - 1)]);
-            _note.save();
-            redraw();
+            std::optional<RowKey> stay;
+            if (at + 1 != order.end())
+                stay = *(at + 1);
+            else if (at != order.begin())
+                stay = *(at - 1);
+            _cursor = stay;
+            delete_item(gone);
         }
         return true;
     default:
