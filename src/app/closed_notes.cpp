@@ -99,7 +99,11 @@ void ClosedNotes::_load() {
     const bool exists = std::filesystem::exists(_path, ec);
     if (!exists && !ec)
         return; // nothing closed yet
-    std::optional<Json> file = read_stored_file(_path);
+    Reading how = Reading::missing;
+    std::optional<Json> file = read_stored_file(_path, &how);
+    // Read with repairs, the next write could not give its bytes back: they are kept first.
+    if (how == Reading::repaired)
+        _keep_aside_pending = true;
     if (!file || !file->is_array()) {
         _keep_aside_pending = true;
         return;

@@ -105,6 +105,13 @@ TEST(ClosedNotes, DamagedFileIsKeptAsideAndAFreshOneStarted) {
         {"NUL bytes", std::string(16, '\0'), {}},
         {"an entry that is no wrapper", "[" + good + ", {\"id\": 8}, 5]", {7}},
         {"a wrapper without a time", "[" + good + R"(, {"note": {"id": 9}}])", {7}},
+        // Read with repairs: every entry opens, but writing them back changes the bytes.
+        {"an integer beyond 64 bits",
+         R"([{"closed_at": "2026-12-20T10:00:00", "note": {"id": 7, "x": 18446744073709551616}}])",
+         {7}},
+        {"a key twice",
+         R"([{"closed_at": "2026-12-20T10:00:00", "note": {"id": 7, "id": 7}}])",
+         {7}},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
