@@ -115,16 +115,24 @@ struct ListRead {
     FileFingerprint print;
 };
 
-ListRead read_list(const fs::path& path) {
-    ListRead read;
+// What stands for the version of `path` now; its bytes, when readable, in `bytes`.
+FileFingerprint fingerprint_of(const fs::path& path, std::optional<std::string>& bytes) {
+    FileFingerprint print;
     // The stamp first: a change while the bytes are read then shows as a new stamp.
     const std::int64_t clock = platform::stamp_clock();
-    read.print.stamp = platform::stamp_file(path);
-    const std::optional<std::string> bytes = read_stored_bytes(path);
+    print.stamp = platform::stamp_file(path);
+    bytes = read_stored_bytes(path);
     if (bytes) {
-        read.print.hash = hash_of(*bytes);
-        read.print.decisive = stamp_decides(read.print.stamp, clock);
+        print.hash = hash_of(*bytes);
+        print.decisive = stamp_decides(print.stamp, clock);
     }
+    return print;
+}
+
+ListRead read_list(const fs::path& path) {
+    ListRead read;
+    std::optional<std::string> bytes;
+    read.print = fingerprint_of(path, bytes);
     bool repaired = false;
     std::optional<Json> value = bytes ? parse_stored_text(*bytes, &repaired) : std::nullopt;
     std::error_code ec;
@@ -277,7 +285,8 @@ bool NotesFile::keep_what_is_owed(bool& renew_backup) {
             if (!keep_aside(_paths.notes, "changed")) {
                 return false;
             }
-            _known = read_list(_paths.notes).print;
+            std::optional<std::string> bytes;
+            _known = fingerprint_of(_paths.notes, bytes);
             _known_list = false;
             _keep_notes = false;
         } else if (_keep_notes) {
