@@ -17,9 +17,7 @@ const QRect NOTE(SECOND.right() + 1 - 340, SECOND.bottom() + 1 - 384, 340, 380);
 const QPoint ON_CARD(NOTE.width() - 12, 200);
 
 Json note_record(const QRect& r) {
-    return Json{{"id", 1},          {"text", "second"},  {"todos", Json::array()}, {"mode", "note"},
-                {"style", "skeuo"}, {"color", "yellow"}, {"pinned", true},         {"x", r.x()},
-                {"y", r.y()},       {"w", r.width()},    {"h", r.height()}};
+    return paper_note(1, "second", r);
 }
 
 // Runs xrandr on the display and waits for it.

@@ -20,10 +20,10 @@ QPoint body(const QRect& note) {
 }
 
 Json record(int id, const QRect& r, const std::string& text, const std::string& mode, Json todos) {
-    return Json{{"id", id},       {"text", text},     {"todos", std::move(todos)},
-                {"mode", mode},   {"style", "skeuo"}, {"color", "yellow"},
-                {"pinned", true}, {"x", r.x()},       {"y", r.y()},
-                {"w", r.width()}, {"h", r.height()}};
+    Json note = paper_note(id, text, r);
+    note["todos"] = std::move(todos);
+    note["mode"] = mode;
+    return note;
 }
 
 bool click(const XServer& x, QPoint p) {

@@ -16,10 +16,11 @@ const QRect CLOSED(700, 120, 340, 380);  // pinned, a to-do note
 
 Json record(int id, const QRect& r, const std::string& text, bool pinned,
             Json todos = Json::array(), const std::string& mode = "note") {
-    return Json{{"id", id},         {"text", text},     {"todos", std::move(todos)},
-                {"mode", mode},     {"style", "skeuo"}, {"color", "yellow"},
-                {"pinned", pinned}, {"x", r.x()},       {"y", r.y()},
-                {"w", r.width()},   {"h", r.height()}};
+    Json note = paper_note(id, text, r);
+    note["todos"] = std::move(todos);
+    note["mode"] = mode;
+    note["pinned"] = pinned;
+    return note;
 }
 
 struct Seen {

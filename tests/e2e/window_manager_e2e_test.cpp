@@ -17,17 +17,9 @@ const QRect PINNED(100, 100, 340, 380);
 const QRect UNPINNED(600, 100, 340, 380);
 
 Json note_record(int id, const QRect& r, bool pinned) {
-    return Json{{"id", id},
-                {"text", "note " + std::to_string(id)},
-                {"todos", Json::array()},
-                {"mode", "note"},
-                {"style", "skeuo"},
-                {"color", "yellow"},
-                {"pinned", pinned},
-                {"x", r.x()},
-                {"y", r.y()},
-                {"w", r.width()},
-                {"h", r.height()}};
+    Json note = paper_note(id, "note " + std::to_string(id), r);
+    note["pinned"] = pinned;
+    return note;
 }
 
 std::vector<unsigned long> property(Display* dpy, ::Window w, const char* name, Atom type) {
