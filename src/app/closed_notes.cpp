@@ -137,9 +137,7 @@ bool ClosedNotes::remove(std::size_t index) {
 bool ClosedNotes::_write() {
     if (_keep_aside_pending) {
         // A file that cannot even be copied is left alone; nothing is written over it.
-        std::error_code ec;
-        const bool exists = std::filesystem::exists(_path, ec);
-        if (ec || (exists && !keep_aside(_path, "unreadable")))
+        if (!keep_aside_if_present(_path, "unreadable"))
             return false;
         _keep_aside_pending = false;
     }

@@ -56,8 +56,7 @@ void Config::load() {
 
 bool Config::save_checked() {
     if (_keep_before_save) {
-        std::error_code ec;
-        if (std::filesystem::exists(path, ec) && !keep_aside(path, "unreadable")) {
+        if (!keep_aside_if_present(path, "unreadable")) {
             return false;
         }
         _keep_before_save = false;

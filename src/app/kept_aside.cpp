@@ -62,4 +62,12 @@ std::optional<std::filesystem::path> keep_aside(const std::filesystem::path& fil
     return std::nullopt;
 }
 
+bool keep_aside_if_present(const std::filesystem::path& file, std::string_view kind) {
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(file, ec);
+    if (ec)
+        return false;
+    return !exists || keep_aside(file, kind).has_value();
+}
+
 } // namespace pindrel

@@ -18,4 +18,8 @@ std::optional<std::filesystem::path> keep_aside(const std::filesystem::path& fil
                                                 std::string_view kind,
                                                 std::time_t when = std::time(nullptr));
 
+// Before a write over `file`: true when nothing is there or its bytes were kept aside;
+// false when that cannot be told or the copy failed, and then nothing may be written.
+bool keep_aside_if_present(const std::filesystem::path& file, std::string_view kind);
+
 } // namespace pindrel

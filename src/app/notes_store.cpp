@@ -133,14 +133,11 @@ ListRead read_list(const fs::path& path) {
     ListRead read;
     std::optional<std::string> bytes;
     read.print = fingerprint_of(path, bytes);
-    bool repaired = false;
-    std::optional<Json> value = bytes ? parse_stored_text(*bytes, &repaired) : std::nullopt;
-    std::error_code ec;
+    std::optional<Json> value = parse_stored_file(bytes, path, &read.how);
     if (value && value->is_array()) {
-        read.how = repaired ? Reading::repaired : Reading::faithful;
         read.list = std::move(value);
-    } else if (bytes || fs::exists(path, ec)) {
-        read.how = Reading::unreadable; // also a readable file whose top is no array
+    } else if (value) {
+        read.how = Reading::unreadable; // a readable file whose top is no array
     }
     return read;
 }

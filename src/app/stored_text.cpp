@@ -486,16 +486,20 @@ std::optional<std::string> read_stored_bytes(const std::filesystem::path& path) 
 }
 
 std::optional<Json> read_stored_file(const std::filesystem::path& path, Reading* how) {
-    const std::optional<std::string> text = read_stored_bytes(path);
+    return parse_stored_file(read_stored_bytes(path), path, how);
+}
+
+std::optional<Json> parse_stored_file(const std::optional<std::string>& bytes,
+                                      const std::filesystem::path& path, Reading* how) {
     bool repaired = false;
-    std::optional<Json> value = text ? parse_stored_text(*text, &repaired) : std::nullopt;
+    std::optional<Json> value = bytes ? parse_stored_text(*bytes, &repaired) : std::nullopt;
     if (how) {
         std::error_code ec;
         if (value) {
             *how = repaired ? Reading::repaired : Reading::faithful;
         } else {
             *how =
-                text || std::filesystem::exists(path, ec) ? Reading::unreadable : Reading::missing;
+                bytes || std::filesystem::exists(path, ec) ? Reading::unreadable : Reading::missing;
         }
     }
     return value;

@@ -44,4 +44,8 @@ enum class Reading {
 // `how`, when given, tells which.
 std::optional<Json> read_stored_file(const std::filesystem::path& path, Reading* how = nullptr);
 
+// The same for bytes already read from `path` (empty when they could not be read).
+std::optional<Json> parse_stored_file(const std::optional<std::string>& bytes,
+                                      const std::filesystem::path& path, Reading* how);
+
 } // namespace pindrel

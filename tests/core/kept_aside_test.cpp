@@ -87,3 +87,16 @@ TEST(KeepAside, NothingToCopyGivesNothing) {
     EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"config.json"});
     EXPECT_FALSE(keep_aside(dir / "gone" / "notes.json", "unreadable"));
 }
+
+TEST(KeepAside, BeforeAWriteOnlyWhatIsThereIsKept) {
+    ScratchDir dir;
+    // Nothing there: the write may go ahead, and no copy appears.
+    EXPECT_TRUE(keep_aside_if_present(dir / "config.json", "unreadable"));
+    EXPECT_TRUE(names_in(dir.path()).empty());
+    write_bytes(dir / "config.json", "{oops");
+    EXPECT_TRUE(keep_aside_if_present(dir / "config.json", "unreadable"));
+    EXPECT_EQ(names_in(dir.path()).size(), 2u);
+    // Something there that cannot be copied: the write must not go ahead.
+    fs::create_directory(dir / "notes.closed.json");
+    EXPECT_FALSE(keep_aside_if_present(dir / "notes.closed.json", "unreadable"));
+}
