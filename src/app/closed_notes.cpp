@@ -1,6 +1,7 @@
 #include "app/closed_notes.h"
 
 #include "app/kept_aside.h"
+#include "app/note_mode.h"
 #include "app/notes_store.h"
 #include "app/stored_text.h"
 
@@ -76,9 +77,8 @@ std::string closed_note_label(const NoteRecord& record) {
         return line;
     const auto todos = record.find("todos");
     const std::size_t items = todos != record.end() && todos->is_array() ? todos->size() : 0;
-    const auto mode = record.find("mode");
-    const bool todo_mode = mode != record.end() && mode->is_string() && *mode == "todo";
-    if (items > 0 || todo_mode)
+    // Named as the note showed it: a stored mode the note reads as its list counts too.
+    if (items > 0 || mode_of(record) == NoteMode::todo)
         return todo_count_label(items);
     return "（空白便条）";
 }

@@ -162,6 +162,8 @@ TEST(ClosedNoteLabel, NamesANoteByItsFirstLineOrWhatItHolds) {
         {R"({"text": "", "mode": "todo", "todos": [{"text": "a"}, {"text": "b"}]})", "待办 · 2 项"},
         {R"({"text": " ", "mode": "note", "todos": [{"text": "a"}]})", "待办 · 1 项"},
         {R"({"mode": "todo", "todos": []})", "待办 · 0 项"},
+        {R"({"mode": "checklist"})", "待办 · 0 项"}, // an unknown mode shows the list
+        {R"({"mode": 7, "text": ""})", "（空白便条）"},
         {R"({"text": "", "todos": []})", "（空白便条）"},
         {R"({"text": 5, "todos": "x"})", "（空白便条）"},
         {R"({"text": "有字", "mode": "todo", "todos": [{"text": "a"}]})", "有字"},
