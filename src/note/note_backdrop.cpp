@@ -119,7 +119,7 @@ const QImage& NoteWindow::_backdrop_for(int w, int h) {
 }
 
 void NoteWindow::_refresh_backdrop() {
-    if (_dragging || !_live || style->decor != Decor::glass)
+    if (_pointer.dragging() || !_live || style->decor != Decor::glass)
         return;
     const QSize size = _clamped_size();
     // What lies behind may have changed since the last capture; when it has not, and

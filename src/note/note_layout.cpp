@@ -165,7 +165,7 @@ void NoteWindow::_redraw(int w, int h) {
 CardState NoteWindow::_card_state(int w, int h) const {
     CardState state = card_state_of(app, data, *style, *pal, {w, h}, win->devicePixelRatioF());
     state.u = ui_scale();
-    state.hover_btn = _hover_btn;
+    state.hover_btn = _pointer.hovered();
     state.focus_ring = focus_ring;
     state.focus_control = _focus_control;
     return state;

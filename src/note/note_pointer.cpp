@@ -8,7 +8,7 @@
 #include "platform/window_attrs.h"
 
 #include <QMouseEvent>
-#include <QTimer>
+#include <algorithm>
 
 namespace pindrel {
 
@@ -21,33 +21,32 @@ QPoint screen_pos(const QMouseEvent* event) {
 
 } // namespace
 
-std::optional<Button> NoteWindow::_hit_button(const QMouseEvent* event) const {
-    return hit_button(_buttons, event->position(), ui_scale());
-}
-
-bool NoteWindow::_hit_resize(const QMouseEvent* event) const {
-    return hit_resize(event->position(), win->size());
+CardUnderPointer NoteWindow::_under_pointer() const {
+    return {_buttons,
+            _segments,
+            ui_scale(),
+            win->size(),
+            win->pos(),
+            HEADER_H,
+            style->decor == Decor::glass};
 }
 
 void NoteWindow::on_motion(QMouseEvent* event) {
-    const auto button = _hit_button(event);
-    set_hover(button);
-    const Qt::CursorShape shape =
-        cursor_at(event->position(), button.has_value(), win->size(), HEADER_H);
-    if (canvas->cursor().shape() != shape)
-        canvas->setCursor(shape);
+    const CardPointer::Hover hover = _pointer.motion(event->position(), _under_pointer());
+    if (hover.changed)
+        _redraw(std::max(MIN_W, win->width()), std::max(MIN_H, win->height()));
+    if (canvas->cursor().shape() != hover.cursor)
+        canvas->setCursor(hover.cursor);
 }
 
 void NoteWindow::set_hover(std::optional<Button> button) {
-    if (button == _hover_btn)
-        return;
-    _hover_btn = button;
-    _redraw(std::max(MIN_W, win->width()), std::max(MIN_H, win->height()));
+    if (_pointer.set_hover(button))
+        _redraw(std::max(MIN_W, win->width()), std::max(MIN_H, win->height()));
 }
 
 void NoteWindow::on_click(QMouseEvent* event) {
     const PressTarget target =
-        press_target(_buttons, _segments, event->position(), ui_scale(), win->size(), HEADER_H);
+        _pointer.press(event->position(), screen_pos(event), _under_pointer());
     switch (target.kind) {
     case PressTarget::button:
         // Closing destroys this window: nothing of it may be touched afterwards.
@@ -60,15 +59,7 @@ void NoteWindow::on_click(QMouseEvent* event) {
         switch_mode(target.mode);
         return;
     case PressTarget::move:
-        _drag = screen_pos(event) - win->pos();
-        _dragging = true;
-        return;
-    case PressTarget::resize: {
-        const QPoint at = screen_pos(event);
-        _resize = ResizeStart{win->width(), win->height(), at.x(), at.y()};
-        _dragging = true;
-        return;
-    }
+    case PressTarget::resize:
     case PressTarget::ignored:
     case PressTarget::nothing:
         return;
@@ -76,55 +67,32 @@ void NoteWindow::on_click(QMouseEvent* event) {
 }
 
 void NoteWindow::on_drag(QMouseEvent* event) {
-    const QPoint at = screen_pos(event);
-    if (_drag) {
-        // Not kept on the screen: a note may hang over any edge, negative positions too.
-        win->move(at - *_drag);
-    } else if (_resize) {
-        const QPoint corner = win->pos();
-        win->resize(resized(QSize(_resize->w, _resize->h), QPoint(_resize->x, _resize->y), at,
-                            QSize(MIN_W, MIN_H)));
-        if (win->pos() != corner)
-            win->move(corner);
-        if (style->decor != Decor::glass)
-            _schedule_relayout();
-    }
-    if (_drag || _resize)
-        _dragging = true;
+    _pointer.drag(screen_pos(event), _under_pointer(), [this](const CardPointer::Step& step) {
+        if (step.move_to)
+            win->move(*step.move_to);
+        if (step.resize_to) {
+            const QPoint corner = win->pos();
+            win->resize(*step.resize_to);
+            if (win->pos() != corner)
+                win->move(corner);
+        }
+    });
 }
 
 void NoteWindow::on_release(QMouseEvent*) {
-    if (_drag || _resize) {
-        data["x"] = win->x();
-        data["y"] = win->y();
-        // A move leaves the size alone where the screen holds the window smaller than its
-        // record: on a larger screen the note gets its stored size back.
-        const bool moved_only = _drag.has_value();
-        if (!moved_only || stored_pixels(data, "w", 340) <= win->width())
-            data["w"] = win->width();
-        if (!moved_only || stored_pixels(data, "h", 380) <= win->height())
-            data["h"] = win->height();
-        save();
-        _layout();
-    }
-    _drag.reset();
-    _resize.reset();
-    _dragging = false;
-}
-
-void NoteWindow::_schedule_relayout() {
-    if (!_relayout_job) {
-        _relayout_job = new QTimer(this);
-        _relayout_job->setSingleShot(true);
-        _relayout_job->setInterval(RELAYOUT_MS);
-        connect(_relayout_job, &QTimer::timeout, this, &NoteWindow::_do_relayout);
-    }
-    _relayout_job->start(); // a pending one is cancelled by the restart
-}
-
-void NoteWindow::_do_relayout() {
-    if (_relayout_job)
-        _relayout_job->stop();
+    const CardPointer::Ended ended = _pointer.release();
+    if (ended == CardPointer::Ended::nothing)
+        return;
+    data["x"] = win->x();
+    data["y"] = win->y();
+    // A move leaves the size alone where the screen holds the window smaller than its
+    // record: on a larger screen the note gets its stored size back.
+    const bool moved_only = ended == CardPointer::Ended::move;
+    if (!moved_only || stored_pixels(data, "w", 340) <= win->width())
+        data["w"] = win->width();
+    if (!moved_only || stored_pixels(data, "h", 380) <= win->height())
+        data["h"] = win->height();
+    save();
     _layout();
 }
 

@@ -25,7 +25,8 @@
 namespace pindrel {
 
 NoteWindow::NoteWindow(NoteHost& app_, long long id, NoteRecord& record)
-    : QObject(app_.owner_window()), app(app_), note_id(id), data(record) {
+    : QObject(app_.owner_window()), app(app_), note_id(id), data(record),
+      _pointer([this] { _layout(); }) {
     // A note that cannot be built leaves its record exactly as it was read. Building
     // writes "color" alone, so only that is kept, not a copy of a list of any length.
     const std::optional<Json> whole_as_read = data.is_object() ? std::nullopt : std::optional(data);
@@ -237,8 +238,7 @@ void NoteWindow::destroy() {
     if (_menu)
         _menu->close();
     _first_layout->stop();
-    if (_relayout_job)
-        _relayout_job->stop();
+    _pointer.stop();
     win->hide();
     // Deferred: a note is closed from inside the handler of its own card surface.
     text->deleteLater();

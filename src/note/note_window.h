@@ -5,6 +5,7 @@
 #include "appearance/card_renderer.h"
 #include "appearance/catalog.h"
 #include "menu/popup_menu.h"
+#include "note/card_pointer.h"
 #include "todo/todo_owner.h"
 
 #include <QColor>
@@ -35,20 +36,12 @@ class ScreenRescue;
 class TodoCanvas;
 class TodoEntry;
 
-inline constexpr int MIN_W = 280;
-inline constexpr int MIN_H = 230;
-
-// Start of a resize: window size and pointer screen position at the press.
-struct ResizeStart {
-    int w = 0, h = 0, x = 0, y = 0;
-};
-
 class NoteWindow : public QObject, public TodoOwner {
 public:
     static constexpr int HEADER_H = 40;
     static constexpr int BODY_Y = 92;
     static constexpr int FIRST_LAYOUT_MS = 30;
-    static constexpr int RELAYOUT_MS = 40; // after the last step of a resize
+    static constexpr int RELAYOUT_MS = CardPointer::RELAYOUT_MS;
     static constexpr const char* TODO_PROMPT = "＋ 添加待办，回车确认";
 
     // Throws when the window cannot be built; whatever it had made is gone again.
@@ -140,7 +133,7 @@ public:
     // The card's buttons and mode segments as last drawn, image pixels.
     const std::vector<CardButton>& buttons() const { return _buttons; }
     const std::vector<CardSegment>& segments() const { return _segments; }
-    std::optional<Button> hovered_button() const { return _hover_btn; }
+    std::optional<Button> hovered_button() const { return _pointer.hovered(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -169,28 +162,22 @@ private:
     // capture shows differs from the last one.
     void _take_backdrop(int w, int h);
     void _collect_text();
-    std::optional<Button> _hit_button(const QMouseEvent* event) const;
-    bool _hit_resize(const QMouseEvent* event) const;
-    void _schedule_relayout();
-    void _do_relayout();
+    // The card as the pointer handling sees it now.
+    CardUnderPointer _under_pointer() const;
     void _open_menu(QPoint anchor);
     // The note menu, built anew from the current state at each opening.
     std::vector<MenuItem> _menu_items();
     // Text colour of the input line: `dim` while it holds the prompt, else `fg`.
     void _colour_entry_text();
-    std::optional<Button> _hover_btn;
+    CardPointer _pointer; // hover, move, resize and the re-layout after a resize
     // The drawn control the keyboard is on.
     std::optional<CardControl> _focus_control;
-    std::optional<QPoint> _drag;
-    std::optional<ResizeStart> _resize;
     std::vector<CardButton> _buttons;   // close, menu, plus, pin; image pixels
     std::vector<CardSegment> _segments; // note, todo; image pixels
     QPointer<PopupMenu> _menu;
     std::optional<QSize> _last_size;
     QImage _card_img;
     QSize _card_size; // the window pixels _card_img was drawn for
-    QTimer* _relayout_job = nullptr;
-    bool _dragging = false;
     // The blurred desktop behind a glass note; null until a capture has been made.
     QImage _backdrop;
     QPoint _backdrop_at;               // where the window's top-left corner was for that capture

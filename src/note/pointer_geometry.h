@@ -14,6 +14,10 @@
 
 namespace pindrel {
 
+// The smallest note window, window pixels.
+inline constexpr int MIN_W = 280;
+inline constexpr int MIN_H = 230;
+
 inline constexpr double BUTTON_HALF = 13.0; // half the side of a button's hit square, at u = 1
 inline constexpr int RESIZE_ZONE = 26;      // side of the resize square in the bottom-right corner
 

@@ -3,33 +3,45 @@
 // its probe as a friend, and probe(object) gives the members by their names without the
 // underscore. Everything else goes through the public operations.
 #include "app/app.h"
+#include "note/card_pointer.h"
 #include "note/note_window.h"
 #include "todo/todo_canvas.h"
 
+#include <QTimer>
 #include <utility>
 
 namespace pindrel {
+
+struct CardPointerProbe {
+    CardPointer& p;
+    auto& drag() const { return p._drag; }
+    auto& dragging() const { return p._dragging; }
+    auto& hover_btn() const { return p._hover_btn; }
+    QTimer* relayout_job() const { return p._relayout_job.get(); }
+    void do_relayout() const { p._do_relayout(); }
+};
+inline CardPointerProbe probe(CardPointer& p) {
+    return {p};
+}
 
 struct NoteWindowProbe {
     NoteWindow& n;
     auto& buttons() const { return n._buttons; }
     auto& capture() const { return n._capture; }
     auto& card_img() const { return n._card_img; }
-    auto& drag() const { return n._drag; }
-    auto& dragging() const { return n._dragging; }
+    auto& drag() const { return probe(n._pointer).drag(); }
+    auto& dragging() const { return probe(n._pointer).dragging(); }
     auto& focus_control() const { return n._focus_control; }
-    auto& hover_btn() const { return n._hover_btn; }
+    auto& hover_btn() const { return probe(n._pointer).hover_btn(); }
     auto& last_size() const { return n._last_size; }
     auto& menu() const { return n._menu; }
-    auto& relayout_job() const { return n._relayout_job; }
+    QTimer* relayout_job() const { return probe(n._pointer).relayout_job(); }
     auto& render_count() const { return n._render_count; }
     auto& segments() const { return n._segments; }
     template <class... Args> decltype(auto) card_state(Args&&... args) const {
         return n._card_state(std::forward<Args>(args)...);
     }
-    template <class... Args> decltype(auto) do_relayout(Args&&... args) const {
-        return n._do_relayout(std::forward<Args>(args)...);
-    }
+    void do_relayout() const { probe(n._pointer).do_relayout(); }
     template <class... Args> decltype(auto) first_layout_pending(Args&&... args) const {
         return n._first_layout_pending(std::forward<Args>(args)...);
     }
