@@ -126,7 +126,7 @@ void NoteWindow::_sync_widgets() {
 
 void NoteWindow::_layout() {
     const QSize size = _clamped_size();
-    _backdrop = QImage(); // a layout captures what lies behind the note afresh
+    _backdrop.forget(); // a layout captures what lies behind the note afresh
     _redraw(size.width(), size.height());
     _place_body(size.width(), size.height());
 }
@@ -149,13 +149,13 @@ void NoteWindow::_redraw(int w, int h) {
     const CardState state = _card_state(w, h);
     const bool glass = style->decor == Decor::glass;
     if (glass)
-        _backdrop_for(w, h); // a note that moved reads the screen at its new place
+        _backdrop.grab(_backdrop_place(w, h), *pal); // a note that moved reads it anew
     if (_shown_state && same_card(*_shown_state, state) &&
-        (!glass || _shown_backdrop == _backdrop_serial))
+        (!glass || _shown_backdrop == _backdrop.serial()))
         return;
     _card_img = _render_card(w, h);
     _shown_state = state;
-    _shown_backdrop = glass ? _backdrop_serial : -1;
+    _shown_backdrop = glass ? _backdrop.serial() : -1;
     // The surface paints the card itself, so no second copy of the image is kept.
     _card_size = QSize(w, h);
     SeeThrough::instance().shape(*win, _card_img, _card_size);
@@ -218,7 +218,7 @@ QImage NoteWindow::_render_card(int w, int h) {
     CardState state = _card_state(w, h);
     const bool glass = style->decor == Decor::glass;
     if (glass)
-        state.backdrop = _backdrop_for(w, h);
+        state.backdrop = _backdrop.grab(_backdrop_place(w, h), *pal);
 
     std::optional<CardResult> ahead = glass ? std::nullopt : app.take_card_ahead(note_id, state);
     CardResult card = ahead ? std::move(*ahead) : render_card(state);

@@ -26,7 +26,12 @@ namespace pindrel {
 
 NoteWindow::NoteWindow(NoteHost& app_, long long id, NoteRecord& record)
     : QObject(app_.owner_window()), app(app_), note_id(id), data(record),
-      _pointer([this] { _layout(); }) {
+      _pointer([this] { _layout(); }), _backdrop([this] {
+          // The capture leaves out every window of the program, this one too.
+          std::vector<std::uintptr_t> own = app.own_window_ids();
+          own.push_back(static_cast<std::uintptr_t>(win->winId()));
+          return own;
+      }) {
     // A note that cannot be built leaves its record exactly as it was read. Building
     // writes "color" alone, so only that is kept, not a copy of a list of any length.
     const std::optional<Json> whole_as_read = data.is_object() ? std::nullopt : std::optional(data);

@@ -6,6 +6,7 @@
 #include "appearance/catalog.h"
 #include "menu/popup_menu.h"
 #include "note/card_pointer.h"
+#include "note/glass_backdrop.h"
 #include "todo/todo_owner.h"
 
 #include <QColor>
@@ -120,10 +121,6 @@ public:
     TodoCanvas* todo_canvas = nullptr;
     TodoEntry* todo_entry = nullptr;
 
-    // Reads the screen as platform::capture_screen does.
-    using ScreenReader =
-        std::function<bool(int x, int y, int w, int h, const std::vector<std::uintptr_t>& own,
-                           std::vector<std::uint8_t>& rgb)>;
     // Puts the typed text into the record (before a save).
     void collect_text() { _collect_text(); }
     // A glass note captures what lies behind it again.
@@ -150,17 +147,8 @@ private:
     // What the card at w x h would be drawn from now, backdrop aside.
     CardState _card_state(int w, int h) const;
     void _refresh_backdrop();
-    // The capture to draw a glass card at w x h from: the last one while the note has
-    // neither moved nor changed size since, else a fresh one.
-    const QImage& _backdrop_for(int w, int h);
-    // Reads the screen behind the note into `rgb` (`got` pixels); false when it cannot.
-    bool _capture_behind(int w, int h, std::vector<std::uint8_t>& rgb, QSize& got);
-    // The backdrop of w x h from a capture, or the gradient when there is none.
-    QImage _backdrop_from(bool captured, const std::vector<std::uint8_t>& rgb, QSize got, int w,
-                          int h) const;
-    // Captures the screen behind the note; the backdrop is made anew only when what the
-    // capture shows differs from the last one.
-    void _take_backdrop(int w, int h);
+    // Where the backdrop of a card at w x h is read: behind the window as it is now.
+    GlassBackdrop::Place _backdrop_place(int w, int h) const;
     void _collect_text();
     // The card as the pointer handling sees it now.
     CardUnderPointer _under_pointer() const;
@@ -177,13 +165,8 @@ private:
     QPointer<PopupMenu> _menu;
     std::optional<QSize> _last_size;
     QImage _card_img;
-    QSize _card_size; // the window pixels _card_img was drawn for
-    // The blurred desktop behind a glass note; null until a capture has been made.
-    QImage _backdrop;
-    QPoint _backdrop_at;               // where the window's top-left corner was for that capture
-    std::uint64_t _backdrop_print = 0; // what that capture showed (0: the gradient)
-    int _backdrop_serial = 0;          // counts the backdrops made
-    ScreenReader _capture;             // empty: the real screen
+    QSize _card_size;        // the window pixels _card_img was drawn for
+    GlassBackdrop _backdrop; // what lies behind a glass note
     // How many card renders this window has made (cheap, and what tests look at).
     int _render_count = 0;
     // The 30 ms first layout has not run yet.

@@ -4,6 +4,7 @@
 // underscore. Everything else goes through the public operations.
 #include "app/app.h"
 #include "note/card_pointer.h"
+#include "note/glass_backdrop.h"
 #include "note/note_window.h"
 #include "todo/todo_canvas.h"
 
@@ -24,10 +25,18 @@ inline CardPointerProbe probe(CardPointer& p) {
     return {p};
 }
 
+struct GlassBackdropProbe {
+    GlassBackdrop& b;
+    auto& capture() const { return b._capture; }
+};
+inline GlassBackdropProbe probe(GlassBackdrop& b) {
+    return {b};
+}
+
 struct NoteWindowProbe {
     NoteWindow& n;
     auto& buttons() const { return n._buttons; }
-    auto& capture() const { return n._capture; }
+    auto& capture() const { return probe(n._backdrop).capture(); }
     auto& card_img() const { return n._card_img; }
     auto& drag() const { return probe(n._pointer).drag(); }
     auto& dragging() const { return probe(n._pointer).dragging(); }
