@@ -1,8 +1,8 @@
 // Style, scale, fonts, the card image and the placement of the body of a note window.
 #include "app/record_fields.h"
 #include "appearance/image_font.h"
-#include "menu/see_through.h"
 #include "note/card_surface.h"
+#include "note/note_card.h"
 #include "note/note_host.h"
 #include "note/note_window.h"
 #include "note/screen_rescue.h"
@@ -144,22 +144,22 @@ void NoteWindow::_redraw(int w, int h) {
     // with the size it is shown at.
     if (!_shown)
         return;
-    // The card is a pure function of its state: the same state shows the same image. Only
-    // a glass card changes with what lies behind it.
-    const CardState state = _card_state(w, h);
+    CardState state = _card_state(w, h);
     const bool glass = style->decor == Decor::glass;
-    if (glass)
-        _backdrop.grab(_backdrop_place(w, h), *pal); // a note that moved reads it anew
-    if (_shown_state && same_card(*_shown_state, state) &&
-        (!glass || _shown_backdrop == _backdrop.serial()))
+    if (glass) // a note that moved reads the screen at its new place
+        state.backdrop = _backdrop.grab(_backdrop_place(w, h), *pal);
+    if (!_card->show(std::move(state), glass ? _backdrop.serial() : -1) || !glass ||
+        !_card->text_bg())
         return;
-    _card_img = _render_card(w, h);
-    _shown_state = state;
-    _shown_backdrop = glass ? _backdrop.serial() : -1;
-    // The surface paints the card itself, so no second copy of the image is kept.
-    _card_size = QSize(w, h);
-    SeeThrough::instance().shape(*win, _card_img, _card_size);
-    canvas->show_image(_card_img);
+    // A glass card samples the colour of the body from what lies behind it.
+    text_bg = *_card->text_bg();
+    const QColor bg = colour(text_bg);
+    QPalette p = text->palette();
+    p.setColor(QPalette::Base, bg);
+    p.setColor(QPalette::Window, bg);
+    text->setPalette(p);
+    set_background(todo_wrap, bg);
+    todo_canvas->set_background(bg);
 }
 
 CardState NoteWindow::_card_state(int w, int h) const {
@@ -212,30 +212,6 @@ NoteWindow::NoteLook NoteWindow::look_of(const NoteHost& app, const Json& record
         palette_key_or_first(*look.style, record_string(record, "color", app.settings().color));
     look.pal = look.style->find_palette(look.colour);
     return look;
-}
-
-QImage NoteWindow::_render_card(int w, int h) {
-    CardState state = _card_state(w, h);
-    const bool glass = style->decor == Decor::glass;
-    if (glass)
-        state.backdrop = _backdrop.grab(_backdrop_place(w, h), *pal);
-
-    std::optional<CardResult> ahead = glass ? std::nullopt : app.take_card_ahead(note_id, state);
-    CardResult card = ahead ? std::move(*ahead) : render_card(state);
-    ++_render_count;
-    _buttons = std::move(card.buttons);
-    _segments = std::move(card.segments);
-    if (glass && card.text_bg) {
-        text_bg = *card.text_bg;
-        const QColor bg = colour(text_bg);
-        QPalette p = text->palette();
-        p.setColor(QPalette::Base, bg);
-        p.setColor(QPalette::Window, bg);
-        text->setPalette(p);
-        set_background(todo_wrap, bg);
-        todo_canvas->set_background(bg);
-    }
-    return std::move(card.image);
 }
 
 void NoteWindow::_place_body(int w, int h) {

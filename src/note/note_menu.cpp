@@ -138,9 +138,10 @@ void NoteWindow::_open_menu(QPoint anchor) {
 }
 
 void NoteWindow::open_menu_at_button() {
-    const auto button = std::find_if(_buttons.begin(), _buttons.end(),
+    const std::vector<CardButton>& drawn = buttons();
+    const auto button = std::find_if(drawn.begin(), drawn.end(),
                                      [](const CardButton& b) { return b.name == Button::menu; });
-    if (button == _buttons.end()) {
+    if (button == drawn.end()) {
         open_menu_at(nullptr);
         return;
     }

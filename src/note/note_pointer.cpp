@@ -22,8 +22,8 @@ QPoint screen_pos(const QMouseEvent* event) {
 } // namespace
 
 CardUnderPointer NoteWindow::_under_pointer() const {
-    return {_buttons,
-            _segments,
+    return {buttons(),
+            segments(),
             ui_scale(),
             win->size(),
             win->pos(),

@@ -60,6 +60,9 @@ NoteWindow::NoteWindow(NoteHost& app_, long long id, NoteRecord& record)
         _apply_alpha();
 
         canvas = new CardSurface(win);
+        _card.emplace(*win, *canvas, [this](const CardState& state) {
+            return app.take_card_ahead(note_id, state);
+        });
         connect(canvas, &CardSurface::primary_pressed, this, &NoteWindow::on_click);
         connect(canvas, &CardSurface::secondary_pressed, this, &NoteWindow::open_menu_at);
         connect(canvas, &CardSurface::dragged, this, &NoteWindow::on_drag);
@@ -131,10 +134,8 @@ NoteWindow::NoteWindow(NoteHost& app_, long long id, NoteRecord& record)
 
         // A compositor that starts or stops changes how the card shows, not the card.
         connect(&SeeThrough::instance(), &SeeThrough::changed, this, [this] {
-            if (!_live || _card_img.isNull())
-                return;
-            SeeThrough::instance().shape(*win, _card_img, _card_size);
-            canvas->update();
+            if (_live)
+                _card->reshape();
         });
 
         _first_layout = new QTimer(this);

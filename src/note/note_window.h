@@ -7,6 +7,7 @@
 #include "menu/popup_menu.h"
 #include "note/card_pointer.h"
 #include "note/glass_backdrop.h"
+#include "note/note_card.h"
 #include "todo/todo_owner.h"
 
 #include <QColor>
@@ -128,8 +129,8 @@ public:
     // The note menu this note opened last, while it exists.
     PopupMenu* menu() const { return _menu; }
     // The card's buttons and mode segments as last drawn, image pixels.
-    const std::vector<CardButton>& buttons() const { return _buttons; }
-    const std::vector<CardSegment>& segments() const { return _segments; }
+    const std::vector<CardButton>& buttons() const { return _card->buttons(); }
+    const std::vector<CardSegment>& segments() const { return _card->segments(); }
     std::optional<Button> hovered_button() const { return _pointer.hovered(); }
 
 protected:
@@ -143,7 +144,6 @@ private:
     void _on_configure();
     void _redraw(int w, int h);
     void _place_body(int w, int h);
-    QImage _render_card(int w, int h);
     // What the card at w x h would be drawn from now, backdrop aside.
     CardState _card_state(int w, int h) const;
     void _refresh_backdrop();
@@ -160,15 +160,11 @@ private:
     CardPointer _pointer; // hover, move, resize and the re-layout after a resize
     // The drawn control the keyboard is on.
     std::optional<CardControl> _focus_control;
-    std::vector<CardButton> _buttons;   // close, menu, plus, pin; image pixels
-    std::vector<CardSegment> _segments; // note, todo; image pixels
     QPointer<PopupMenu> _menu;
     std::optional<QSize> _last_size;
-    QImage _card_img;
-    QSize _card_size;        // the window pixels _card_img was drawn for
+    // The card shown, from the card surface's making on.
+    std::optional<NoteCard> _card;
     GlassBackdrop _backdrop; // what lies behind a glass note
-    // How many card renders this window has made (cheap, and what tests look at).
-    int _render_count = 0;
     // The 30 ms first layout has not run yet.
     bool _first_layout_pending() const;
 
@@ -193,10 +189,8 @@ private:
 
     QTimer* _first_layout = nullptr;
     ScreenRescue* _rescue = nullptr;
-    std::optional<CardState> _shown_state; // what the card on screen was drawn from
-    int _shown_backdrop = -1;              // and the serial of its backdrop (glass)
-    bool _shown = false;                   // the window has its size and is on screen
-    bool _live = false; // fully built and not destroyed: events reach the handlers
+    bool _shown = false; // the window has its size and is on screen
+    bool _live = false;  // fully built and not destroyed: events reach the handlers
 
     // Deletes the window, if it still exists, when the note goes, also when the
     // constructor gives up half-way. Last member, so it goes before all the others.

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "note/card_pointer.h"
 #include "note/glass_backdrop.h"
+#include "note/note_card.h"
 #include "note/note_window.h"
 #include "todo/todo_canvas.h"
 
@@ -33,11 +34,22 @@ inline GlassBackdropProbe probe(GlassBackdrop& b) {
     return {b};
 }
 
+struct NoteCardProbe {
+    NoteCard& c;
+    auto& buttons() const { return c._buttons; }
+    auto& card_img() const { return c._card_img; }
+    auto& render_count() const { return c._render_count; }
+    auto& segments() const { return c._segments; }
+};
+inline NoteCardProbe probe(NoteCard& c) {
+    return {c};
+}
+
 struct NoteWindowProbe {
     NoteWindow& n;
-    auto& buttons() const { return n._buttons; }
+    auto& buttons() const { return probe(*n._card).buttons(); }
     auto& capture() const { return probe(n._backdrop).capture(); }
-    auto& card_img() const { return n._card_img; }
+    auto& card_img() const { return probe(*n._card).card_img(); }
     auto& drag() const { return probe(n._pointer).drag(); }
     auto& dragging() const { return probe(n._pointer).dragging(); }
     auto& focus_control() const { return n._focus_control; }
@@ -45,8 +57,8 @@ struct NoteWindowProbe {
     auto& last_size() const { return n._last_size; }
     auto& menu() const { return n._menu; }
     QTimer* relayout_job() const { return probe(n._pointer).relayout_job(); }
-    auto& render_count() const { return n._render_count; }
-    auto& segments() const { return n._segments; }
+    auto& render_count() const { return probe(*n._card).render_count(); }
+    auto& segments() const { return probe(*n._card).segments(); }
     template <class... Args> decltype(auto) card_state(Args&&... args) const {
         return n._card_state(std::forward<Args>(args)...);
     }
