@@ -2,6 +2,7 @@
 
 #include "appearance/colour.h"
 #include "appearance/draw.h"
+#include "appearance/qt_colour.h"
 #include "appearance/raster.h"
 
 #include <QPainter>
@@ -15,13 +16,8 @@ namespace {
 constexpr double s = SCALE;
 const QColor WHITE(255, 255, 255);
 
-QColor qcolor(const std::string& hex, int alpha = 255) {
-    const Rgb c = hex_rgb(hex);
-    return QColor(c.r, c.g, c.b, alpha);
-}
-
 bool is_dark(const Palette& pal) {
-    return pal.bg_top == "#3A4460";
+    return pal.bg_top == hex_rgb("#3A4460");
 }
 
 // Every shape below is drawn opaque although some are given with alpha: the card is opaque
@@ -55,7 +51,7 @@ void paper_texture(QPainter& d, int W, int H, const Palette& pal) {
     }
     const double r = RADIUS * s;
     outline_rounded_rect(d, {2 * s, 2 * s, W - 2 * s, H - 2 * s}, r - 2 * s,
-                         qcolor(mix(pal.bg_top, "#FFFFFF", 0.65)), 1 * s);
+                         qcolor(mix(pal.bg_top, OPAQUE_WHITE, 0.65)), 1 * s);
 }
 
 void ink_texture(QPainter& d, int W, int H, const Palette& pal) {
@@ -77,7 +73,7 @@ void glass_texture(QPainter& d, int W, int H, double u, const Palette& pal) {
     const double top = std::min(0.45 * H, double(Pn(150, u, s)));
     for (int i = 0; i < 8; ++i)
         fill_rect(d, {2 * s, i * top / 8, W - 2 * s, (i + 1) * top / 8},
-                  qcolor(mix(pal.bg_top, "#FFFFFF", 0.2 * (1 - i / 7.0))));
+                  qcolor(mix(pal.bg_top, OPAQUE_WHITE, 0.2 * (1 - i / 7.0))));
     // The sheen, (255, 255, 255, 110): white once masked.
     const double x0 = std::trunc(0.62 * W), x1 = std::trunc(0.97 * W);
     const double y0 = 4 * s, y1 = std::trunc(0.14 * H);
@@ -110,22 +106,26 @@ CardBackground paint(const CardState& st, int W, int H, bool want_tinted) {
     if (decor == Decor::glass) {
         out.image = tinted_backdrop(st, W, H);
         const QColor sample = out.image.pixelColor(W / 2, int(std::trunc(0.55 * H)));
-        out.text_bg = mix(rgb_hex({sample.red(), sample.green(), sample.blue()}), "#FFFFFF", 0.3);
+        Rgba opaque = rgba_of(sample);
+        opaque.a = 255;
+        out.text_bg = mix(opaque, OPAQUE_WHITE, 0.3);
         if (want_tinted) {
             out.tinted = out.image;
             out.tinted.detach();
         }
     } else {
         out.image = gradient(W, H, pal);
-        const Rgb glow = hex_rgb(mix(pal.bg_top, "#FFFFFF", 0.5));
+        QColor glow = qcolor(mix(pal.bg_top, OPAQUE_WHITE, 0.5));
+        glow.setAlpha(60);
         out.image = soft_glow(std::move(out.image),
                               QRectF(QPointF(-0.2 * W, -0.35 * H), QPointF(1.2 * W, 0.35 * H)),
-                              QColor(glow.r, glow.g, glow.b, 60), std::trunc(0.25 * W));
+                              glow, std::trunc(0.25 * W));
         if (decor == Decor::ink) {
-            const Rgb wash = hex_rgb(mix(pal.fg, pal.bg_top, 0.72));
+            QColor wash = qcolor(mix(pal.fg, pal.bg_top, 0.72));
+            wash.setAlpha(26);
             out.image = soft_glow(std::move(out.image),
                                   QRectF(QPointF(-0.25 * W, 0.55 * H), QPointF(0.4 * W, 1.3 * H)),
-                                  QColor(wash.r, wash.g, wash.b, 26), std::trunc(0.3 * W));
+                                  wash, std::trunc(0.3 * W));
         }
     }
     QPainter d;

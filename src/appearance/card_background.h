@@ -11,9 +11,9 @@
 namespace pindrel {
 
 struct CardBackground {
-    QImage image;                       // W x H, opaque
-    QImage tinted;                      // glass: backdrop and tint alone (set when asked for)
-    std::optional<std::string> text_bg; // glass: the body's background colour
+    QImage image;                // W x H, opaque
+    QImage tinted;               // glass: backdrop and tint alone (set when asked for)
+    std::optional<Rgba> text_bg; // glass: the body's background colour
 };
 
 // Steps up to the bottom strip for a W x H card. `want_tinted` keeps the tinted backdrop.

@@ -5,6 +5,7 @@
 #include "appearance/colour.h"
 #include "appearance/draw.h"
 #include "appearance/image_font.h"
+#include "appearance/qt_colour.h"
 #include "appearance/raster.h"
 
 #include <QPainter>
@@ -24,11 +25,6 @@ namespace {
 
 constexpr double s = SCALE;
 const QColor WHITE(255, 255, 255);
-
-QColor qcolor(const std::string& hex) {
-    const Rgb c = hex_rgb(hex);
-    return QColor(c.r, c.g, c.b);
-}
 
 QString qstr(const std::string& text) {
     return QString::fromStdString(text);
@@ -152,7 +148,7 @@ void paint_segments(QPainter& d, const Card& c, const std::vector<CardSegment>& 
             outline_rounded_rect(d, box, radius, qcolor(mix(c.pal.fg, c.pal.bg_top, 0.45)), 1 * s);
         } else {
             fill_rounded_rect(d, box, radius, qcolor(mix(c.pal.bg_top, c.pal.bg_bottom, 0.5)));
-            outline_rounded_rect(d, box, radius, qcolor(mix(c.pal.line, "#FFFFFF", 0.5)), 1 * s);
+            outline_rounded_rect(d, box, radius, qcolor(mix(c.pal.line, OPAQUE_WHITE, 0.5)), 1 * s);
         }
         txt_center(d, (seg.left + seg.right) / 2, (seg.top + seg.bottom) / 2,
                    seg.mode == NoteMode::note ? QStringLiteral("便签") : QStringLiteral("待办"),
@@ -279,10 +275,10 @@ std::string card_key(const Card& c, int tw, int th) {
         key += part;
         key += '\0';
     };
-    for (const std::string* part :
-         {&c.st.font_family, &c.pal.bg_top, &c.pal.bg_bottom, &c.pal.fg, &c.pal.dim, &c.pal.accent,
-          &c.pal.accent_fg, &c.pal.line, &c.pal.hover})
-        add(*part);
+    add(c.st.font_family);
+    for (const Rgba colour : {c.pal.bg_top, c.pal.bg_bottom, c.pal.fg, c.pal.dim, c.pal.accent,
+                              c.pal.accent_fg, c.pal.line, c.pal.hover})
+        key.append({char(colour.r), char(colour.g), char(colour.b), char(colour.a)});
     for (const int n : {c.st.style->header_px, c.W, c.H, tw, th})
         add(std::to_string(n));
     key += char('0' + int(c.decor));
@@ -305,7 +301,7 @@ struct Kept {
     QImage small; // the last image shown, device pixel ratio set
     std::optional<Button> hover;
     std::string date;
-    std::optional<std::string> text_bg;
+    std::optional<Rgba> text_bg;
 };
 
 // A handful of notes hovered in turn. A card drawn ahead on a worker lands here too, so

@@ -77,10 +77,10 @@ struct CardState {
 };
 
 struct CardResult {
-    QImage image;                       // w*dpr x h*dpr, device pixel ratio dpr
-    std::vector<CardButton> buttons;    // close, menu, plus, pin
-    std::vector<CardSegment> segments;  // note, todo
-    std::optional<std::string> text_bg; // glass only
+    QImage image;                      // w*dpr x h*dpr, device pixel ratio dpr
+    std::vector<CardButton> buttons;   // close, menu, plus, pin
+    std::vector<CardSegment> segments; // note, todo
+    std::optional<Rgba> text_bg;       // glass only
 };
 
 // Any thread: recent backgrounds and downsamples are kept, under a lock, for reuse.

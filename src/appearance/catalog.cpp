@@ -7,8 +7,9 @@ namespace {
 Palette pal(const char* name, const char* bg_top, const char* bg_bottom, const char* fg,
             const char* dim, const char* accent, const char* accent_fg, const char* line,
             const char* row, const char* row_done, const char* entry, const char* hover) {
-    return Palette{name,      bg_top, bg_bottom, fg,       dim,   accent,
-                   accent_fg, line,   row,       row_done, entry, hover};
+    return Palette{name,         hex_rgb(bg_top),   hex_rgb(bg_bottom), hex_rgb(fg),
+                   hex_rgb(dim), hex_rgb(accent),   hex_rgb(accent_fg), hex_rgb(line),
+                   hex_rgb(row), hex_rgb(row_done), hex_rgb(entry),     hex_rgb(hover)};
 }
 
 std::vector<std::pair<std::string, Style>> make_styles() {

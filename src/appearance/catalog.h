@@ -1,5 +1,7 @@
 #pragma once
 // The fixed appearance data: styles with their palettes, fonts, and shared constants.
+#include "appearance/colour.h"
+
 #include <string>
 #include <string_view>
 #include <utility>
@@ -7,16 +9,17 @@
 
 namespace pindrel {
 
-inline constexpr std::string_view TRANSPARENT = "#010203"; // colour key of self-drawn windows
-inline constexpr int RADIUS = 16;                          // card corner radius, window pixels
-inline constexpr int SCALE = 3;                            // image pixels per window pixel
+inline constexpr Rgba TRANSPARENT = hex_rgb("#010203"); // colour key of self-drawn windows
+inline constexpr int RADIUS = 16;                       // card corner radius, window pixels
+inline constexpr int SCALE = 3;                         // image pixels per window pixel
 
 // How a style draws its card: paper, frosted glass over the desktop, ink on rice paper.
 enum class Decor { skeuo, glass, ink };
 
+// Its colours are read from the catalog's text once, when the catalog is built.
 struct Palette {
     std::string name;
-    std::string bg_top, bg_bottom, fg, dim, accent, accent_fg, line, row, row_done, entry, hover;
+    Rgba bg_top, bg_bottom, fg, dim, accent, accent_fg, line, row, row_done, entry, hover;
 };
 
 struct Style {

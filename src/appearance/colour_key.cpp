@@ -1,6 +1,7 @@
 #include "appearance/colour_key.h"
 
 #include "appearance/catalog.h"
+#include "appearance/qt_colour.h"
 
 #include <QBitmap>
 #include <QPainter>
@@ -8,7 +9,7 @@
 namespace pindrel {
 
 QColor key_colour() {
-    return QColor(QString::fromLatin1(TRANSPARENT.data(), TRANSPARENT.size()));
+    return qcolor(TRANSPARENT);
 }
 
 QImage compose_over_key(const QImage& card) {

@@ -35,7 +35,7 @@ public:
     // The card shown: its image, the body colour it asks for (glass), its buttons and
     // segments in image pixels; empty until the first card.
     const QImage& image() const { return _card_img; }
-    const std::optional<std::string>& text_bg() const { return _text_bg; }
+    const std::optional<Rgba>& text_bg() const { return _text_bg; }
     const std::vector<CardButton>& buttons() const { return _buttons; }
     const std::vector<CardSegment>& segments() const { return _segments; }
     // How many cards were drawn (cheap, and what tests look at).
@@ -50,7 +50,7 @@ private:
     Ahead _ahead;
     QImage _card_img;
     QSize _card_size; // the window pixels _card_img was drawn for
-    std::optional<std::string> _text_bg;
+    std::optional<Rgba> _text_bg;
     std::vector<CardButton> _buttons;      // close, menu, plus, pin
     std::vector<CardSegment> _segments;    // note, todo
     std::optional<CardState> _shown_state; // what the card on screen was drawn from

@@ -1,6 +1,7 @@
 // Style, scale, fonts, the card image and the placement of the body of a note window.
 #include "app/record_fields.h"
 #include "appearance/image_font.h"
+#include "appearance/qt_colour.h"
 #include "note/card_surface.h"
 #include "note/note_card.h"
 #include "note/note_host.h"
@@ -19,10 +20,6 @@
 namespace pindrel {
 
 namespace {
-
-QColor colour(std::string_view hex) {
-    return QColor(QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size())));
-}
 
 void set_background(QWidget* widget, const QColor& bg) {
     QPalette p = widget->palette();
@@ -91,9 +88,9 @@ void NoteWindow::_apply_alpha() {
 
 void NoteWindow::_style_body_editor() {
     QPalette p = text->palette();
-    p.setColor(QPalette::Base, colour(text_bg));
-    p.setColor(QPalette::Window, colour(text_bg));
-    p.setColor(QPalette::Text, colour(pal->fg)); // also the insertion cursor
+    p.setColor(QPalette::Base, qcolor(text_bg));
+    p.setColor(QPalette::Window, qcolor(text_bg));
+    p.setColor(QPalette::Text, qcolor(pal->fg)); // also the insertion cursor
     text->setPalette(p);
     text->setFont(widget_font(body_px() * ui_scale()));
 }
@@ -101,27 +98,27 @@ void NoteWindow::_style_body_editor() {
 void NoteWindow::_colour_entry_text() {
     const bool prompt = todo_entry->text() == QString::fromUtf8(TODO_PROMPT);
     QPalette p = todo_entry->palette();
-    p.setColor(QPalette::Text, colour(prompt ? pal->dim : pal->fg));
+    p.setColor(QPalette::Text, qcolor(prompt ? pal->dim : pal->fg));
     todo_entry->setPalette(p);
 }
 
 void NoteWindow::_style_entry() {
     QPalette p = todo_entry->palette();
-    p.setColor(QPalette::Base, colour(pal->entry));
-    p.setColor(QPalette::Window, colour(pal->entry));
+    p.setColor(QPalette::Base, qcolor(pal->entry));
+    p.setColor(QPalette::Window, qcolor(pal->entry));
     todo_entry->setPalette(p);
     _colour_entry_text();
     todo_entry->setFont(widget_font(row_px() * ui_scale()));
-    todo_entry->set_ring_colours(colour(pal->line), colour(pal->accent));
+    todo_entry->set_ring_colours(qcolor(pal->line), qcolor(pal->accent));
 }
 
 void NoteWindow::_sync_widgets() {
-    set_background(win, colour(TRANSPARENT));
-    set_background(canvas, colour(TRANSPARENT));
+    set_background(win, qcolor(TRANSPARENT));
+    set_background(canvas, qcolor(TRANSPARENT));
     _style_body_editor();
-    set_background(todo_wrap, colour(text_bg));
+    set_background(todo_wrap, qcolor(text_bg));
     _style_entry();
-    todo_canvas->set_background(colour(text_bg));
+    todo_canvas->set_background(qcolor(text_bg));
 }
 
 void NoteWindow::_layout() {
@@ -153,7 +150,7 @@ void NoteWindow::_redraw(int w, int h) {
         return;
     // A glass card samples the colour of the body from what lies behind it.
     text_bg = *_card->text_bg();
-    const QColor bg = colour(text_bg);
+    const QColor bg = qcolor(text_bg);
     QPalette p = text->palette();
     p.setColor(QPalette::Base, bg);
     p.setColor(QPalette::Window, bg);
@@ -225,7 +222,7 @@ void NoteWindow::_place_body(int w, int h) {
     }
     text->hide();
     todo_wrap->setGeometry(body);
-    set_background(todo_wrap, colour(text_bg));
+    set_background(todo_wrap, qcolor(text_bg));
     todo_canvas->setGeometry(0, 0, body.width(), std::max(40, body.height() - 46));
     todo_entry->setGeometry(0, body.height() - 38, body.width(), 38);
     _style_entry();

@@ -68,7 +68,7 @@ public:
     // What the to-do list reads of its note.
     const Palette& palette() const override { return *pal; }
     Decor decor() const override { return style->decor; }
-    const std::string& list_background() const override { return text_bg; }
+    Rgba list_background() const override { return text_bg; }
     Json& list_record() override { return data; }
 
     void apply_theme(const std::string& style_key, const std::optional<std::string>& color);
@@ -113,7 +113,7 @@ public:
     std::string style_key;
     const Style* style = nullptr;
     const Palette* pal = nullptr;
-    std::string text_bg;
+    Rgba text_bg;
     bool focus_ring = false;
     QWidget* win = nullptr;
     CardSurface* canvas = nullptr;

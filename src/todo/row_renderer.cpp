@@ -3,6 +3,7 @@
 #include "appearance/colour.h"
 #include "appearance/draw.h"
 #include "appearance/image_font.h"
+#include "appearance/qt_colour.h"
 #include "appearance/raster.h"
 
 #include <QFontMetricsF>
@@ -17,10 +18,6 @@ namespace {
 const char* const DELETE_FONT = "微软雅黑";
 const QString ELLIPSIS = QStringLiteral("…");
 const QString DELETE_GLYPH = QStringLiteral("×");
-
-QColor colour(const std::string& hex) {
-    return QColor(QString::fromStdString(hex));
-}
 
 // Where each code point of `text` starts, and its length at the end: a row never cuts a
 // character in half.
@@ -79,7 +76,7 @@ QString fit_text(const QString& text, const QFont& font, double avail) {
 namespace {
 
 struct BoxColours {
-    std::string fill, outline;
+    Rgba fill, outline;
 };
 
 BoxColours box_colours(const RowState& s) {
@@ -87,8 +84,8 @@ BoxColours box_colours(const RowState& s) {
     return {s.done    ? pal.row_done
             : s.hover ? mix(pal.row, pal.bg_top, 0.45)
                       : pal.row,
-            s.decor == Decor::glass ? mix(pal.bg_bottom, "#FFFFFF", 0.85)
-                                    : mix(pal.line, "#FFFFFF", 0.55)};
+            s.decor == Decor::glass ? mix(pal.bg_bottom, OPAQUE_WHITE, 0.85)
+                                    : mix(pal.line, OPAQUE_WHITE, 0.55)};
 }
 
 // The rounded box alone, W x H, transparent around it.
@@ -98,8 +95,8 @@ QImage draw_box(int W, int H, const BoxColours& c) {
     QPainter d;
     begin_replace_painter(d, img);
     const Box box{6, 9, W - 6.0, H - 9.0};
-    fill_rounded_rect(d, box, 30, colour(c.fill));
-    outline_rounded_rect(d, box, 30, colour(c.outline), 3);
+    fill_rounded_rect(d, box, 30, qcolor(c.fill));
+    outline_rounded_rect(d, box, 30, qcolor(c.outline), 3);
     return img;
 }
 
@@ -111,27 +108,27 @@ void draw_content(QImage& img, const RowState& s, const RowGeometry& g) {
     const Box circle{double(g.cx - g.r), double(g.cy - g.r), double(g.cx + g.r),
                      double(g.cy + g.r)};
     if (s.done) {
-        fill_ellipse(d, circle, colour(pal.accent));
-        polyline(d, {g.tick[0], g.tick[1], g.tick[2]}, colour(pal.accent_fg), g.stroke);
+        fill_ellipse(d, circle, qcolor(pal.accent));
+        polyline(d, {g.tick[0], g.tick[1], g.tick[2]}, qcolor(pal.accent_fg), g.stroke);
     } else {
-        outline_ellipse(d, circle, colour(pal.dim), g.stroke);
+        outline_ellipse(d, circle, qcolor(pal.dim), g.stroke);
     }
 
     const QFont& font = image_font(s.font_family, g.text_px);
     const QString shown = fit_text(s.text, font, g.avail);
     if (!shown.isEmpty()) {
-        const std::string ink = s.done ? mix(pal.fg, pal.bg_top, 0.42) : pal.fg;
-        txt_left(d, g.text_x, g.cy, shown, font, colour(ink));
+        const Rgba ink = s.done ? mix(pal.fg, pal.bg_top, 0.42) : pal.fg;
+        txt_left(d, g.text_x, g.cy, shown, font, qcolor(ink));
         if (s.done) {
             const double end = g.text_x + QFontMetricsF(font).horizontalAdvance(shown);
             line(d, QPointF(g.text_x, g.cy), QPointF(end, g.cy),
-                 colour(mix(pal.fg, pal.bg_top, 0.35)), g.stroke);
+                 qcolor(mix(pal.fg, pal.bg_top, 0.35)), g.stroke);
         }
     }
 
     if (s.hover)
         txt_center(d, g.del_x, g.cy, DELETE_GLYPH, image_font(DELETE_FONT, g.del_px),
-                   colour(pal.accent));
+                   qcolor(pal.accent));
 }
 
 // ---- the downsample -----------------------------------------------------------------

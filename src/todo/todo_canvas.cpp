@@ -1,6 +1,7 @@
 #include "todo/todo_canvas.h"
 
 #include "app/record_fields.h"
+#include "appearance/qt_colour.h"
 #include "todo/inline_editor.h"
 #include "todo/todo_accessible.h"
 #include "todo/todo_text.h"
@@ -16,13 +17,6 @@
 #include <cstdlib>
 
 namespace pindrel {
-namespace {
-
-QColor colour(const std::string& hex) {
-    return QColor(QString::fromStdString(hex));
-}
-
-} // namespace
 
 TodoCanvas::TodoCanvas(TodoOwner& note, QWidget* parent)
     : QAbstractScrollArea(parent), _note(note) {
@@ -34,8 +28,7 @@ TodoCanvas::TodoCanvas(TodoOwner& note, QWidget* parent)
     viewport()->setAutoFillBackground(true);
     viewport()->setMouseTracking(true);
     viewport()->setCursor(Qt::ArrowCursor);
-    if (!_note.list_background().empty())
-        set_background(colour(_note.list_background()));
+    set_background(qcolor(_note.list_background()));
     _finish_timer.setSingleShot(true);
     _finish_timer.setInterval(FOCUS_OUT_MS);
     connect(&_finish_timer, &QTimer::timeout, this, [this] { _finish_edit(_finishing); });
@@ -501,8 +494,8 @@ void TodoCanvas::start_edit(RowKey key) {
     if (!todo || std::find(_order.begin(), _order.end(), key) == _order.end())
         return;
     auto* editor = new InlineEditor(viewport());
-    editor->set_colours(colour(_note.palette().entry), colour(_note.palette().fg),
-                        colour(_note.palette().accent));
+    editor->set_colours(qcolor(_note.palette().entry), qcolor(_note.palette().fg),
+                        qcolor(_note.palette().accent));
     editor->setFont(_note.widget_font(_note.row_px() * _note.ui_scale()));
     _editor = editor;
     _editor_key = key;

@@ -19,8 +19,8 @@ public:
     virtual int row_px() const = 0;
     // The toolkit font of the note at a pixel size (the inline editor's).
     virtual QFont widget_font(double px) const = 0;
-    // "#RRGGBB" behind the list on a glass note; empty otherwise.
-    virtual const std::string& list_background() const = 0;
+    // The colour behind the list: the palette's, or on a glass note the one sampled there.
+    virtual Rgba list_background() const = 0;
     // The note's record; the list reads and changes its "todos".
     virtual Json& list_record() = 0;
     // Save the record at once.

@@ -7,6 +7,7 @@
 
 #include "appearance/card_renderer.h"
 #include "appearance/catalog.h"
+#include "appearance/qt_colour.h"
 #include "harness.h"
 
 #include <QGuiApplication>
@@ -207,8 +208,8 @@ TEST_F(GlassTest, ANoteIsDrawnOverTheBlurredDesktopAndAForeignWindowBesideIt) {
     save_artifact(shot, "glass_note.png");
     // The body's background is `text_bg`, sampled from that backdrop.
     const QRgb body = shot.pixel(note.width() / 2, 300);
-    EXPECT_LE(channel_gap(body, QColor(QString::fromStdString(*card.text_bg)).rgb()), TOLERANCE)
-        << "body " << QColor(body).name().toStdString() << " text_bg " << *card.text_bg;
+    EXPECT_LE(channel_gap(body, qcolor(*card.text_bg).rgb()), TOLERANCE)
+        << "body " << QColor(body).name().toStdString() << " text_bg " << rgb_hex(*card.text_bg);
     EXPECT_TRUE(shows_backdrop(shot, card.image.convertToFormat(QImage::Format_RGB32),
                                backdrop_points(note.size())));
     // Outside the rounded outline the desktop itself shows.

@@ -2,6 +2,7 @@
 // a sub-panel, a style re-themes every note and is stored at once, quitting saves, and
 // the start-with-the-session entry is written and removed.
 #include "appearance/catalog.h"
+#include "appearance/qt_colour.h"
 #include "harness.h"
 #include "menu/menu_renderer.h"
 
@@ -33,10 +34,6 @@ Json note_record(int id, const QRect& r) {
                 {"y", r.y()},
                 {"w", r.width()},
                 {"h", r.height()}};
-}
-
-QColor colour(const std::string& hex) {
-    return QColor(QString::fromStdString(hex));
 }
 
 bool near(QRgb a, const QColor& b, int tol = 3) {
@@ -126,7 +123,7 @@ TEST_F(MenuTest, RightClickOpensTheMenuAtThePointerAndHoverOpensTheStylePanel) {
 TEST_F(MenuTest, InkRethemesEveryNoteAtOnceAndQuitSavesThem) {
     const Palette& yellow = *find_style("skeuo")->find_palette("yellow");
     const Palette& rice = *find_style("ink")->find_palette("rice");
-    ASSERT_TRUE(wait_until([&] { return near(body_pixel(NOTE_2), colour(yellow.bg_top)); }))
+    ASSERT_TRUE(wait_until([&] { return near(body_pixel(NOTE_2), qcolor(yellow.bg_top)); }))
         << "the notes never showed paper";
     const std::string notes_before = read_text(notes()).value();
 
@@ -139,7 +136,7 @@ TEST_F(MenuTest, InkRethemesEveryNoteAtOnceAndQuitSavesThem) {
 
     // Both notes, also the one the menu did not come from.
     for (const QRect& note : {NOTE_1, NOTE_2})
-        EXPECT_TRUE(wait_until([&] { return near(body_pixel(note), colour(rice.bg_top)); }))
+        EXPECT_TRUE(wait_until([&] { return near(body_pixel(note), qcolor(rice.bg_top)); }))
             << "note at " << note.x() << " not re-themed";
     ASSERT_TRUE(wait_until([&] { return read_json(config()).has_value(); }));
     const Json cfg = read_json(config()).value();

@@ -140,7 +140,7 @@ TEST(CardSegments, ActiveAndIdleLooks) {
             EXPECT_NE(idle_px, hex(pal.accent));
         } else {
             EXPECT_EQ(idle_px, hex(mix(pal.bg_top, pal.bg_bottom, 0.5)));
-            EXPECT_EQ(idle_top, hex(mix(pal.line, "#FFFFFF", 0.5)));
+            EXPECT_EQ(idle_top, hex(mix(pal.line, OPAQUE_WHITE, 0.5)));
         }
     }
 }

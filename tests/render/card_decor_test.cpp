@@ -45,7 +45,7 @@ TEST(CardPaper, GradientGlowSpotsOutlineAndStrip) {
     EXPECT_NE(rgb_at(img, int(0.18 * W) + 8, int(0.42 * H)), spot);
 
     // Inner outline: 3 image pixels wide, its outer edge 6 pixels in.
-    const QColor rim = hex(mix(pal.bg_top, "#FFFFFF", 0.65));
+    const QColor rim = hex(mix(pal.bg_top, OPAQUE_WHITE, 0.65));
     EXPECT_EQ(rgb_at(img, 510, 6), rim);
     EXPECT_EQ(rgb_at(img, 510, 8), rim);
     EXPECT_NE(rgb_at(img, 510, 9), rim);
@@ -95,7 +95,7 @@ TEST(CardGlass, BandsSheenAndFourOutlines) {
     const QColor white(255, 255, 255);
 
     // Eight bands down to P(150) = 450: 20 % toward white first, plain bg_top last.
-    EXPECT_EQ(rgb_at(img, 510, 20), hex(mix(pal.bg_top, "#FFFFFF", 0.2)));
+    EXPECT_EQ(rgb_at(img, 510, 20), hex(mix(pal.bg_top, OPAQUE_WHITE, 0.2)));
     EXPECT_EQ(rgb_at(img, 510, 420), hex(pal.bg_top));
     EXPECT_NE(rgb_at(img, 510, 460), hex(pal.bg_top));
     // The sheen in the top right, white whatever alpha it was given.
@@ -107,7 +107,7 @@ TEST(CardGlass, BandsSheenAndFourOutlines) {
     EXPECT_EQ(rgb_at(img, 510, 3), white);
     EXPECT_EQ(rgb_at(img, 510, 5), white);
     EXPECT_EQ(rgb_at(img, 510, 7), QColor(30, 45, 70));
-    EXPECT_EQ(rgb_at(img, 510, 9), hex(mix(pal.bg_top, "#FFFFFF", 0.2)));
+    EXPECT_EQ(rgb_at(img, 510, 9), hex(mix(pal.bg_top, OPAQUE_WHITE, 0.2)));
     // Left edge: the third outline sits 3s in, right of the dark one.
     EXPECT_EQ(rgb_at(img, 4, 570), white);
     EXPECT_EQ(rgb_at(img, 7, 570), QColor(30, 45, 70));

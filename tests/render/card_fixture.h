@@ -3,6 +3,7 @@
 #include "appearance/card_renderer.h"
 #include "appearance/catalog.h"
 #include "appearance/colour.h"
+#include "appearance/qt_colour.h"
 
 #include <QColor>
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace pindrel::test {
 
@@ -30,9 +32,12 @@ inline CardState card_state(const std::string& style, const std::string& palette
     return st;
 }
 
-inline QColor hex(const std::string& colour) {
-    const Rgb c = hex_rgb(colour);
+inline QColor hex(Rgba c) {
     return QColor(c.r, c.g, c.b);
+}
+
+inline QColor hex(std::string_view colour) {
+    return hex(hex_rgb(colour));
 }
 
 // Colour of a pixel as opaque RGB (the card is opaque wherever these tests look).

@@ -62,8 +62,7 @@ TEST(CardGlassTint, DarkPaletteDarkensOthersLighten) {
         EXPECT_TRUE(near(sample, c.expected, 1))
             << sample.red() << "," << sample.green() << "," << sample.blue();
         ASSERT_TRUE(card.text_bg.has_value());
-        EXPECT_EQ(*card.text_bg,
-                  mix(rgb_hex({sample.red(), sample.green(), sample.blue()}), "#FFFFFF", 0.3));
+        EXPECT_EQ(rgb_hex(*card.text_bg), rgb_hex(mix(rgba_of(sample), OPAQUE_WHITE, 0.3)));
     }
 }
 

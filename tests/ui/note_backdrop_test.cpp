@@ -55,7 +55,8 @@ protected:
         CardState st = probe(n).card_state(n.win->width(), n.win->height());
         st.backdrop = std::move(backdrop);
         st.reuse_background = false;
-        return render_card(st).text_bg.value_or("");
+        const std::optional<Rgba> bg = render_card(st).text_bg;
+        return bg ? rgb_hex(*bg) : "";
     }
 
     Screen screen;
@@ -138,7 +139,7 @@ TEST_F(BackdropTest, TheBodyTakesItsColourFromTheCaptureOrTheGradient) {
 
     probe(n).refresh_backdrop();
     const std::string captured = text_bg_over(n, backdrop_from_capture(uniform));
-    EXPECT_EQ(n.text_bg, captured);
+    EXPECT_EQ(rgb_hex(n.text_bg), captured);
     EXPECT_EQ(n.text->palette().color(QPalette::Base).name().toUpper().toStdString(), captured);
     EXPECT_EQ(n.todo_wrap->palette().color(QPalette::Window).name().toUpper().toStdString(),
               captured);
@@ -148,7 +149,7 @@ TEST_F(BackdropTest, TheBodyTakesItsColourFromTheCaptureOrTheGradient) {
     const std::string fallback =
         text_bg_over(n, fallback_backdrop(size.width(), size.height(), *n.pal));
     EXPECT_NE(fallback, captured);
-    EXPECT_EQ(n.text_bg, fallback);
+    EXPECT_EQ(rgb_hex(n.text_bg), fallback);
     EXPECT_EQ(n.text->palette().color(QPalette::Base).name().toUpper().toStdString(), fallback);
 }
 
@@ -184,7 +185,7 @@ TEST_F(BackdropTest, ARefreshDrawsTheCardOnlyWhenWhatLiesBehindChanged) {
     }
     QImage shown(n.win->size(), QImage::Format_RGB32);
     shown.fill(screen.colour);
-    EXPECT_EQ(n.text_bg, text_bg_over(n, backdrop_from_capture(shown)))
+    EXPECT_EQ(rgb_hex(n.text_bg), text_bg_over(n, backdrop_from_capture(shown)))
         << "the last change is what the card shows";
 }
 

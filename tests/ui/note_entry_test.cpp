@@ -1,5 +1,6 @@
 // The body editor's focus ring, and the to-do input line: its prompt and adding items.
 #include "app_fixture.h"
+#include "appearance/qt_colour.h"
 #include "note/todo_entry.h"
 #include "probes.h"
 #include "todo/todo_canvas.h"
@@ -26,7 +27,7 @@ protected:
         return n.todo_entry->palette().color(QPalette::Text);
     }
     static bool shows_prompt(const NoteWindow& n) {
-        return n.todo_entry->text() == PROMPT && text_colour(n) == QColor(n.pal->dim.c_str());
+        return n.todo_entry->text() == PROMPT && text_colour(n) == qcolor(n.pal->dim);
     }
     static void focus(QWidget* w) {
         w->setFocus(Qt::MouseFocusReason);
@@ -53,7 +54,7 @@ TEST_F(EntryTest, ThePromptGoesWithTheFocusAndComesBackOnlyWhenTheLineIsBlank) {
 
     focus(n.todo_entry);
     EXPECT_EQ(n.todo_entry->text(), "");
-    EXPECT_EQ(text_colour(n), QColor(n.pal->fg.c_str()));
+    EXPECT_EQ(text_colour(n), qcolor(n.pal->fg));
 
     // Only spaces: nothing is added, the spaces stay until the focus leaves.
     enter(n, "   ");
@@ -66,7 +67,7 @@ TEST_F(EntryTest, ThePromptGoesWithTheFocusAndComesBackOnlyWhenTheLineIsBlank) {
     QTest::keyClicks(n.todo_entry, "half");
     unfocus(n.todo_entry);
     EXPECT_EQ(n.todo_entry->text(), "half");
-    EXPECT_EQ(text_colour(n), QColor(n.pal->fg.c_str()));
+    EXPECT_EQ(text_colour(n), qcolor(n.pal->fg));
     focus(n.todo_entry);
     EXPECT_EQ(n.todo_entry->text(), "half");
 
@@ -102,7 +103,7 @@ TEST_F(EntryTest, EnterAppendsTheTrimmedTextEmptiesTheLineAndSaves) {
         EXPECT_EQ(n.data["todos"], expected);
         EXPECT_EQ(n.todo_entry->text(), "") << "emptied, without the prompt";
         EXPECT_TRUE(n.todo_entry->hasFocus());
-        EXPECT_EQ(text_colour(n), QColor(n.pal->fg.c_str()));
+        EXPECT_EQ(text_colour(n), qcolor(n.pal->fg));
         ASSERT_EQ(writes.size(), before + 1);
         EXPECT_EQ(stored_notes().value()[0]["todos"], expected);
         EXPECT_EQ(n.todo_canvas->keys().size(), expected.size());
@@ -157,7 +158,7 @@ TEST_F(EntryTest, ThePromptKeepsItsColourThroughResizeModeAndThemeChanges) {
     focus(n.todo_entry);
     QTest::keyClicks(n.todo_entry, "x");
     n.apply_theme("glass", std::nullopt);
-    EXPECT_EQ(text_colour(n), QColor(n.pal->fg.c_str()));
+    EXPECT_EQ(text_colour(n), qcolor(n.pal->fg));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Layout of a note window: the body rectangle, the to-do area and the widget fonts.
 #include "app_fixture.h"
+#include "appearance/qt_colour.h"
 #include "menu/see_through.h"
 #include "note/card_surface.h"
 #include "note/todo_entry.h"
@@ -134,19 +135,18 @@ TEST_F(LayoutTest, ThemeChangeRecoloursThePromptAndKeepsTypedTextInFg) {
     NoteWindow& n = open("todo");
     auto text_colour = [&] { return n.todo_entry->palette().color(QPalette::Text); };
     EXPECT_EQ(n.todo_entry->text(), QString::fromUtf8(NoteWindow::TODO_PROMPT));
-    EXPECT_EQ(text_colour(), QColor(QString::fromStdString(n.pal->dim)));
+    EXPECT_EQ(text_colour(), qcolor(n.pal->dim));
 
     n.apply_theme("ink", std::nullopt);
     EXPECT_EQ(n.data["style"], "ink");
     EXPECT_EQ(n.data["color"], "rice"); // "yellow" is no palette of that style
-    EXPECT_EQ(text_colour(), QColor(QString::fromStdString(n.pal->dim)));
+    EXPECT_EQ(text_colour(), qcolor(n.pal->dim));
 
     n.todo_entry->setText("typed");
     n.apply_theme("skeuo", "green");
     EXPECT_EQ(n.data["color"], "green");
-    EXPECT_EQ(text_colour(), QColor(QString::fromStdString(n.pal->fg)));
-    EXPECT_EQ(n.todo_wrap->palette().color(QPalette::Window),
-              QColor(QString::fromStdString(n.pal->bg_top)));
+    EXPECT_EQ(text_colour(), qcolor(n.pal->fg));
+    EXPECT_EQ(n.todo_wrap->palette().color(QPalette::Window), qcolor(n.pal->bg_top));
 }
 
 TEST_F(LayoutTest, TheWindowShapeLeavesOutOnlyTheKeyColour) {
@@ -194,8 +194,7 @@ TEST_F(LayoutTest, WhileTheDesktopBlendsTheCardShowsByItsAlphaWithoutAShape) {
     EXPECT_FALSE(n.win->windowHandle()->mask().contains(QPoint(0, 0)));
     EXPECT_TRUE(n.win->windowHandle()->mask().contains(QPoint(170, 190)));
     const QImage keyed = painted(n);
-    EXPECT_EQ(keyed.pixelColor(0, 0),
-              QColor(QString::fromLatin1(TRANSPARENT.data(), TRANSPARENT.size())));
+    EXPECT_EQ(keyed.pixelColor(0, 0), qcolor(TRANSPARENT));
     EXPECT_EQ(qAlpha(keyed.pixel(first, first)), 255);
     // Only the way the card shows changed, not the card.
     EXPECT_EQ(probe(n).render_count(), renders);
