@@ -116,9 +116,7 @@ TEST(Compositor, TheRimBlendsIntoTheDesktopWhileACompositorRuns) {
     // Opens the menu on the card, checks its rim and closes it again.
     auto check_menu = [&](bool blended, const char* artifact) {
         const QPoint on_card = NOTE.topLeft() + QPoint(10, 200);
-        ASSERT_EQ(x.xdotool({"mousemove", std::to_string(on_card.x()), std::to_string(on_card.y()),
-                             "click", "3"}),
-                  0);
+        ASSERT_EQ(x.click(on_card, 3), 0);
         auto wins = x.wait_for_windows(app.pid(), 2);
         ASSERT_TRUE(wins) << "no menu opened";
         const QRect menu = wins->back().geometry;

@@ -48,7 +48,7 @@ protected:
                   0);
         for (int i = 1; i <= 4; ++i) {
             const QPoint at = from + (to - from) * i / 4;
-            ASSERT_EQ(mouse({"mousemove", std::to_string(at.x()), std::to_string(at.y())}), 0);
+            ASSERT_EQ(x.move_pointer(at), 0);
         }
         ASSERT_EQ(mouse({"mouseup", "1"}), 0);
     }

@@ -434,6 +434,21 @@ int XServer::xdotool(const std::vector<std::string>& args) const {
     return p.wait(20s).value_or(-1);
 }
 
+int XServer::move_pointer(QPoint at) const {
+    return xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y())});
+}
+
+int XServer::click(QPoint at, int button) const {
+    return xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click",
+                    std::to_string(button)});
+}
+
+int XServer::click_to_focus(QPoint at, const Window& window) const {
+    if (const int status = click(at); status != 0)
+        return status;
+    return xdotool({"windowfocus", "--sync", std::to_string(window.id)});
+}
+
 // The CLIPBOARD selection, owned by a window of the harness on a connection of its own
 // and served from a thread, so a paste never depends on another program's timing. It
 // answers TARGETS and the UTF-8 text targets, and counts a delivery once the requestor

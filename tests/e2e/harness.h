@@ -10,7 +10,7 @@
 //     e2e::Sandbox home;                   // private HOME, APPDATA, XDG_CONFIG_HOME
 //     e2e::Process app = e2e::start_program(x, home);
 //     auto wins = x.wait_for_windows(app.pid(), 1);
-//     x.xdotool({"mousemove", "200", "300", "click", "1"});
+//     x.click(QPoint(200, 300));
 //     QImage shot = x.screenshot(wins->front().geometry);
 //
 // Every object cleans up what it started when it goes out of scope. Failures to start
@@ -127,6 +127,13 @@ public:
 
     // Runs xdotool on this display and waits for it; its exit status.
     int xdotool(const std::vector<std::string>& args) const;
+    // The pointer to `at` (root coordinates); xdotool's exit status.
+    int move_pointer(QPoint at) const;
+    // The pointer to `at` and a click of `button` there, in one xdotool run.
+    int click(QPoint at, int button = 1) const;
+    // A click at `at`, then waits until `window` has the keyboard focus: the way into a
+    // note's text before typing. 0 when both went.
+    int click_to_focus(QPoint at, const Window& window) const;
     // Enters `utf8` into the focused window: runs of ASCII are typed by xdotool, `delay_ms`
     // apart, everything else is pasted (paste). xdotool types a character the key map
     // lacks by changing the map around its key, and a client under load can read the key

@@ -40,10 +40,7 @@ protected:
     // the end of its text.
     void focus_body(const Window& note) {
         const QPoint click = note.geometry.topLeft() + BODY.center();
-        ASSERT_EQ(x.xdotool({"mousemove", std::to_string(click.x()), std::to_string(click.y()),
-                             "click", "1"}),
-                  0);
-        ASSERT_EQ(x.xdotool({"windowfocus", "--sync", std::to_string(note.id)}), 0);
+        ASSERT_EQ(x.click_to_focus(click, note), 0);
         ASSERT_EQ(x.xdotool({"key", "ctrl+End"}), 0);
     }
 

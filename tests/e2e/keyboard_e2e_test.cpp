@@ -33,11 +33,7 @@ protected:
     fs::path notes() const { return home.data_dir() / "notes.json"; }
     fs::path config() const { return home.data_dir() / "config.json"; }
 
-    void click(QPoint p) const {
-        ASSERT_EQ(
-            x.xdotool({"mousemove", std::to_string(p.x()), std::to_string(p.y()), "click", "1"}),
-            0);
-    }
+    void click(QPoint p) const { ASSERT_EQ(x.click(p), 0); }
     void keys(const std::vector<std::string>& names) const {
         std::vector<std::string> args{"key", "--delay", "60"};
         args.insert(args.end(), names.begin(), names.end());

@@ -53,14 +53,8 @@ protected:
     fs::path notes() const { return home.data_dir() / "notes.json"; }
     fs::path config() const { return home.data_dir() / "config.json"; }
 
-    void pointer(QPoint p) const {
-        ASSERT_EQ(x.xdotool({"mousemove", std::to_string(p.x()), std::to_string(p.y())}), 0);
-    }
-    void click(QPoint p, int button = 1) const {
-        ASSERT_EQ(x.xdotool({"mousemove", std::to_string(p.x()), std::to_string(p.y()), "click",
-                             std::to_string(button)}),
-                  0);
-    }
+    void pointer(QPoint p) const { ASSERT_EQ(x.move_pointer(p), 0); }
+    void click(QPoint p, int button = 1) const { ASSERT_EQ(x.click(p, button), 0); }
     // The menu's window, once it is mapped with the given width.
     std::optional<Window> menu(int width) const {
         std::optional<Window> found;

@@ -49,8 +49,7 @@ TEST(Monitors, TheMenuOpensOnTheSecondMonitorInsideItsEdges) {
     ASSERT_EQ(notes->front().geometry, NOTE) << "the note left its place on the second monitor";
 
     const QPoint at = NOTE.topLeft() + ON_CARD;
-    ASSERT_EQ(
-        x.xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "3"}), 0);
+    ASSERT_EQ(x.click(at, 3), 0);
     auto menu = window_of_width(x, app.pid(), 220);
     ASSERT_TRUE(menu) << "no menu window";
     // Too near both edges: pulled back by its size plus 8 from the second monitor's.
@@ -58,7 +57,7 @@ TEST(Monitors, TheMenuOpensOnTheSecondMonitorInsideItsEdges) {
 
     // The style panel opens beside it, the whole menu moving left within the same monitor.
     const QPoint style = menu->geometry.topLeft() + QPoint(100, 108);
-    ASSERT_EQ(x.xdotool({"mousemove", std::to_string(style.x()), std::to_string(style.y())}), 0);
+    ASSERT_EQ(x.move_pointer(style), 0);
     auto wide = window_of_width(x, app.pid(), 440);
     ASSERT_TRUE(wide) << "hovering the style entry opened no sub-panel";
     EXPECT_EQ(wide->geometry, QRect(SECOND.right() + 1 - 448, SECOND.bottom() + 1 - 342, 440, 334));

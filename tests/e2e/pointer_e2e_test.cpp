@@ -47,9 +47,7 @@ protected:
     }
 
     int mouse(const std::vector<std::string>& args) const { return x.xdotool(args); }
-    void move_pointer(QPoint at) const {
-        ASSERT_EQ(mouse({"mousemove", std::to_string(at.x()), std::to_string(at.y())}), 0);
-    }
+    void move_pointer(QPoint at) const { ASSERT_EQ(x.move_pointer(at), 0); }
     void click(QPoint at) const {
         move_pointer(at);
         ASSERT_EQ(mouse({"click", "1"}), 0);

@@ -48,10 +48,7 @@ TEST(PrivateFiles, LinksPlantedAtTheTemporaryNamesLeaveTheirTargetsUntouched) {
     auto wins = x.wait_for_windows(app.pid(), 1);
     ASSERT_TRUE(wins) << app.stderr_text();
     const QPoint click = wins->front().geometry.topLeft() + BODY.center();
-    ASSERT_EQ(x.xdotool({"mousemove", std::to_string(click.x()), std::to_string(click.y()), "click",
-                         "1"}),
-              0);
-    ASSERT_EQ(x.xdotool({"windowfocus", "--sync", std::to_string(wins->front().id)}), 0);
+    ASSERT_EQ(x.click_to_focus(click, wins->front()), 0);
     ASSERT_EQ(x.xdotool({"type", "--delay", "40", "a"}), 0);
     // The delayed save of the key went through both temporary names.
     ASSERT_TRUE(wait_until([&] { return stored_text(notes) == "a"; }))

@@ -27,8 +27,7 @@ Json record(int id, const QRect& r, const std::string& text, const std::string& 
 }
 
 bool click(const XServer& x, QPoint p) {
-    return x.xdotool({"mousemove", std::to_string(p.x()), std::to_string(p.y()), "click", "1"}) ==
-           0;
+    return x.click(p) == 0;
 }
 
 TEST(Reopen, CtrlShiftTInAnotherNoteBringsTheClosedNoteBack) {

@@ -18,8 +18,7 @@ TEST(ScaledScreen, TheMenuIsDrawnAtTheScreensScale) {
     Process app = start_program(x, home, {{"QT_SCALE_FACTOR", "2"}});
     ASSERT_TRUE(x.wait_for_windows(app.pid(), 1)) << app.stderr_text();
     const QPoint at = (NOTE.topLeft() + QPoint(10, 200)) * 2;
-    ASSERT_EQ(
-        x.xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "3"}), 0);
+    ASSERT_EQ(x.click(at, 3), 0);
     std::optional<Window> menu;
     ASSERT_TRUE(wait_until([&] {
         for (const Window& w : x.windows(app.pid()))

@@ -233,11 +233,7 @@ TEST_F(ScreenReaderTest, ReadsAToDoNoteWorksItsItemsAndHearsTheChanges) {
 
     // An item typed into the input line is announced as it comes.
     const QPoint entry_at = NOTE + ENTRY;
-    ASSERT_EQ(x.xdotool({"mousemove", std::to_string(entry_at.x()), std::to_string(entry_at.y()),
-                         "click", "1"}),
-              0);
-    const std::string window = std::to_string(x.wait_for_windows(app.pid(), 1)->front().id);
-    ASSERT_EQ(x.xdotool({"windowfocus", "--sync", window}), 0);
+    ASSERT_EQ(x.click_to_focus(entry_at, x.wait_for_windows(app.pid(), 1)->front()), 0);
     ASSERT_EQ(x.xdotool({"type", "--delay", "30", "tea"}), 0);
     ASSERT_EQ(x.xdotool({"key", "Return"}), 0);
     EXPECT_TRUE(wait_until([&] { return stored_todos().size() == 2; }, 10s))
@@ -248,9 +244,7 @@ TEST_F(ScreenReaderTest, ReadsAToDoNoteWorksItsItemsAndHearsTheChanges) {
 
     // A click on the pin: stored, and its state change is heard.
     const QPoint pin_at = NOTE + PIN;
-    ASSERT_EQ(x.xdotool({"mousemove", std::to_string(pin_at.x()), std::to_string(pin_at.y()),
-                         "click", "1"}),
-              0);
+    ASSERT_EQ(x.click(pin_at), 0);
     EXPECT_TRUE(wait_until([&] { return !stored_record(notes(), 1).value("pinned", true); }, 10s));
     EXPECT_TRUE(wait_until([&] { return heard("object:state-changed:checked", "置顶", 0); }, 20s))
         << heard_all();

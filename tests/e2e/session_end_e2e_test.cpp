@@ -31,9 +31,7 @@ protected:
             return app;
         EXPECT_TRUE(wait_until([&] { return stored_text(notes()) == ""; }));
         const QPoint click = wins->front().geometry.topLeft() + BODY.center();
-        x->xdotool(
-            {"mousemove", std::to_string(click.x()), std::to_string(click.y()), "click", "1"});
-        x->xdotool({"windowfocus", "--sync", std::to_string(wins->front().id)});
+        x->click_to_focus(click, wins->front());
         x->type_text(text, 20);
         return app;
     }

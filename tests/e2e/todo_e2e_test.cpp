@@ -40,13 +40,11 @@ protected:
 
     void click(QPoint window_point) {
         const QPoint p = NOTE + window_point;
-        ASSERT_EQ(
-            x.xdotool({"mousemove", std::to_string(p.x()), std::to_string(p.y()), "click", "1"}),
-            0);
+        ASSERT_EQ(x.click(p), 0);
     }
     void hover(QPoint window_point) {
         const QPoint p = NOTE + window_point;
-        ASSERT_EQ(x.xdotool({"mousemove", std::to_string(p.x()), std::to_string(p.y())}), 0);
+        ASSERT_EQ(x.move_pointer(p), 0);
     }
     bool todos_become(const Json& expected) {
         return wait_until([&] { return stored_todos(notes()) == expected; }, 3s);

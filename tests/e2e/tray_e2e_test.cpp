@@ -72,9 +72,7 @@ protected:
         // (it holds the pointer for a moment) is lost; the user would click again.
         bool open = false;
         for (int attempt = 0; attempt < 3 && !open; ++attempt) {
-            ASSERT_EQ(x.xdotool({"mousemove", std::to_string(c.x()), std::to_string(c.y()), "click",
-                                 "3"}),
-                      0);
+            ASSERT_EQ(x.click(c, 3), 0);
             open = wait_until([&] { return !seen(x, app.pid()).menus.empty(); }, 3s);
         }
         ASSERT_TRUE(open) << "no menu: " << save_artifact(x.screenshot(), "no-menu.png");
@@ -88,10 +86,7 @@ protected:
         }
     }
 
-    bool click(QPoint p) {
-        return x.xdotool(
-                   {"mousemove", std::to_string(p.x()), std::to_string(p.y()), "click", "1"}) == 0;
-    }
+    bool click(QPoint p) { return x.click(p) == 0; }
 
     XServer x;
     Sandbox home;

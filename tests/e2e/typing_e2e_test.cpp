@@ -38,10 +38,7 @@ TEST_F(TypingTest, TextIsSavedAfterThePauseAndShownAfterARestart) {
 
     // Click into the body, then type two lines, one of them in Chinese.
     const QPoint click = note.geometry.topLeft() + BODY.center();
-    ASSERT_EQ(x.xdotool({"mousemove", std::to_string(click.x()), std::to_string(click.y()), "click",
-                         "1"}),
-              0);
-    ASSERT_EQ(x.xdotool({"windowfocus", "--sync", std::to_string(note.id)}), 0);
+    ASSERT_EQ(x.click_to_focus(click, note), 0);
     ASSERT_EQ(x.xdotool({"type", "--delay", "40", "Hello, note"}), 0);
     ASSERT_EQ(x.xdotool({"key", "Return"}), 0);
     ASSERT_EQ(x.type_text(chinese), 0);
@@ -59,7 +56,7 @@ TEST_F(TypingTest, TextIsSavedAfterThePauseAndShownAfterARestart) {
     EXPECT_NE(raw.find("\"text\": \"Hello, note\\n你好，世界\""), std::string::npos) << raw;
 
     // What the body shows, with the pointer off the note.
-    ASSERT_EQ(x.xdotool({"mousemove", "5", "5"}), 0);
+    ASSERT_EQ(x.move_pointer(QPoint(5, 5)), 0);
     const QImage shown = x.screenshot(BODY.translated(note.geometry.topLeft()));
     const fs::path shown_file = save_artifact(shown, "typed.png");
     ASSERT_GT(drawn_pixels(shown), 150) << "no text on screen: " << shown_file;

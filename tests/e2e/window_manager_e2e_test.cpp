@@ -110,8 +110,7 @@ TEST_F(WindowManagerTest, NotesAndTheMenuStayOffTheTaskbarAndPinnedNotesStayAbov
 
     // The menu: a popup menu by type, and out of the taskbar too.
     const QPoint at = PINNED.topLeft() + QPoint(10, 200);
-    ASSERT_EQ(
-        x.xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "3"}), 0);
+    ASSERT_EQ(x.click(at, 3), 0);
     std::vector<::Window> menus;
     ASSERT_TRUE(wait_until([&] {
         menus = clients(dpy, app.pid(), QSize(220, 334));

@@ -34,10 +34,7 @@ TEST(WriteFault, TextTypedIntoAReadOnlyFolderIsSavedOnceItIsWritable) {
     const std::string before = read_text(notes).value();
 
     const QPoint click = wins->front().geometry.topLeft() + BODY.center();
-    ASSERT_EQ(x.xdotool({"mousemove", std::to_string(click.x()), std::to_string(click.y()), "click",
-                         "1"}),
-              0);
-    ASSERT_EQ(x.xdotool({"windowfocus", "--sync", std::to_string(wins->front().id)}), 0);
+    ASSERT_EQ(x.click_to_focus(click, wins->front()), 0);
 
     testing::ReadOnlyFolder fault(home.data_dir());
     if (!fault.unavailable.empty())

@@ -67,15 +67,6 @@ struct Shot {
     Json closed = nullptr; // notes.closed.json, when given
 };
 
-void pointer(const XServer& x, QPoint p, const char* click = nullptr) {
-    std::vector<std::string> args = {"mousemove", std::to_string(p.x()), std::to_string(p.y())};
-    if (click) {
-        args.push_back("click");
-        args.push_back(click);
-    }
-    x.xdotool(args);
-}
-
 std::optional<Window> window_of_width(const XServer& x, pid_t pid, int width) {
     std::optional<Window> found;
     wait_until([&] {
@@ -89,15 +80,15 @@ std::optional<Window> window_of_width(const XServer& x, pid_t pid, int width) {
 
 // The note menu opened on the card, the style panel open and its second entry hovered.
 std::optional<QRect> open_menu(const XServer& x, pid_t pid) {
-    pointer(x, NOTE.topLeft() + QPoint(10, 200), "3"); // on the card, left of the body
+    x.click(NOTE.topLeft() + QPoint(10, 200), 3); // on the card, left of the body
     const auto menu = window_of_width(x, pid, 220);
     if (!menu)
         return std::nullopt;
-    pointer(x, menu->geometry.topLeft() + QPoint(100, 108));
+    x.move_pointer(menu->geometry.topLeft() + QPoint(100, 108));
     const auto wide = window_of_width(x, pid, 440);
     if (!wide)
         return std::nullopt;
-    pointer(x, wide->geometry.topLeft() + QPoint(330, 8 + 36 + 18));
+    x.move_pointer(wide->geometry.topLeft() + QPoint(330, 8 + 36 + 18));
     std::this_thread::sleep_for(400ms);
     return NOTE.united(wide->geometry).adjusted(-MARGIN, -MARGIN, MARGIN, MARGIN);
 }
@@ -113,7 +104,7 @@ std::optional<QRect> open_tray_menu(const XServer& x, pid_t pid) {
     });
     if (!icon)
         return std::nullopt;
-    pointer(x, icon->geometry.center(), "3");
+    x.click(icon->geometry.center(), 3);
     auto popups = [&] {
         std::vector<Window> out;
         for (const Window& w : x.client_windows(pid))
@@ -164,7 +155,7 @@ bool take(const Shot& shot, const QImage& desktop, const fs::path& out) {
         }
         area = *acted;
     } else {
-        pointer(x, QPoint(SCREEN.width() - 10, SCREEN.height() - 10)); // no hover
+        x.move_pointer(QPoint(SCREEN.width() - 10, SCREEN.height() - 10)); // no hover
         std::this_thread::sleep_for(300ms);
     }
     const fs::path file = out / (shot.name + ".png");
