@@ -7,6 +7,7 @@
 // in the same run and printed beside it.
 #include "floor.h"
 #include "harness.h"
+#include "program_start.h"
 
 #include <X11/Xlib.h>
 #include <algorithm>
@@ -19,8 +20,9 @@
 
 namespace e2e = pindrel::e2e;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using pindrel::bench::Clock;
 using pindrel::bench::median;
+using pindrel::bench::ms_since;
 
 namespace {
 
@@ -104,12 +106,7 @@ Result measure(const e2e::fs::path& exe) {
     x.paint_root(desktop_picture());
     e2e::Sandbox home;
     prepare(home);
-    e2e::EnvChanges env = home.env();
-    for (const auto& [k, v] : x.env())
-        env[k] = v;
-    env["NO_AT_BRIDGE"] = "1";
-    env["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
-    e2e::Process p(exe, {}, env, {}, home.root() / "stderr.txt");
+    e2e::Process p(exe, {}, pindrel::bench::start_env(x, home), {}, home.root() / "stderr.txt");
     if (!x.wait_for_windows(p.pid(), std::size(PLACES))) {
         std::fprintf(stderr, "the notes did not appear:\n%s\n", p.stderr_text().c_str());
         return r;
@@ -146,8 +143,7 @@ Result measure(const e2e::fs::path& exe) {
                     continue;
                 seen[i] = true;
                 --left;
-                latencies.push_back(
-                    std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                latencies.push_back(ms_since(t0));
             }
             std::this_thread::sleep_for(5ms);
         }

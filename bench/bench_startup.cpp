@@ -7,6 +7,7 @@
 // the screen is measured against one of the screen's size and a small one.
 #include "floor.h"
 #include "harness.h"
+#include "program_start.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -16,7 +17,8 @@
 
 namespace e2e = pindrel::e2e;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using pindrel::bench::Clock;
+using pindrel::bench::ms_since;
 
 namespace {
 
@@ -102,19 +104,10 @@ void prepare_xpad(const e2e::Sandbox& home, int notes) {
     }
 }
 
-e2e::EnvChanges environment(const e2e::XServer& x, const e2e::Sandbox& home) {
-    e2e::EnvChanges env = home.env();
-    for (const auto& [k, v] : x.env())
-        env[k] = v;
-    // Neither program gets an accessibility or session bus here; both are treated alike.
-    env["NO_AT_BRIDGE"] = "1";
-    env["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
-    return env;
-}
-
 e2e::Process start(Subject s, const e2e::XServer& x, const e2e::Sandbox& home) {
     const e2e::fs::path exe = s == Subject::pindrel ? e2e::program_path() : "/usr/bin/xpad";
-    return e2e::Process(exe, {}, environment(x, home), {}, home.root() / "stderr.txt");
+    return e2e::Process(exe, {}, pindrel::bench::start_env(x, home), {},
+                        home.root() / "stderr.txt");
 }
 
 bool dark(QRgb c) {
@@ -169,9 +162,7 @@ std::optional<Sample> measure(Subject s, const e2e::XServer& x, const e2e::Sandb
         return std::nullopt;
     }
     Sample out;
-    auto ms = [&](Clock::time_point t) {
-        return std::chrono::duration<double, std::milli>(t - t0).count();
-    };
+    auto ms = [&](Clock::time_point t) { return ms_since(t0, t); };
     out.first_ms = ms(std::min_element(shown.begin(), shown.end(), [](auto& a, auto& b) {
                           return a.second < b.second;
                       })->second);

@@ -8,6 +8,7 @@
 #include "appearance/catalog.h"
 #include "floor.h"
 #include "harness.h"
+#include "program_start.h"
 #include "todo/row_renderer.h"
 
 #include <QGuiApplication>
@@ -19,7 +20,8 @@
 
 namespace e2e = pindrel::e2e;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using pindrel::bench::Clock;
+using pindrel::bench::ms_since;
 
 namespace {
 
@@ -76,11 +78,7 @@ struct Sample {
 
 std::optional<Sample> measure(const e2e::fs::path& exe, const e2e::XServer& x,
                               const e2e::Sandbox& home, QRgb row) {
-    e2e::EnvChanges env = home.env();
-    for (const auto& [k, v] : x.env())
-        env[k] = v;
-    env["NO_AT_BRIDGE"] = "1";
-    env["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
+    const e2e::EnvChanges env = pindrel::bench::start_env(x, home);
     const auto t0 = Clock::now();
     e2e::Process p(exe, {}, env, {}, home.root() / "stderr.txt");
     const QPoint at = NOTE.topLeft() + ROW_POINT;
@@ -96,7 +94,7 @@ std::optional<Sample> measure(const e2e::fs::path& exe, const e2e::XServer& x,
         return std::nullopt;
     }
     Sample out;
-    out.shown_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    out.shown_ms = ms_since(t0);
     std::this_thread::sleep_for(300ms); // the work right after the first paint
     out.rss_kb = p.resident_kb();
     p.stop();

@@ -2,7 +2,9 @@
 // tint2 panel) against the same desktop without one (openbox alone): from the start of
 // the process to the note on the screen, warm, the two starts alternating in one run.
 // The tray icon is set up after the first note is shown, so the tray may cost it little.
+#include "floor.h"
 #include "harness.h"
+#include "program_start.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -12,7 +14,9 @@
 
 namespace e2e = pindrel::e2e;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using pindrel::bench::Clock;
+using pindrel::bench::median;
+using pindrel::bench::ms_since;
 
 namespace {
 
@@ -38,10 +42,8 @@ bool dark(QRgb c) {
 // Milliseconds to the note painted; with `tray`, also waits for the icon afterwards.
 std::optional<double> measure(Place& place, bool tray) {
     const auto t0 = Clock::now();
-    e2e::EnvChanges env = place.desktop->env();
-    env.insert_or_assign("NO_AT_BRIDGE", std::optional<std::string>(std::in_place, 1, '1'));
-    env.insert_or_assign("DBUS_SESSION_BUS_ADDRESS",
-                         std::nullopt); // the XEmbed tray, as tint2 offers
+    // Without a session bus the tray is the XEmbed one, as tint2 offers.
+    const e2e::EnvChanges env = pindrel::bench::without_buses(place.desktop->env());
     e2e::Process p(e2e::program_path(), {}, env, {}, place.home.root() / "stderr.txt");
     std::optional<double> shown;
     const auto deadline = t0 + 30s;
@@ -51,7 +53,7 @@ std::optional<double> measure(Place& place, bool tray) {
                 continue;
             const QRgb c = place.x.screenshot(QRect(w.geometry.center(), QSize(1, 1))).pixel(0, 0);
             if (c != DESKTOP && !dark(c))
-                shown = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                shown = ms_since(t0);
         }
         if (!shown)
             std::this_thread::sleep_for(2ms);
@@ -69,12 +71,6 @@ std::optional<double> measure(Place& place, bool tray) {
     }
     p.stop();
     return shown;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 void BM_start_with_and_without_tray(benchmark::State& state) {

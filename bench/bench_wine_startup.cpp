@@ -3,7 +3,9 @@
 // starts (the prefix made, its server and services up, the files read once before).
 // A figure to watch, not a target: Wine adds its own start to the program's. Prints a
 // line and ends when there is no Windows build.
+#include "floor.h"
 #include "harness.h"
+#include "program_start.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,7 +14,8 @@
 
 namespace e2e = pindrel::e2e;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using pindrel::bench::Clock;
+using pindrel::bench::ms_since;
 
 namespace {
 
@@ -38,7 +41,7 @@ std::optional<double> one_start(const e2e::XServer& x, const e2e::WinePrefix& pr
             return c != DESKTOP.rgb() && !dark(c);
         },
         60s);
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    const double ms = ms_since(t0);
     app.stop(9);
     // The next start must not find this one's window or its mutex.
     e2e::wait_until([&] { return prefix.windows_of(exe).empty(); }, 20s);
@@ -73,10 +76,9 @@ int main() {
         if (i > 0) // the first start warms the caches
             ms.push_back(*sample);
     }
-    std::sort(ms.begin(), ms.end());
-    const double median = (ms[SAMPLES / 2 - 1] + ms[SAMPLES / 2]) / 2;
+    const auto [fastest, slowest] = std::minmax_element(ms.begin(), ms.end());
     std::printf("pindrel.exe under Wine, start to first note shown: median %.0f ms of %d warm "
                 "starts (fastest %.0f, slowest %.0f)\n",
-                median, SAMPLES, ms.front(), ms.back());
+                pindrel::bench::median(ms), SAMPLES, *fastest, *slowest);
     return 0;
 }
