@@ -4,6 +4,7 @@
 // could (a screen reader already listening while the object was being built) is dropped,
 // since it would be kept in place of ours.
 #include <QAccessible>
+#include <map>
 
 namespace pindrel {
 
@@ -19,6 +20,38 @@ void use_own_accessible(QAccessible::InterfaceFactory factory, QObject* object) 
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     }
 }
+
+// The interfaces of a self-drawn widget's parts, one per key for as long as the cache
+// lives or until the part is dropped: screen readers hold on to them across redraws. The
+// toolkit's registry owns them; the cache deletes them when it goes.
+template <typename Key, typename Part> class AccessibleParts {
+public:
+    AccessibleParts() = default;
+    AccessibleParts(const AccessibleParts&) = delete;
+    AccessibleParts& operator=(const AccessibleParts&) = delete;
+    ~AccessibleParts() {
+        for (const auto& [key, id] : _ids)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    // The part under `key`; `make` builds it the first time.
+    template <typename Make> Part* get(const Key& key, Make&& make) {
+        if (const auto it = _ids.find(key); it != _ids.end())
+            return static_cast<Part*>(QAccessible::accessibleInterface(it->second));
+        Part* made = make();
+        _ids[key] = QAccessible::registerAccessibleInterface(made);
+        return made;
+    }
+    void drop(const Key& key) {
+        if (const auto it = _ids.find(key); it != _ids.end()) {
+            QAccessible::deleteAccessibleInterface(it->second);
+            _ids.erase(it);
+        }
+    }
+
+private:
+    std::map<Key, QAccessible::Id> _ids;
+};
 
 // A part of a self-drawn widget a screen reader can press: it has no object and no
 // children of its own, and its text is read only.

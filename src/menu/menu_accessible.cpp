@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
-#include <map>
 #include <utility>
 
 namespace pindrel {
@@ -61,10 +60,6 @@ class MenuAccessible : public QAccessibleWidget {
 public:
     explicit MenuAccessible(QWidget* surface)
         : QAccessibleWidget(surface, QAccessible::PopupMenu) {}
-    ~MenuAccessible() override {
-        for (const auto& [key, id] : _ids)
-            QAccessible::deleteAccessibleInterface(id);
-    }
 
     QWidget* surface() const { return widget(); }
 
@@ -99,16 +94,13 @@ public:
 
     // One interface per entry for the life of the menu.
     MenuEntry* entry(int main, int sub) const {
-        const std::pair<int, int> key(main, sub);
-        if (const auto it = _ids.find(key); it != _ids.end())
-            return static_cast<MenuEntry*>(QAccessible::accessibleInterface(it->second));
-        auto* made = new MenuEntry(*const_cast<MenuAccessible*>(this), main, sub);
-        _ids[key] = QAccessible::registerAccessibleInterface(made); // owned by the registry
-        return made;
+        return _entries.get({main, sub}, [&] {
+            return new MenuEntry(*const_cast<MenuAccessible*>(this), main, sub);
+        });
     }
 
 private:
-    mutable std::map<std::pair<int, int>, QAccessible::Id> _ids;
+    mutable AccessibleParts<std::pair<int, int>, MenuEntry> _entries;
 };
 
 const MenuItem* MenuEntry::item() const {

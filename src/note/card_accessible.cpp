@@ -14,7 +14,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -90,10 +89,6 @@ class CardAccessible : public QAccessibleWidget {
 public:
     explicit CardAccessible(QWidget* surface)
         : QAccessibleWidget(surface, QAccessible::Pane, QStringLiteral("便条")) {}
-    ~CardAccessible() override {
-        for (const auto& [name, id] : _ids)
-            QAccessible::deleteAccessibleInterface(id);
-    }
 
     NoteWindow* note() const { return note_of(widget()); }
     QWidget* surface() const { return widget(); }
@@ -151,16 +146,13 @@ public:
     // Each control keeps one interface for the life of the card: screen readers hold on
     // to it across renders, which replace the tables but not the controls.
     CardControl* control(CardControlId name) const {
-        if (const auto it = _ids.find(name.order()); it != _ids.end())
-            return static_cast<CardControl*>(QAccessible::accessibleInterface(it->second));
-        auto* made = new CardControl(*const_cast<CardAccessible*>(this), name);
-        _ids[name.order()] =
-            QAccessible::registerAccessibleInterface(made); // owned by the registry
-        return made;
+        return _controls.get(name.order(), [&] {
+            return new CardControl(*const_cast<CardAccessible*>(this), name);
+        });
     }
 
 private:
-    mutable std::map<int, QAccessible::Id> _ids;
+    mutable AccessibleParts<int, CardControl> _controls;
 };
 
 bool CardControl::isValid() const {

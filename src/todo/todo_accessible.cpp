@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,11 +71,6 @@ public:
         _seen = snapshot();
         _cursor = list->cursor();
     }
-    ~TodoAccessible() override {
-        for (const auto& [key, id] : _ids)
-            QAccessible::deleteAccessibleInterface(id);
-    }
-
     TodoCanvas* list() const { return static_cast<TodoCanvas*>(widget()); }
 
     int childCount() const override { return list() ? int(list()->shown().size()) : 0; }
@@ -107,11 +101,8 @@ public:
     // One interface per item for as long as the item is in the list: screen readers hold
     // on to it across redraws.
     TodoItem* item(RowKey key) const {
-        if (const auto it = _ids.find(key); it != _ids.end())
-            return static_cast<TodoItem*>(QAccessible::accessibleInterface(it->second));
-        auto* made = new TodoItem(*const_cast<TodoAccessible*>(this), key);
-        _ids[key] = QAccessible::registerAccessibleInterface(made); // owned by the registry
-        return made;
+        return _items.get(key,
+                          [&] { return new TodoItem(*const_cast<TodoAccessible*>(this), key); });
     }
 
     void announce() {
@@ -128,8 +119,7 @@ public:
                 gone->leaving = true;
                 QAccessibleEvent event(gone, QAccessible::ObjectDestroyed);
                 QAccessible::updateAccessibility(&event);
-                QAccessible::deleteAccessibleInterface(_ids[was.key]);
-                _ids.erase(was.key);
+                _items.drop(was.key);
             }
             for (const Seen& is : now) {
                 const auto was = find(_seen, is.key);
@@ -175,7 +165,7 @@ private:
         return out;
     }
 
-    mutable std::map<RowKey, QAccessible::Id> _ids;
+    mutable AccessibleParts<RowKey, TodoItem> _items;
     std::vector<Seen> _seen;
     std::optional<RowKey> _cursor;
 };
