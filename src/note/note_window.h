@@ -1,6 +1,9 @@
 #pragma once
 // One note on the screen: a borderless top-level window whose card surface shows the
-// self-drawn card, with the body editor or the to-do area laid over it.
+// self-drawn card, with the body editor or the to-do area laid over it. The card shown
+// (NoteCard), the pointer on it (CardPointer) and a glass note's backdrop (GlassBackdrop)
+// are members with jobs of their own; the note ties them to its record, its widgets and
+// the program.
 #include "app/json.h"
 #include "appearance/card_renderer.h"
 #include "appearance/catalog.h"
@@ -12,14 +15,11 @@
 
 #include <QColor>
 #include <QFont>
-#include <QImage>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
-#include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
