@@ -3,64 +3,11 @@
 #include "harness.h"
 
 #include <gtest/gtest.h>
-// After the test framework, whose names the X11 macros would change.
-#include <X11/Xlib.h>
-#include <algorithm>
 
 namespace pindrel::e2e {
 namespace {
 
 const QRect NOTE(200, 150, 340, 380);
-
-// xcompmgr on `x`, up once it owns the compositing manager selection of screen 0.
-class Compositor {
-public:
-    explicit Compositor(const XServer& x) : _x(x) {
-        _process =
-            std::make_unique<Process>("/usr/bin/xcompmgr", std::vector<std::string>{}, x.env());
-        if (!wait_until([&] { return owned(); }, 15s))
-            throw std::runtime_error("xcompmgr did not start");
-    }
-    // Ends it and waits until the selection has no owner any more.
-    void stop() {
-        _process->stop();
-        if (!wait_until([&] { return !owned(); }, 10s))
-            throw std::runtime_error("xcompmgr did not stop");
-    }
-
-private:
-    bool owned() const {
-        Display* dpy = _x.connection();
-        return XGetSelectionOwner(dpy, XInternAtom(dpy, "_NET_WM_CM_S0", False)) != 0;
-    }
-
-    const XServer& _x;
-    std::unique_ptr<Process> _process;
-};
-
-enum class Corner { TopLeft, BottomRight };
-
-// The 16 x 16 pixels of the screen at `corner` of `window`.
-QImage corner_block(const XServer& x, const QRect& window, Corner corner) {
-    const int n = 16;
-    const QPoint at =
-        corner == Corner::TopLeft ? window.topLeft() : window.bottomRight() - QPoint(n - 1, n - 1);
-    return x.screenshot(QRect(at, QSize(n, n)));
-}
-
-// The outermost pixel of the block, outside the rounded card or menu: what lies behind.
-QRgb behind(const QImage& block, Corner corner) {
-    return corner == Corner::TopLeft ? block.pixel(0, 0)
-                                     : block.pixel(block.width() - 1, block.height() - 1);
-}
-
-int darkest(const QImage& block) {
-    int low = 255;
-    for (int y = 0; y < block.height(); ++y)
-        for (int x = 0; x < block.width(); ++x)
-            low = std::min(low, qGray(block.pixel(x, y)));
-    return low;
-}
 
 // Pixels of the block well between the panel (its outline included) and what lies
 // behind: the rim of the menu's black edge mixed into the desktop. Mixed toward the key,
@@ -75,25 +22,7 @@ int mixed(const QImage& block, int behind_grey) {
     return n;
 }
 
-// Today's fringe: card pixels mixed toward the key are far darker than any of the card.
-constexpr int FRINGE = 64;
-// Blended into white, the card's rim is no darker than its own light edge.
-constexpr int BLENDED = 160;
-
-// Whether the paper card in `window` shows its rim blended into the white desktop, or cut
-// by the window shape with the key's dark fringe.
-bool card_rim(const XServer& x, const QRect& window, bool blended) {
-    for (Corner corner : {Corner::TopLeft, Corner::BottomRight}) {
-        const QImage block = corner_block(x, window, corner);
-        if (behind(block, corner) != qRgb(255, 255, 255))
-            return false;
-        if (blended ? darkest(block) < BLENDED : darkest(block) >= FRINGE)
-            return false;
-    }
-    return true;
-}
-
-// The same for the menu, whose panel has a black edge.
+// What card_rim tells of a card, for the menu, whose panel has a black edge.
 bool menu_rim(const XServer& x, const QRect& window, bool blended) {
     for (Corner corner : {Corner::TopLeft, Corner::BottomRight}) {
         const QImage block = corner_block(x, window, corner);

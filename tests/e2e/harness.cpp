@@ -645,7 +645,14 @@ WinePrefix::WinePrefix(const XServer& x) : _x(x) {
         fail("mkdtemp");
     _root = templ;
     fs::create_directories(_root / "home");
-    const int status = run({"wineboot", "--init"}, nullptr, 300s);
+    int status = run({"wineboot", "--init"}, nullptr, 300s);
+    // No window manager runs on the test's X server, so Wine is to hand it no window, as
+    // Windows itself places and focuses them. Otherwise Wine gives a window to the window
+    // manager as soon as it moves or is redrawn (layered) while active, unmapped and mapped
+    // again, and the window loses the keyboard for good: nobody gives it back.
+    if (status == 0)
+        status = run(
+            {"reg", "add", R"(HKCU\Software\Wine\X11 Driver)", "/v", "Managed", "/d", "N", "/f"});
     end_all(); // wineboot leaves its services running for a while
     // The user folder is named after the user who made the prefix.
     std::error_code ec;
@@ -780,6 +787,56 @@ Desktop::Desktop(const XServer& x, const Sandbox& home, bool tray) : _env(home.e
         15s);
     if (!up)
         throw std::runtime_error("tint2 did not start");
+}
+
+Compositor::Compositor(const XServer& x) : _x(x) {
+    _process = std::make_unique<Process>("/usr/bin/xcompmgr", std::vector<std::string>{}, x.env());
+    if (!wait_until([&] { return owned(); }, 15s))
+        throw std::runtime_error("xcompmgr did not start");
+}
+
+void Compositor::stop() {
+    _process->stop();
+    if (!wait_until([&] { return !owned(); }, 10s))
+        throw std::runtime_error("xcompmgr did not stop");
+}
+
+bool Compositor::owned() const {
+    Display* dpy = _x.connection();
+    return XGetSelectionOwner(dpy, intern(dpy, "_NET_WM_CM_S0")) != 0;
+}
+
+// ---- the rounded rim
+
+QImage corner_block(const XServer& x, const QRect& window, Corner corner) {
+    const int n = 16;
+    const QPoint at =
+        corner == Corner::TopLeft ? window.topLeft() : window.bottomRight() - QPoint(n - 1, n - 1);
+    return x.screenshot(QRect(at, QSize(n, n)));
+}
+
+QRgb behind(const QImage& block, Corner corner) {
+    return corner == Corner::TopLeft ? block.pixel(0, 0)
+                                     : block.pixel(block.width() - 1, block.height() - 1);
+}
+
+bool card_rim(const XServer& x, const QRect& window, bool blended) {
+    // The fringe: card pixels mixed toward the key are far darker than any of the card.
+    constexpr int FRINGE = 64;
+    // Blended into white, the card's rim is no darker than its own light edge.
+    constexpr int BLENDED = 160;
+    for (Corner corner : {Corner::TopLeft, Corner::BottomRight}) {
+        const QImage block = corner_block(x, window, corner);
+        if (behind(block, corner) != qRgb(255, 255, 255))
+            return false;
+        int darkest = 255;
+        for (int y = 0; y < block.height(); ++y)
+            for (int col = 0; col < block.width(); ++col)
+                darkest = std::min(darkest, qGray(block.pixel(col, y)));
+        if (blended ? darkest < BLENDED : darkest >= FRINGE)
+            return false;
+    }
+    return true;
 }
 
 // ---- program and files

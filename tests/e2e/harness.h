@@ -231,6 +231,32 @@ private:
     std::unique_ptr<Process> _wm, _panel;
 };
 
+// xcompmgr, a compositing manager, on `x`: up once it owns the compositing manager
+// selection of screen 0 when the constructor returns; ended with the object.
+class Compositor {
+public:
+    explicit Compositor(const XServer& x);
+    // Ends it and waits until the selection has no owner any more.
+    void stop();
+
+private:
+    bool owned() const;
+
+    const XServer& _x;
+    std::unique_ptr<Process> _process;
+};
+
+// The rounded rim of a window's corners as the screen shows it.
+enum class Corner { TopLeft, BottomRight };
+// The 16 x 16 pixels of the screen at `corner` of `window`.
+QImage corner_block(const XServer& x, const QRect& window, Corner corner);
+// The outermost pixel of the block, outside the rounded card or menu: what lies behind.
+QRgb behind(const QImage& block, Corner corner);
+// Whether the paper card in `window`, over a white desktop, shows its rim blended into
+// the desktop by the card's alpha (`blended`), or cut by a window shape with the dark
+// fringe of rim pixels mixed toward the key.
+bool card_rim(const XServer& x, const QRect& window, bool blended);
+
 // The program under test (built by the same tree).
 fs::path program_path();
 
