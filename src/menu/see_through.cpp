@@ -34,10 +34,8 @@ bool SeeThrough::per_pixel() const {
 }
 
 void SeeThrough::prepare(QWidget& window) {
-    // Windows keeps its colour key: a window with an alpha channel is a layered window
-    // there, which the window region of the key does not combine with.
-    if (QGuiApplication::platformName() != QLatin1String("windows"))
-        window.setAttribute(Qt::WA_TranslucentBackground);
+    // On Windows this makes a frameless window a layered one, shown by its pixels' alpha.
+    window.setAttribute(Qt::WA_TranslucentBackground);
 }
 
 namespace {

@@ -2,8 +2,9 @@
 
 namespace pindrel::platform {
 
-// Windows keeps the colour key of its window regions: a note's see-through corners do
-// not depend on the desktop there.
+// Windows blends a layered window into what lies behind it by the alpha of its pixels,
+// with or without the desktop's composition (which Windows 8 and later always run), so
+// there is nothing to follow.
 struct CompositorWatch::Watch {};
 
 CompositorWatch::CompositorWatch(std::function<void()>) {}
@@ -11,7 +12,7 @@ CompositorWatch::CompositorWatch(std::function<void()>) {}
 CompositorWatch::~CompositorWatch() = default;
 
 bool CompositorWatch::blends() const {
-    return false;
+    return true;
 }
 
 } // namespace pindrel::platform

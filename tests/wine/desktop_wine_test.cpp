@@ -1,5 +1,6 @@
 // pindrel.exe under Wine on the desktop: the Run key value of 开机自启, the see-through
-// corners, always-on-top through the pin, and the glass style's blurred desktop.
+// corners and the rim under a compositor, always-on-top through the pin, and the glass
+// style's blurred desktop.
 #include "wine_fixture.h"
 
 #include <cmath>
@@ -122,6 +123,36 @@ TEST_F(DesktopTest, TheCornersShowTheDesktop) {
         EXPECT_GE(outside, 10);
         EXPECT_GT(inside, 100);
     }
+}
+
+// Cards and menus are layered windows shown by the alpha of their pixels. Wine on an X
+// server without a compositing manager turns that alpha into a window shape and shows the
+// rim's pixels as they are, darkened by their alpha, as the shape of before; with one, the
+// rim blends into whatever lies behind.
+TEST_F(DesktopTest, TheRimBlendsIntoTheDesktopUnderACompositor) {
+    x().paint_root(Qt::white);
+    Process app = start_with(Json::array({paper_note(1, "", NOTE)}));
+    ASSERT_TRUE(wait_for_notes(1)) << app.stderr_text();
+    ASSERT_TRUE(wait_until([&] { return native_note().has_value(); }, 15s));
+    EXPECT_TRUE(native_note()->layered);
+    EXPECT_TRUE(wait_until([&] { return card_rim(x(), NOTE, false); }, 10s))
+        << save_artifact(x().screenshot(NOTE), "wine-rim-shaped.png");
+
+    Compositor cm(x());
+    EXPECT_TRUE(wait_until([&] { return card_rim(x(), NOTE, true); }, 10s))
+        << save_artifact(x().screenshot(NOTE), "wine-rim-blended.png");
+
+    const auto menu = open_menu(NOTE.topLeft() + ON_CARD);
+    ASSERT_TRUE(menu);
+    const auto native_menu = [&]() -> std::optional<NativeWindow> {
+        for (const NativeWindow& w : native_windows())
+            if (w.geometry == menu->geometry)
+                return w;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(wait_until([&] { return native_menu().has_value(); }, 15s));
+    EXPECT_TRUE(native_menu()->layered);
+    EXPECT_TRUE(app.running());
 }
 
 TEST_F(DesktopTest, ThePinTogglesTheTopmostState) {
