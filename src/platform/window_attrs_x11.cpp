@@ -4,14 +4,16 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 // Always-on-top is the window manager's business under X11: a mapped window asks it with
 // a _NET_WM_STATE message to the root. Without such a manager nobody would answer, so
 // the state is then written and the window raised here, and the state stays readable.
 //
-// Each call opens a short connection of its own: these calls are rare (a pin toggle),
-// their errors stay out of Qt's event loop, and no connection outlives its server.
+// These calls go through a connection of their own, so that their errors stay out of
+// Qt's event loop. It is opened at the first call and kept: opening one takes a dozen
+// round trips to the server, and every note asks for its role as it opens.
 
 namespace pindrel::platform {
 
@@ -21,16 +23,65 @@ constexpr long NET_WM_STATE_REMOVE = 0;
 constexpr long NET_WM_STATE_ADD = 1;
 constexpr long SOURCE_APPLICATION = 1;
 
-// A connection whose X errors are counted instead of reported; closed at scope end.
-class Connection {
+// The kept connection to the display that DISPLAY names. One whose server went away, or
+// that was opened for another display, is replaced at the next call; the end of the
+// server never ends the program from here (the toolkit does that for its own).
+// It is left open at exit, for the system to close: a server already gone would only be
+// reported on the way out.
+class KeptDisplay {
 public:
-    Connection() : _dpy(XOpenDisplay(nullptr)) {
-        _active = this;
-        _prev = XSetErrorHandler(on_error);
+    Display* get() {
+        const std::string wanted = XDisplayName(nullptr);
+        if (_dpy != nullptr && !_lost && wanted == _name) {
+            // A server that went away shows as the end of the stream, found by reading.
+            XEventsQueued(_dpy, QueuedAfterReading);
+            // Nothing is selected here; whatever came anyway has no reader.
+            while (!_lost && XPending(_dpy) > 0) {
+                XEvent event;
+                XNextEvent(_dpy, &event);
+            }
+        }
+        if (_dpy != nullptr && (_lost || wanted != _name))
+            close();
+        if (_dpy == nullptr) {
+            _dpy = XOpenDisplay(nullptr);
+            _name = wanted;
+            if (_dpy != nullptr)
+                XSetIOErrorExitHandler(_dpy, &KeptDisplay::on_lost, this);
+        }
+        return _dpy;
     }
-    ~Connection() {
+    Display* current() const { return _dpy; }
+
+private:
+    static void on_lost(Display*, void* kept) { static_cast<KeptDisplay*>(kept)->_lost = true; }
+
+    void close() {
         if (_dpy != nullptr)
             XCloseDisplay(_dpy);
+        _dpy = nullptr;
+        _lost = false;
+    }
+
+    Display* _dpy = nullptr;
+    std::string _name;
+    bool _lost = false;
+};
+
+// The kept connection for one call, whose X errors are counted instead of reported. Xlib
+// ends the process on a lost connection unless the handler of such losses returns, so
+// for the call's length that handler returns for the kept connection.
+class Connection {
+public:
+    Connection() {
+        // Before the kept connection is checked: that reading may meet a late error.
+        _active = this;
+        _prev = XSetErrorHandler(on_error);
+        _prev_io = XSetIOErrorHandler(on_io_error);
+        _dpy = kept().get();
+    }
+    ~Connection() {
+        XSetIOErrorHandler(_prev_io);
         XSetErrorHandler(_prev);
         _active = nullptr;
     }
@@ -45,20 +96,32 @@ public:
         _errors = 0;
         return ok;
     }
+    // Xlib keeps the answers: only the first look-up of a name asks the server.
     Atom atom(const char* name) const { return XInternAtom(_dpy, name, False); }
 
 private:
+    static KeptDisplay& kept() {
+        static auto* display = new KeptDisplay;
+        return *display;
+    }
+
     static int on_error(Display* dpy, XErrorEvent* event) {
-        if (_active != nullptr && dpy == _active->_dpy) {
+        if (_active != nullptr && dpy == kept().current()) {
             ++_active->_errors;
             return 0;
         }
         return _active != nullptr && _active->_prev ? _active->_prev(dpy, event) : 0;
     }
+    static int on_io_error(Display* dpy) {
+        if (_active != nullptr && dpy == kept().current())
+            return 0; // the kept connection's own handler marks it lost
+        return _active != nullptr && _active->_prev_io ? _active->_prev_io(dpy) : 0;
+    }
 
     static inline Connection* _active = nullptr;
-    Display* _dpy;
+    Display* _dpy = nullptr;
     XErrorHandler _prev = nullptr;
+    XIOErrorHandler _prev_io = nullptr;
     int _errors = 0;
 };
 

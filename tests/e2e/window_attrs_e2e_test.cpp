@@ -133,3 +133,19 @@ TEST(WindowAttrsX11, AManagerIsAskedAndTheStateLeftToIt) {
     }
     XCloseDisplay(wm);
 }
+
+TEST(WindowAttrsX11, TheCallsFollowANewServer) {
+    // The calls keep their connection between them; a server that went away, or another
+    // display named, must not leave them talking to the old one.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        XServer x(QSize(320, 240));
+        ::setenv("DISPLAY", x.display().c_str(), 1);
+        const ::Window note = make_window(x.connection(), false);
+        EXPECT_FALSE(window_is_above(note));
+        ASSERT_TRUE(set_window_above(note, true));
+        EXPECT_TRUE(window_is_above(note));
+        EXPECT_TRUE(has(states_of(x.connection(), note),
+                        XInternAtom(x.connection(), "_NET_WM_STATE_ABOVE", False)));
+    }
+}
