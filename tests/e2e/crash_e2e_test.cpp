@@ -15,7 +15,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int KILLS = 200;
-const QRect BODY(22, 98, 296, 258);
 const QPoint NOTE_SEGMENT(129, 63);
 const QPoint TODO_SEGMENT(211, 63);
 const QPoint FIRST_CHECK(22 + 26, 98 + 6 + 21);
@@ -103,7 +102,7 @@ TEST(CrashStress, KilledAtRandomMomentsTheNotesFileIsAlwaysWholeAndCurrent) {
                     for (int n = pick(2, 6); n > 0; --n)
                         word += static_cast<char>('a' + pick(0, 25));
                     (first ? planned1 : planned2) += word;
-                    const QPoint at = QPoint(first ? 20 : 400, 20) + BODY.center();
+                    const QPoint at = QPoint(first ? 20 : 400, 20) + NOTE_BODY.center();
                     script += "; xdotool mousemove " + point(at) + " click 1 key ctrl+End" +
                               "; xdotool type --delay " + std::to_string(pick(5, 15)) + " " + word;
                 } else {

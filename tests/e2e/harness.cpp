@@ -379,6 +379,20 @@ XServer::wait_for_windows(pid_t pid, std::size_t count, std::chrono::millisecond
     return std::nullopt;
 }
 
+std::optional<Window> XServer::wait_for_window_of_width(pid_t pid, int width,
+                                                        std::chrono::milliseconds timeout) const {
+    std::optional<Window> found;
+    wait_until(
+        [&] {
+            for (const Window& w : windows(pid))
+                if (w.geometry.width() == width)
+                    found = w;
+            return found.has_value();
+        },
+        timeout);
+    return found;
+}
+
 namespace {
 
 pid_t window_pid(Display* dpy, ::Window w) {
@@ -889,6 +903,13 @@ std::optional<Json> stored_entry(const fs::path& file, long long id, const char*
 
 Json stored_record(const fs::path& notes, long long id) {
     return stored_entry(notes, id).value_or(Json(nullptr));
+}
+
+std::optional<std::string> stored_text(const fs::path& notes, std::size_t index) {
+    auto j = read_json(notes);
+    if (!j || !j->is_array() || j->size() <= index || !(*j)[index].contains("text"))
+        return std::nullopt;
+    return (*j)[index]["text"].get<std::string>();
 }
 
 Json paper_note(long long id, const std::string& text, const QRect& at) {

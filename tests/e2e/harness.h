@@ -119,6 +119,10 @@ public:
     // 0); nullopt on timeout.
     std::optional<std::vector<Window>>
     wait_for_windows(pid_t pid, std::size_t count, std::chrono::milliseconds timeout = 10s) const;
+    // Waits until a window of `pid` that is `width` wide is mapped (a menu, by its width);
+    // the topmost such, nullopt on timeout.
+    std::optional<Window> wait_for_window_of_width(pid_t pid, int width,
+                                                   std::chrono::milliseconds timeout = 5s) const;
 
     // Viewable windows of `pid` anywhere in the tree, with their geometry on the root: under
     // a window manager the notes sit in its frames, and a tray embeds its icons. Windows
@@ -270,6 +274,10 @@ std::optional<std::string> read_text(const fs::path& path);
 std::optional<Json> read_json(const fs::path& path);
 // The record of note `id` in the notes file `notes`, or null.
 Json stored_record(const fs::path& notes, long long id);
+// The "text" of the `index`-th record in the notes file; nullopt when there is none.
+std::optional<std::string> stored_text(const fs::path& notes, std::size_t index = 0);
+// The body editor of a note of the default size (340 x 380), in window pixels.
+inline const QRect NOTE_BODY(22, 98, 296, 258);
 // The record of a pinned paper note (yellow) showing `text` in note mode, at `at`.
 Json paper_note(long long id, const std::string& text, const QRect& at);
 // The entry of `id` in a stored list, or in each entry's member `inside` (the wrappers of

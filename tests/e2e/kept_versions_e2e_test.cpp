@@ -11,9 +11,6 @@
 namespace pindrel::e2e {
 namespace {
 
-// The body editor's place in a note of the default size, in window pixels.
-const QRect BODY(22, 98, 296, 258);
-
 class KeptVersions : public ::testing::Test {
 protected:
     fs::path notes() const { return home.data_dir() / "notes.json"; }
@@ -39,7 +36,7 @@ protected:
     // Clicks into the body of `note`, gives it the keyboard and moves the text cursor to
     // the end of its text.
     void focus_body(const Window& note) {
-        const QPoint click = note.geometry.topLeft() + BODY.center();
+        const QPoint click = note.geometry.topLeft() + NOTE_BODY.center();
         ASSERT_EQ(x.click_to_focus(click, note), 0);
         ASSERT_EQ(x.xdotool({"key", "ctrl+End"}), 0);
     }

@@ -57,14 +57,7 @@ protected:
     void click(QPoint p, int button = 1) const { ASSERT_EQ(x.click(p, button), 0); }
     // The menu's window, once it is mapped with the given width.
     std::optional<Window> menu(int width) const {
-        std::optional<Window> found;
-        wait_until([&] {
-            for (const Window& w : x.windows(app->pid()))
-                if (w.geometry.width() == width)
-                    found = w;
-            return found.has_value();
-        });
-        return found;
+        return x.wait_for_window_of_width(app->pid(), width);
     }
     bool menu_gone() const {
         return wait_until([&] { return x.windows(app->pid()).size() == 2; });

@@ -26,17 +26,6 @@ int xrandr(const XServer& x, const std::vector<std::string>& args) {
     return p.wait(10s).value_or(-1);
 }
 
-std::optional<Window> window_of_width(const XServer& x, pid_t pid, int width) {
-    std::optional<Window> found;
-    wait_until([&] {
-        for (const Window& w : x.windows(pid))
-            if (w.geometry.width() == width)
-                found = w;
-        return found.has_value();
-    });
-    return found;
-}
-
 TEST(Monitors, TheMenuOpensOnTheSecondMonitorInsideItsEdges) {
     XServer x(WIDE);
     ASSERT_EQ(xrandr(x, {"--setmonitor", "primary", "1920/508x1080/286+0+0", "screen"}), 0);
@@ -50,7 +39,7 @@ TEST(Monitors, TheMenuOpensOnTheSecondMonitorInsideItsEdges) {
 
     const QPoint at = NOTE.topLeft() + ON_CARD;
     ASSERT_EQ(x.click(at, 3), 0);
-    auto menu = window_of_width(x, app.pid(), 220);
+    auto menu = x.wait_for_window_of_width(app.pid(), 220);
     ASSERT_TRUE(menu) << "no menu window";
     // Too near both edges: pulled back by its size plus 8 from the second monitor's.
     EXPECT_EQ(menu->geometry, QRect(SECOND.right() + 1 - 228, SECOND.bottom() + 1 - 342, 220, 334));
@@ -58,7 +47,7 @@ TEST(Monitors, TheMenuOpensOnTheSecondMonitorInsideItsEdges) {
     // The style panel opens beside it, the whole menu moving left within the same monitor.
     const QPoint style = menu->geometry.topLeft() + QPoint(100, 108);
     ASSERT_EQ(x.move_pointer(style), 0);
-    auto wide = window_of_width(x, app.pid(), 440);
+    auto wide = x.wait_for_window_of_width(app.pid(), 440);
     ASSERT_TRUE(wide) << "hovering the style entry opened no sub-panel";
     EXPECT_EQ(wide->geometry, QRect(SECOND.right() + 1 - 448, SECOND.bottom() + 1 - 342, 440, 334));
 

@@ -13,8 +13,6 @@
 namespace pindrel::e2e {
 namespace {
 
-const QRect BODY(22, 98, 296, 258); // of a 340 x 380 note
-
 class PointerE2E : public ::testing::Test {
 protected:
     XServer x;
@@ -145,7 +143,7 @@ TEST_F(PointerE2E, TheCornerResizesWithTheTopLeftFixedAndNotBelowTheMinimum) {
 TEST_F(PointerE2E, TheSegmentsSwitchTheBodyAndTheStoredMode) {
     Process app = start_with(Json::array({note(1, 100, 100)}));
     ASSERT_TRUE(x.wait_for_windows(app.pid(), 1)) << app.stderr_text();
-    const QRect body = BODY.translated(100, 100);
+    const QRect body = NOTE_BODY.translated(100, 100);
     move_pointer({5, 5});
     ASSERT_TRUE(wait_until([&] { return !x.screenshot(body).isNull(); }));
     std::this_thread::sleep_for(300ms); // the first layout has come

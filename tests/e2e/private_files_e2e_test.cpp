@@ -11,15 +11,7 @@
 namespace pindrel::e2e {
 namespace {
 
-const QRect BODY(22, 98, 296, 258);
 const std::string ELSEWHERE = "another user's file, not the program's";
-
-std::optional<std::string> stored_text(const fs::path& notes) {
-    auto j = read_json(notes);
-    if (!j || !j->is_array() || j->empty() || !(*j)[0].contains("text"))
-        return std::nullopt;
-    return (*j)[0]["text"].get<std::string>();
-}
 
 fs::perms mode_of(const fs::path& path) {
     return fs::symlink_status(path).permissions();
@@ -47,7 +39,7 @@ TEST(PrivateFiles, LinksPlantedAtTheTemporaryNamesLeaveTheirTargetsUntouched) {
     Process app = start_program(x, home);
     auto wins = x.wait_for_windows(app.pid(), 1);
     ASSERT_TRUE(wins) << app.stderr_text();
-    const QPoint click = wins->front().geometry.topLeft() + BODY.center();
+    const QPoint click = wins->front().geometry.topLeft() + NOTE_BODY.center();
     ASSERT_EQ(x.click_to_focus(click, wins->front()), 0);
     ASSERT_EQ(x.xdotool({"type", "--delay", "40", "a"}), 0);
     // The delayed save of the key went through both temporary names.

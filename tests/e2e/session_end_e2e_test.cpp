@@ -10,15 +10,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const QRect BODY(22, 98, 296, 258);
-
-std::optional<std::string> stored_text(const fs::path& notes) {
-    auto j = read_json(notes);
-    if (!j || !j->is_array() || j->empty() || !(*j)[0].contains("text"))
-        return std::nullopt;
-    return (*j)[0]["text"].get<std::string>();
-}
-
 class SessionEndTest : public ::testing::TestWithParam<int> {
 protected:
     // Starts the program and types `text` into its note; the notes file still holds the
@@ -30,7 +21,7 @@ protected:
         if (!wins)
             return app;
         EXPECT_TRUE(wait_until([&] { return stored_text(notes()) == ""; }));
-        const QPoint click = wins->front().geometry.topLeft() + BODY.center();
+        const QPoint click = wins->front().geometry.topLeft() + NOTE_BODY.center();
         x->click_to_focus(click, wins->front());
         x->type_text(text, 20);
         return app;

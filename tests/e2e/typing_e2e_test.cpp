@@ -10,16 +10,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The body editor's place in a note of the default size, in window pixels.
-const QRect BODY(22, 98, 296, 258);
-
-std::optional<std::string> stored_text(const fs::path& notes) {
-    auto j = read_json(notes);
-    if (!j || !j->is_array() || j->empty() || !(*j)[0].contains("text"))
-        return std::nullopt;
-    return (*j)[0]["text"].get<std::string>();
-}
-
 class TypingTest : public ::testing::Test {
 protected:
     XServer x;
@@ -37,7 +27,7 @@ TEST_F(TypingTest, TextIsSavedAfterThePauseAndShownAfterARestart) {
     const std::string before = read_text(notes()).value();
 
     // Click into the body, then type two lines, one of them in Chinese.
-    const QPoint click = note.geometry.topLeft() + BODY.center();
+    const QPoint click = note.geometry.topLeft() + NOTE_BODY.center();
     ASSERT_EQ(x.click_to_focus(click, note), 0);
     ASSERT_EQ(x.xdotool({"type", "--delay", "40", "Hello, note"}), 0);
     ASSERT_EQ(x.xdotool({"key", "Return"}), 0);
@@ -57,7 +47,7 @@ TEST_F(TypingTest, TextIsSavedAfterThePauseAndShownAfterARestart) {
 
     // What the body shows, with the pointer off the note.
     ASSERT_EQ(x.move_pointer(QPoint(5, 5)), 0);
-    const QImage shown = x.screenshot(BODY.translated(note.geometry.topLeft()));
+    const QImage shown = x.screenshot(NOTE_BODY.translated(note.geometry.topLeft()));
     const fs::path shown_file = save_artifact(shown, "typed.png");
     ASSERT_GT(drawn_pixels(shown), 150) << "no text on screen: " << shown_file;
     app.stop();
@@ -71,7 +61,7 @@ TEST_F(TypingTest, TextIsSavedAfterThePauseAndShownAfterARestart) {
     // Only the text caret of the focused editor may differ.
     const bool same = wait_until(
         [&] {
-            restored = x.screenshot(BODY.translated(note.geometry.topLeft()));
+            restored = x.screenshot(NOTE_BODY.translated(note.geometry.topLeft()));
             return count_differing(shown, restored) <= 80;
         },
         5s);

@@ -10,15 +10,6 @@
 namespace pindrel::e2e {
 namespace {
 
-const QRect BODY(22, 98, 296, 258);
-
-std::optional<std::string> stored_text(const fs::path& notes) {
-    auto j = read_json(notes);
-    if (!j || !j->is_array() || j->empty() || !(*j)[0].contains("text"))
-        return std::nullopt;
-    return (*j)[0]["text"].get<std::string>();
-}
-
 TEST(WriteFault, TextTypedIntoAReadOnlyFolderIsSavedOnceItIsWritable) {
     XServer x;
     Sandbox home;
@@ -33,7 +24,7 @@ TEST(WriteFault, TextTypedIntoAReadOnlyFolderIsSavedOnceItIsWritable) {
     ASSERT_TRUE(wait_until([&] { return stored_text(notes) == ""; }));
     const std::string before = read_text(notes).value();
 
-    const QPoint click = wins->front().geometry.topLeft() + BODY.center();
+    const QPoint click = wins->front().geometry.topLeft() + NOTE_BODY.center();
     ASSERT_EQ(x.click_to_focus(click, wins->front()), 0);
 
     testing::ReadOnlyFolder fault(home.data_dir());

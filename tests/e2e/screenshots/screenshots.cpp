@@ -67,25 +67,14 @@ struct Shot {
     Json closed = nullptr; // notes.closed.json, when given
 };
 
-std::optional<Window> window_of_width(const XServer& x, pid_t pid, int width) {
-    std::optional<Window> found;
-    wait_until([&] {
-        for (const Window& w : x.windows(pid))
-            if (w.geometry.width() == width)
-                found = w;
-        return found.has_value();
-    });
-    return found;
-}
-
 // The note menu opened on the card, the style panel open and its second entry hovered.
 std::optional<QRect> open_menu(const XServer& x, pid_t pid) {
     x.click(NOTE.topLeft() + QPoint(10, 200), 3); // on the card, left of the body
-    const auto menu = window_of_width(x, pid, 220);
+    const auto menu = x.wait_for_window_of_width(pid, 220);
     if (!menu)
         return std::nullopt;
     x.move_pointer(menu->geometry.topLeft() + QPoint(100, 108));
-    const auto wide = window_of_width(x, pid, 440);
+    const auto wide = x.wait_for_window_of_width(pid, 440);
     if (!wide)
         return std::nullopt;
     x.move_pointer(wide->geometry.topLeft() + QPoint(330, 8 + 36 + 18));
