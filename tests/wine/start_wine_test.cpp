@@ -10,8 +10,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The body editor's place in a note of the default size, in window pixels.
-const QRect BODY(22, 98, 296, 258);
 // A point on the card left of the body, clear of the header's buttons.
 const QPoint ON_CARD(10, 200);
 // The entry 退出应用 in the menu's window.
@@ -22,13 +20,6 @@ const std::string FIRST_NOTES = [] {
     return read_text(fs::path(data ? data : "") / "first_start_notes.json")
         .value_or("<no fixture>");
 }();
-
-std::optional<std::string> stored_text(const fs::path& notes, std::size_t index = 0) {
-    auto j = read_json(notes);
-    if (!j || !j->is_array() || j->size() <= index || !(*j)[index].contains("text"))
-        return std::nullopt;
-    return (*j)[index]["text"].get<std::string>();
-}
 
 using StartTest = WineProgram;
 
@@ -69,7 +60,7 @@ TEST_F(StartTest, TypedTextIsSavedAfterThePauseAndShownAfterARestart) {
     ASSERT_TRUE(wait_until([&] { return stored_text(notes()) == ""; }, 10s));
     const std::string before = read_text(notes()).value();
 
-    const QPoint in_body = note.geometry.topLeft() + BODY.center();
+    const QPoint in_body = note.geometry.topLeft() + NOTE_BODY.center();
     click_to_type(note, in_body);
     type("Hello, 春眠\n不觉晓 note");
     const auto typed = Clock::now();
@@ -84,7 +75,7 @@ TEST_F(StartTest, TypedTextIsSavedAfterThePauseAndShownAfterARestart) {
     EXPECT_FALSE(fs::exists(prefix().data_dir() / "notes.json.tmp"));
 
     pointer({5, 5});
-    const QRect body = BODY.translated(note.geometry.topLeft());
+    const QRect body = NOTE_BODY.translated(note.geometry.topLeft());
     QImage shown_text;
     ASSERT_TRUE(wait_until([&] { return drawn_pixels(shown_text = x().screenshot(body)) > 150; }))
         << "no text on screen: " << save_artifact(shown_text, "wine-typed.png");
@@ -116,8 +107,8 @@ TEST_F(StartTest, ChineseTextFromTheFileIsDrawnInItsOwnGlyphs) {
     QImage a, b;
     const bool drawn = wait_until(
         [&] {
-            a = x().screenshot(BODY.translated(left.topLeft()));
-            b = x().screenshot(BODY.translated(right.topLeft()));
+            a = x().screenshot(NOTE_BODY.translated(left.topLeft()));
+            b = x().screenshot(NOTE_BODY.translated(right.topLeft()));
             return drawn_pixels(a) > 300 && drawn_pixels(b) > 300;
         },
         15s);
@@ -138,7 +129,7 @@ TEST_F(StartTest, QuittingFromTheMenuEndsWithEverythingSaved) {
     Process app = start();
     const auto wins = wait_for_notes(1);
     ASSERT_TRUE(wins) << app.stderr_text();
-    click_to_type(wins->front(), r.topLeft() + BODY.center());
+    click_to_type(wins->front(), r.topLeft() + NOTE_BODY.center());
     ASSERT_EQ(x().xdotool({"key", "ctrl+End"}), 0);
     type(" and typed");
     // At once, well within the save delay.

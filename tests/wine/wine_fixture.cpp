@@ -175,13 +175,11 @@ WineProgram::wait_for_notes(std::size_t count, std::chrono::milliseconds timeout
 }
 
 void WineProgram::pointer(QPoint at) const {
-    ASSERT_EQ(x().xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y())}), 0);
+    ASSERT_EQ(x().move_pointer(at), 0);
 }
 
 void WineProgram::click(QPoint at, int button) const {
-    ASSERT_EQ(x().xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click",
-                           std::to_string(button)}),
-              0);
+    ASSERT_EQ(x().click(at, button), 0);
 }
 
 std::optional<Window> WineProgram::open_menu(QPoint at) const {
