@@ -30,6 +30,8 @@ packages=(
   weston qt6-wayland
   # a compositing manager, for the see-through rim of cards and menus
   xcompmgr
+  # a desktop's settings daemon (XSETTINGS), for a change of the screen's scale
+  xsettingsd
   # a panel with a system tray, for the tray icon
   tint2
   # a screen reader's view: the accessibility bus and registry, and a client library

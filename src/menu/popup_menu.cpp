@@ -135,7 +135,7 @@ PopupMenu::PopupMenu(QWidget* root, std::vector<MenuItem> items, int x, int y)
     // A new scale of its screen: the menu is drawn again at once.
     new ScaleWatch(
         *win,
-        [this](QSize) {
+        [this] {
             if (_open)
                 render();
         },
@@ -214,7 +214,10 @@ void PopupMenu::_move_window(const QRect& rect) {
 
 void PopupMenu::render() {
     menu::MenuView now = view();
-    const QScreen* screen = _anchor_screen();
+    // At the ratio of the screen the window shows on, which its backing store has; before
+    // the window has a native one, of the screen it opens on.
+    const QWindow* handle = win ? win->windowHandle() : nullptr;
+    const QScreen* screen = handle && handle->screen() ? handle->screen() : _anchor_screen();
     now.dpr = screen ? screen->devicePixelRatio() : 1.0;
     const bool resized =
         _img.size() != QSize(now.win_w, now.win_h) || _img.devicePixelRatio() != now.dpr;

@@ -17,16 +17,17 @@ namespace pindrel {
 class ScaleWatch : public QObject {
 public:
     // Watches the top-level `window`, whose native window must exist; `changed` runs from
-    // the event loop once per burst of changes, after the toolkit has applied them, with
-    // the size the window had before the burst.
-    ScaleWatch(QWidget& window, std::function<void(QSize before)> changed, QObject* parent);
+    // the event loop once per burst of changes, after the toolkit has applied them and the
+    // window is back at the size it had before the burst.
+    ScaleWatch(QWidget& window, std::function<void()> changed, QObject* parent);
 
 private:
     void watch(QScreen* screen);
     void start();
+    void keep_size();
 
     QPointer<QWidget> _window;
-    std::function<void(QSize)> _changed;
+    std::function<void()> _changed;
     QSize _before;
     QMetaObject::Connection _scale_link;
     QTimer _due;

@@ -150,13 +150,9 @@ NoteWindow::NoteWindow(NoteHost& app_, long long id, NoteRecord& record)
         // Another screen or a new scale: card and list are drawn again at once.
         new ScaleWatch(
             *win,
-            [this](QSize before) {
+            [this] {
                 if (!_live)
                     return;
-                // The toolkit keeps a window's pixels on a screen of another scale, so its
-                // size in window pixels would change: the note keeps the size it had.
-                if (before.isValid() && win->size() != before)
-                    win->resize(before);
                 _layout();
                 todo_canvas->redraw();
             },

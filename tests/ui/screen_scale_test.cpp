@@ -1,7 +1,8 @@
 // A note that goes to a screen of another scale is drawn again at once, card and list, at
-// that screen's device pixel ratio; nothing has to hover it first. The offscreen platform
-// runs here with two screens, at scale 1 and 2.
+// that screen's device pixel ratio, and so is an open menu; nothing has to hover them.
+// The offscreen platform runs here with two screens, at scale 1 and 2.
 #include "app_fixture.h"
+#include "menu/popup_menu.h"
 #include "note/card_surface.h"
 #include "probes.h"
 #include "todo/todo_canvas.h"
@@ -24,6 +25,18 @@ protected:
         EXPECT_TRUE(wait_for(
             [&] { return probe(n).render_count() >= 1 && !probe(n).first_layout_pending(); }));
         return n;
+    }
+    // How many 2 x 2 blocks of `image` are not one colour: a 1x image drawn doubled has
+    // none, one drawn at 2x has many.
+    static int undoubled_blocks(const QImage& image) {
+        int blocks = 0;
+        for (int y = 0; y + 1 < image.height(); y += 2)
+            for (int x = 0; x + 1 < image.width(); x += 2) {
+                const QRgb a = image.pixel(x, y);
+                blocks += a != image.pixel(x + 1, y) || a != image.pixel(x, y + 1) ||
+                          a != image.pixel(x + 1, y + 1);
+            }
+        return blocks;
     }
     // What the list shows, painted at the window's device pixel ratio.
     static QImage list_shown(const NoteWindow& n) {
@@ -54,23 +67,34 @@ TEST_F(ScreenScaleTest, ANoteOnAScreenOfAnotherScaleIsDrawnAgainAtOnce) {
     EXPECT_EQ(n.canvas->shown().size(), n.win->size() * 2);
     EXPECT_GT(probe(n).render_count(), renders);
     const QImage list_after = list_shown(n);
-    // At twice the pixels a 1x row image drawn doubled leaves every second pixel a copy of
-    // its neighbour; a row drawn at 2x does not.
     ASSERT_EQ(list_after.size(), list_before.size() * 2);
-    int copies = 0, pairs = 0;
-    for (int y = 0; y + 1 < list_after.height(); y += 2)
-        for (int x = 0; x + 1 < list_after.width(); x += 2) {
-            const QRgb a = list_after.pixel(x, y);
-            if (a == list_after.pixel(x + 1, y) && a == list_after.pixel(x, y + 1) &&
-                a == list_after.pixel(x + 1, y + 1))
-                ++copies;
-            ++pairs;
-        }
-    EXPECT_GT(pairs - copies, 200) << "the list is its 1x image doubled";
+    EXPECT_GT(undoubled_blocks(list_after), 200) << "the list is its 1x image doubled";
 
     // Back on the first screen, at scale 1 again.
     n.win->windowHandle()->setScreen(screens[0]);
     EXPECT_TRUE(wait_for([&] { return n.canvas->shown().devicePixelRatio() == 1.0; }));
+}
+
+TEST_F(ScreenScaleTest, AnOpenMenuOnAScreenOfAnotherScaleIsDrawnAgainAtOnce) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_EQ(screens.size(), 2);
+    NoteWindow& n = open();
+    n.open_menu_at(nullptr);
+    ASSERT_TRUE(probe(n).menu() && probe(n).menu()->is_open());
+    PopupMenu& menu = *probe(n).menu();
+    QWindow* handle = menu.menu_window()->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(handle->screen(), screens[0]);
+    ASSERT_EQ(menu.image().devicePixelRatio(), 1.0);
+    const QSize window_size = menu.menu_window()->size();
+    ASSERT_EQ(menu.image().size(), window_size);
+
+    handle->setScreen(screens[1]);
+    ASSERT_TRUE(wait_for([&] { return menu.image().devicePixelRatio() == 2.0; }))
+        << "the menu was not drawn again at the new scale";
+    EXPECT_TRUE(menu.is_open());
+    EXPECT_EQ(menu.image().size(), window_size * 2);
+    EXPECT_GT(undoubled_blocks(menu.image()), 200) << "the menu is its 1x image doubled";
 }
 
 } // namespace
