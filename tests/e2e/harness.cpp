@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iostream>
 #include <mutex>
 #include <poll.h>
 #include <sstream>
@@ -633,9 +634,14 @@ Sandbox::Sandbox() {
 }
 
 Sandbox::~Sandbox() {
+    std::error_code ec;
+    // A test whose files vanish fails in ways that point at the program; say where the
+    // fault lies when the folder went before the test was done with it.
+    if (!fs::exists(_root / "home", ec))
+        std::cerr << "harness: " << _root.string()
+                  << " was removed while the test ran, by something other than the test\n";
     if (std::getenv("PINDREL_E2E_KEEP") != nullptr)
         return;
-    std::error_code ec;
     fs::remove_all(_root, ec);
 }
 
