@@ -4,6 +4,7 @@
 #include "app/stored_text.h"
 #include "platform/durable_file.h"
 #include "platform/folder_sync.h"
+#include "platform/thread_cache.h"
 
 #include <algorithm>
 #include <climits>
@@ -183,7 +184,8 @@ bool persist_notes(const NoteList& notes, const NotePaths& paths, bool durable, 
                    WrittenFile* written) {
     // One buffer for every save: a fresh half megabyte each time costs more in page faults
     // than writing the text into it.
-    thread_local std::string text;
+    thread_local std::string* mine = nullptr;
+    std::string& text = platform::thread_cache(mine);
     text.clear();
     append_stored_text(text, notes);
     FileStamp before; // the temporary file, which no other program writes

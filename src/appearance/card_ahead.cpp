@@ -1,12 +1,17 @@
 #include "appearance/card_ahead.h"
 
+#include "platform/thread_cache.h"
+
 #include <utility>
 
 namespace pindrel {
 
 CardAhead::CardAhead(CardState expected)
-    : _expected(std::move(expected)),
-      _card(std::async(std::launch::async, [state = _expected] { return render_card(state); })) {}
+    : _expected(std::move(expected)), _card(std::async(std::launch::async, [state = _expected] {
+          // What the drawing kept for this thread goes before the thread does.
+          const platform::ThreadCachesScope caches;
+          return render_card(state);
+      })) {}
 
 CardAhead::~CardAhead() {
     // A card nobody took still finishes first: the worker must not outlive the catalog

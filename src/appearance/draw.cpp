@@ -1,6 +1,7 @@
 #include "appearance/draw.h"
 
 #include "appearance/raster.h"
+#include "platform/thread_cache.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -430,8 +431,14 @@ struct TextImage {
 const TextImage& cached_text(const QString& text, const QFont& font, const QColor& fill, int fx,
                              int fy) {
     // Per thread: a card may be drawn ahead on a worker while the GUI thread draws.
-    thread_local QHash<QString, TextImage> cache;
-    thread_local qsizetype bytes = 0;
+    struct TextImages {
+        QHash<QString, TextImage> images;
+        qsizetype bytes = 0;
+    };
+    thread_local TextImages* mine = nullptr;
+    TextImages& cached = platform::thread_cache(mine);
+    QHash<QString, TextImage>& cache = cached.images;
+    qsizetype& bytes = cached.bytes;
     constexpr qsizetype MAX_BYTES = 32 << 20; // dropped whole beyond this, then refilled
     const QString key = font.key() + QChar(0) + text + QChar(0) + QString::number(fill.rgba()) +
                         QChar(0) + QString::number(fx * PHASES + fy);
@@ -484,7 +491,8 @@ void draw_text_at(QPainter& d, double x, double y, const QString& text, const QF
 } // namespace
 
 QRectF ink_box(const QString& text, const QFont& font) {
-    thread_local QHash<QString, QRect> cache; // per thread, as the text images
+    thread_local QHash<QString, QRect>* mine = nullptr; // per thread, as the text images
+    QHash<QString, QRect>& cache = platform::thread_cache(mine);
     // Texts repeat on every render (labels, the date line); the cache is dropped whole
     // now and then so that a long run of changing texts cannot grow it without bound.
     constexpr int MAX_ENTRIES = 4096;

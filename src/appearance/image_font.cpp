@@ -1,6 +1,7 @@
 #include "appearance/image_font.h"
 
 #include "appearance/catalog.h"
+#include "platform/thread_cache.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -147,7 +148,8 @@ bool font_family_installed(const QString& family, const QSet<QString>& installed
 const QFont& image_font(const std::string& family, int px) {
     // Per thread: a QFont may not be used by two threads at once, and a card may be drawn
     // ahead on a worker while the GUI thread draws.
-    thread_local std::map<std::pair<std::string, int>, QFont> cache;
+    thread_local std::map<std::pair<std::string, int>, QFont>* mine = nullptr;
+    auto& cache = platform::thread_cache(mine);
     const auto key = std::make_pair(family, px);
     auto it = cache.find(key);
     if (it != cache.end())

@@ -1,5 +1,7 @@
 #include "appearance/raster.h"
 
+#include "platform/thread_cache.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -118,7 +120,8 @@ Filter make_filter(int src, int dst, int align) {
 // Shared, so that emptying the cache cannot pull a filter from under a caller that holds
 // one (a resize asks for two, and the second may find the cache full).
 std::shared_ptr<const Filter> filter_for(int src, int dst, int align) {
-    thread_local std::map<std::tuple<int, int, int>, std::shared_ptr<const Filter>> cache;
+    thread_local std::map<std::tuple<int, int, int>, std::shared_ptr<const Filter>>* mine = nullptr;
+    auto& cache = platform::thread_cache(mine);
     const auto key = std::make_tuple(src, dst, align);
     auto it = cache.find(key);
     if (it == cache.end()) {
@@ -363,7 +366,8 @@ void clamp_to_alpha(QImage& img) {
 // for every row it shrinks; card-sized scratch is freed after each call, so a resting
 // program holds no megabytes of it.
 constexpr size_t KEPT_SCRATCH_BYTES = 512 * 1024;
-thread_local std::array<std::vector<std::max_align_t>, 2> kept_scratch;
+using KeptScratch = std::array<std::vector<std::max_align_t>, 2>;
+thread_local KeptScratch* kept_scratch = nullptr;
 
 template <class T> class Scratch {
 public:
@@ -371,7 +375,8 @@ public:
         const size_t units =
             (n * sizeof(T) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
         if (units * sizeof(std::max_align_t) <= KEPT_SCRATCH_BYTES) {
-            std::vector<std::max_align_t>& buf = kept_scratch.at(size_t(slot));
+            std::vector<std::max_align_t>& buf =
+                platform::thread_cache(kept_scratch).at(size_t(slot));
             if (buf.size() < units)
                 buf.resize(units);
             _p = reinterpret_cast<T*>(buf.data());
@@ -442,6 +447,7 @@ void lanczos_channels(const QImage& src, QImage& dst, int ch) {
             split = count / 2;
             try {
                 helper = std::thread([&] {
+                    const platform::ThreadCachesScope caches;
                     try {
                         blocks(split, count);
                         helped = true;
@@ -495,8 +501,8 @@ inline uint8_t to_byte(float v) {
 // multi-megabyte allocations would cost a page fault per 4 KiB on every call. All
 // drawing runs on one thread; the pool is per thread all the same.
 std::vector<std::vector<float>>& spare_buffers() {
-    thread_local std::vector<std::vector<float>> spare;
-    return spare;
+    thread_local std::vector<std::vector<float>>* spare = nullptr;
+    return platform::thread_cache(spare);
 }
 
 // A buffer of n floats with unspecified contents.
@@ -1110,7 +1116,9 @@ QImage brighten(const QImage& src, double factor) {
 }
 
 void release_raster_scratch() {
-    for (auto& buf : kept_scratch)
+    if (kept_scratch == nullptr)
+        return;
+    for (auto& buf : *kept_scratch)
         std::vector<std::max_align_t>().swap(buf);
 }
 

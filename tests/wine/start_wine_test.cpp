@@ -123,6 +123,27 @@ TEST_F(StartTest, ChineseTextFromTheFileIsDrawnInItsOwnGlyphs) {
     EXPECT_FALSE(fs::exists(prefix().data_dir() / "notes.backup.json"));
 }
 
+TEST_F(StartTest, StartingLeavesTheHeapIntact) {
+    // Wine's heap checks: freed blocks are filled and every free is checked, so a block
+    // freed twice or written after its free is reported on the standard error at once,
+    // instead of corrupting the heap for a later crash now and then. Two notes: the
+    // second one's card is drawn ahead on a worker thread, and both cards are shrunk
+    // on two threads; those threads end before the second note is shown.
+    const QRect left(60, 100, 340, 380), right(560, 100, 340, 380);
+    write_text(notes(),
+               Json::array({paper_note(1, "春眠不觉晓", left), paper_note(2, "处处闻啼鸟", right)})
+                   .dump(2));
+    Process app = start({{"WINEDEBUG", "-all,warn+heap"}});
+    ASSERT_TRUE(wait_for_notes(2)) << app.stderr_text();
+    pointer({5, 5});
+    ASSERT_TRUE(wait_until([&] {
+        return drawn_pixels(x().screenshot(BODY.translated(right.topLeft()))) > 300;
+    })) << "the second note was never drawn";
+    const std::string said = app.stderr_text();
+    EXPECT_EQ(said.find(":heap:"), std::string::npos) << said;
+    EXPECT_TRUE(app.running()) << said;
+}
+
 TEST_F(StartTest, QuittingFromTheMenuEndsWithEverythingSaved) {
     const QRect r(200, 150, 340, 380);
     write_text(notes(), Json::array({paper_note(1, "kept", r)}).dump(2));
