@@ -48,13 +48,14 @@ test: format-check build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) $(CTEST_ARGS)
 
 # The Windows program: $(WIN_BUILD)/pindrel.exe with its resource folder beside it,
-# against the static Qt for Windows (built first if the cache lacks it).
+# against the static Qt for Windows (built first if the cache lacks it), and the window
+# probe that its benchmark under Wine starts Wine's services with.
 WIN_BUILD ?= build-win
 windows: deps
 	@qt=$$(scripts/build-qt-windows.sh) && \
 	  cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 	    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$$qt" >/dev/null && \
-	  cmake --build $(WIN_BUILD) -j$(JOBS) --target pindrel
+	  cmake --build $(WIN_BUILD) -j$(JOBS) --target pindrel pindrel_window_probe
 
 # A zip of pindrel.exe, its resource folder and how to run it: $(WIN_BUILD)/pindrel-windows.zip.
 windows-package: windows

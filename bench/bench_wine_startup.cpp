@@ -55,7 +55,8 @@ std::optional<double> one_start(const e2e::XServer& x, const e2e::WinePrefix& pr
 int main() {
     const char* given = std::getenv("PINDREL_WINDOWS_EXE");
     const e2e::fs::path exe = given != nullptr ? given : "";
-    if (exe.empty() || !e2e::fs::exists(exe)) {
+    const e2e::fs::path probe = exe.parent_path() / "pindrel_window_probe.exe";
+    if (exe.empty() || !e2e::fs::exists(exe) || !e2e::fs::exists(probe)) {
         std::printf("pindrel.exe under Wine: skipped, no Windows build (make windows)\n");
         return 0;
     }
@@ -64,17 +65,25 @@ int main() {
     e2e::WinePrefix prefix(x);
     e2e::write_text(prefix.data_dir() / "notes.json",
                     e2e::Json::array({e2e::paper_note(1, "Milk, bread, 你好", NOTE)}).dump(2));
-    // The prefix's server stays up between the starts, as Windows' own services do.
-    e2e::Process server("/usr/bin/wineserver", {"-p", "-f"}, prefix.env());
     std::vector<double> ms;
-    for (int i = 0; i <= SAMPLES; ++i) {
-        const auto sample = one_start(x, prefix, exe);
-        if (!sample) {
-            std::printf("pindrel.exe under Wine: no note shown within 60 s\n");
-            return 1;
+    {
+        // The services and the desktop process stay up between the starts, as Windows'
+        // own do; the window probe of the same build starts them.
+        const std::unique_ptr<e2e::Process> server = prefix.boot_services(probe);
+        bool shown = true;
+        for (int i = 0; i <= SAMPLES && shown; ++i) {
+            const auto sample = one_start(x, prefix, exe);
+            shown = sample.has_value();
+            if (shown && i > 0) // the first start warms the caches
+                ms.push_back(*sample);
         }
-        if (i > 0) // the first start warms the caches
-            ms.push_back(*sample);
+        // Ended through the server, before it goes: a server killed first leaves the
+        // prefix's processes running without one.
+        prefix.end_all();
+    }
+    if (ms.size() != std::size_t(SAMPLES)) {
+        std::printf("pindrel.exe under Wine: no note shown within 60 s\n");
+        return 1;
     }
     const auto [fastest, slowest] = std::minmax_element(ms.begin(), ms.end());
     std::printf("pindrel.exe under Wine, start to first note shown: median %.0f ms of %d warm "

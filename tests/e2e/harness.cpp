@@ -759,6 +759,23 @@ void WinePrefix::end_all() const {
     wait.wait(30s);
 }
 
+std::unique_ptr<Process> WinePrefix::boot_services(const fs::path& probe) const {
+    for (int attempt = 1;; ++attempt) {
+        auto server = std::make_unique<Process>("/usr/bin/wineserver",
+                                                std::vector<std::string>{"-p", "-f"}, env());
+        const fs::path err = _root / ("boot-" + std::to_string(attempt) + ".txt");
+        // What they start inherits the standard error of the process that starts them.
+        Process boot("/usr/bin/wine", {probe.string()}, env(), fs::path{}, err);
+        const bool booted = boot.wait(120s) == 0;
+        const std::string said = read_text(err).value_or("");
+        if (booted && said.find("Unhandled") == std::string::npos)
+            return server;
+        if (attempt == 3)
+            throw std::runtime_error("Wine's services and desktop did not start: " + said);
+        end_all();
+    }
+}
+
 // ---- Desktop
 
 Desktop::Desktop(const XServer& x, const Sandbox& home, bool tray) : _env(home.env()) {

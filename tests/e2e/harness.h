@@ -214,6 +214,13 @@ public:
     std::string windows_path(const fs::path& path) const;
     // Ends every process of the prefix (wineserver -k) and waits until they are gone.
     void end_all() const;
+    // Starts the prefix's server for good, with Wine's services and its desktop process
+    // (explorer.exe, which also hosts the tray), through the Windows program `probe` run
+    // once to its end. Started by a program under test instead, they would belong to its
+    // process group, end with it and boot again, seconds each time, at every start; so
+    // they stay up between starts, as Windows' own services and shell do. The server
+    // runs while the returned process lives; end_all() first ends what it serves.
+    std::unique_ptr<Process> boot_services(const fs::path& probe) const;
 
 private:
     const XServer& _x;

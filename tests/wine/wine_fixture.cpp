@@ -39,28 +39,6 @@ void bind_compose_key(Display* dpy) {
     XSync(dpy, False);
 }
 
-// Starts the prefix's server for the whole suite with Wine's services and its desktop
-// process (explorer.exe, which also hosts the tray). Started by a test's program instead,
-// they would belong to its process group, end with it and boot again, seconds each time,
-// for every test. The window probe starts them here, once, checked, and they stay up
-// between the tests, as Windows' own services and shell do.
-std::unique_ptr<Process> boot_services(const WinePrefix& prefix, const fs::path& probe) {
-    for (int attempt = 1;; ++attempt) {
-        auto server = std::make_unique<Process>("/usr/bin/wineserver",
-                                                std::vector<std::string>{"-p", "-f"}, prefix.env());
-        const fs::path err = prefix.root() / ("boot-" + std::to_string(attempt) + ".txt");
-        // What they start inherits the standard error of the process that starts them.
-        Process boot("/usr/bin/wine", {probe.string()}, prefix.env(), fs::path{}, err);
-        const bool booted = boot.wait(120s) == 0;
-        const std::string said = read_text(err).value_or("");
-        if (booted && said.find("Unhandled") == std::string::npos)
-            return server;
-        if (attempt == 3)
-            throw std::runtime_error("Wine's services and desktop did not start: " + said);
-        prefix.end_all();
-    }
-}
-
 fs::path probe_path() {
     return fs::path(PINDREL_WINDOWS_EXE).parent_path() / "pindrel_window_probe.exe";
 }
@@ -71,7 +49,7 @@ void WineProgram::SetUpTestSuite() {
     _x = new XServer;
     bind_compose_key(_x->connection());
     _prefix = new WinePrefix(*_x);
-    _server = boot_services(*_prefix, probe_path()).release();
+    _server = _prefix->boot_services(probe_path()).release();
     std::string table;
     for (const auto& [text, pinyin] : PINYIN) {
         table += "<Multi_key>";
