@@ -2,6 +2,7 @@
 // only for the state they were started with.
 #include "appearance/card_ahead.h"
 #include "card_fixture.h"
+#include "platform/thread_cache.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -73,7 +74,11 @@ TEST(CardAhead, CardsDrawnAtOnceOnSeveralThreadsMatchOneAfterAnother) {
     std::vector<QImage> together(states.size());
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < states.size(); ++i)
-        threads.emplace_back([&, i] { together[i] = render_card(states[i]).image; });
+        threads.emplace_back([&, i] {
+            // As every thread that draws: its caches go before the thread.
+            const platform::ThreadCachesScope caches;
+            together[i] = render_card(states[i]).image;
+        });
     for (std::thread& t : threads)
         t.join();
     for (std::size_t i = 0; i < states.size(); ++i)
