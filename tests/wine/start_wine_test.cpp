@@ -137,7 +137,7 @@ TEST_F(StartTest, StartingLeavesTheHeapIntact) {
     ASSERT_TRUE(wait_for_notes(2)) << app.stderr_text();
     pointer({5, 5});
     ASSERT_TRUE(wait_until([&] {
-        return drawn_pixels(x().screenshot(BODY.translated(right.topLeft()))) > 300;
+        return drawn_pixels(x().screenshot(NOTE_BODY.translated(right.topLeft()))) > 300;
     })) << "the second note was never drawn";
     const std::string said = app.stderr_text();
     EXPECT_EQ(said.find(":heap:"), std::string::npos) << said;
