@@ -21,6 +21,8 @@ packages=(
   dpkg-dev ninja-build
   # stand-ins for the Windows CJK fonts
   fonts-arphic-ukai fonts-arphic-uming fonts-wqy-microhei
+  # a monospaced face that a Wine test puts where a Windows font file belongs
+  fonts-dejavu-core
   # real-window tests
   xvfb xauth xdotool x11-utils x11-apps imagemagick
   # several monitors on one Xvfb screen (xrandr --setmonitor); a window manager and a

@@ -45,10 +45,15 @@ fs::path probe_path() {
 
 } // namespace
 
-void WineProgram::SetUpTestSuite() {
-    _x = new XServer;
+void WineProgram::set_up_suite(QSize screen, int dpi) {
+    _x = new XServer(screen);
     bind_compose_key(_x->connection());
     _prefix = new WinePrefix(*_x);
+    // Before the services boot, so that they and the program see the same density.
+    if (dpi != 96 && _prefix->run({"reg", "add", R"(HKCU\Control Panel\Desktop)", "/v", "LogPixels",
+                                   "/t", "REG_DWORD", "/d", std::to_string(dpi), "/f"}) != 0)
+        throw std::runtime_error("the prefix's LogPixels could not be set");
+    _prefix->end_all(); // the value is stored when the server ends
     _server = _prefix->boot_services(probe_path()).release();
     std::string table;
     for (const auto& [text, pinyin] : PINYIN) {

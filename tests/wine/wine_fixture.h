@@ -9,7 +9,10 @@ namespace pindrel::e2e {
 
 class WineProgram : public ::testing::Test {
 protected:
-    static void SetUpTestSuite();
+    static void SetUpTestSuite() { set_up_suite(QSize(1280, 800), 96); }
+    // A suite of its own screen size and density (the prefix's LogPixels, read by every
+    // process Wine starts; 96 is Windows' 100 %).
+    static void set_up_suite(QSize screen, int dpi);
     static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
