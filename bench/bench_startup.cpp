@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace e2e = pindrel::e2e;
@@ -129,10 +132,35 @@ std::optional<QPoint> visible_point(const std::vector<e2e::Window>& wins, std::s
     return std::nullopt;
 }
 
+// Resident memory by kind, from the kernel's figures for the process: anonymous (heap and
+// private mappings), file pages (libraries, fonts) and shared memory (with MIT-SHM, the
+// windows' pixels that the program and the X server both map). The proportional figure
+// splits each shared page between the processes that map it; it is printed beside the
+// resident one, never instead of it.
+struct MemoryKinds {
+    long anon_kb = 0, file_kb = 0, shmem_kb = 0, pss_kb = 0;
+};
+
+long field_kb(const std::string& path, const char* name) {
+    std::ifstream in(path);
+    const std::string key = std::string(name) + ":";
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0)
+            return std::strtol(line.c_str() + key.size(), nullptr, 10);
+    return 0;
+}
+
+MemoryKinds memory_kinds(pid_t pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    return {field_kb(proc + "/status", "RssAnon"), field_kb(proc + "/status", "RssFile"),
+            field_kb(proc + "/status", "RssShmem"), field_kb(proc + "/smaps_rollup", "Pss")};
+}
+
 struct Sample {
     double first_ms = 0;
     double last_ms = 0;
     long rss_kb = 0;
+    MemoryKinds kinds;
 };
 
 // Waits until `count` windows of the process are mapped and painted: a visible point of
@@ -172,12 +200,18 @@ std::optional<Sample> measure(Subject s, const e2e::XServer& x, const e2e::Sandb
     // Memory once the notes are up and their first work is done.
     std::this_thread::sleep_for(200ms);
     out.rss_kb = p.resident_kb();
+    out.kinds = memory_kinds(p.pid());
     p.stop();
     return out;
 }
 
+struct Kinds {
+    double anon_mb = 0, file_mb = 0, shmem_mb = 0, pss_mb = 0;
+};
+
 struct Result {
     double first_ms, last_ms, rss_mb;
+    Kinds kinds;
 };
 std::map<std::pair<Subject, int>, Result> results;
 
@@ -224,13 +258,19 @@ void BM_startup(benchmark::State& state, int notes, bool with_xpad) {
     for (Subject s : subjects) {
         if (samples[s].empty())
             continue;
-        std::vector<double> first, last, rss;
+        std::vector<double> first, last, rss, anon, file, shmem, pss;
+        auto mb = [](long kb) { return static_cast<double>(kb) / 1024.0; };
         for (const Sample& m : samples[s]) {
             first.push_back(m.first_ms);
             last.push_back(m.last_ms);
-            rss.push_back(static_cast<double>(m.rss_kb) / 1024.0);
+            rss.push_back(mb(m.rss_kb));
+            anon.push_back(mb(m.kinds.anon_kb));
+            file.push_back(mb(m.kinds.file_kb));
+            shmem.push_back(mb(m.kinds.shmem_kb));
+            pss.push_back(mb(m.kinds.pss_kb));
         }
-        const Result r{median(first), median(last), median(rss)};
+        const Result r{median(first), median(last), median(rss),
+                       Kinds{median(anon), median(file), median(shmem), median(pss)}};
         results[{s, notes}] = r;
         const std::string prefix = name_of(s);
         state.counters[prefix + "_first_ms"] = r.first_ms;
@@ -280,7 +320,7 @@ void BM_note_size(benchmark::State& state) {
             last.push_back(m.last_ms);
             rss.push_back(static_cast<double>(m.rss_kb) / 1024.0);
         }
-        const Result r{median(last), median(last), median(rss)};
+        const Result r{median(last), median(last), median(rss), Kinds{}};
         size_results[SIZES[k].width()] = r;
         const std::string prefix = "w" + std::to_string(SIZES[k].width());
         state.counters[prefix + "_ms"] = r.last_ms;
@@ -352,6 +392,23 @@ void print_summary() {
                 std::printf("%-7s %4d %14.3f %14.2f\n", name_of(s), n,
                             (r->rss_mb - base->rss_mb) / (n - 1),
                             (r->last_ms - base->last_ms) / (n - 1));
+            }
+        }
+        std::printf("\nMemory per note beyond the first, by kind (MB): anonymous, file, shared "
+                    "memory (the windows' pixels under MIT-SHM), resident; proportional beside\n");
+        for (const int n : {20, 200}) {
+            for (const auto& [s, base] :
+                 {std::pair{Subject::pindrel, one}, std::pair{Subject::xpad, xpad_one}}) {
+                const Result* r = get(s, n);
+                if (!r)
+                    continue;
+                auto per = [&](double a, double b) { return (a - b) / (n - 1); };
+                std::printf("%-7s %4d   anon %6.3f   file %6.3f   shmem %6.3f   resident %6.3f   "
+                            "proportional %6.3f\n",
+                            name_of(s), n, per(r->kinds.anon_mb, base->kinds.anon_mb),
+                            per(r->kinds.file_mb, base->kinds.file_mb),
+                            per(r->kinds.shmem_mb, base->kinds.shmem_mb),
+                            per(r->rss_mb, base->rss_mb), per(r->kinds.pss_mb, base->kinds.pss_mb));
             }
         }
         if (const Result* xpad20 = get(Subject::xpad, 20))
