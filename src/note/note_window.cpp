@@ -7,6 +7,7 @@
 #include "note/card_surface.h"
 #include "note/note_accessible.h"
 #include "note/note_host.h"
+#include "note/resting_pixels.h"
 #include "note/screen_rescue.h"
 #include "note/todo_entry.h"
 #include "platform/window_attrs.h"
@@ -159,6 +160,7 @@ NoteWindow::NoteWindow(NoteHost& app_, long long id, NoteRecord& record)
             this);
         win->show(); // its size arrives with the show and lays the note out at that size
         _first_layout->start();
+        new RestingPixels(*win, this);
     } catch (...) {
         _live = false;
         if (whole_as_read)

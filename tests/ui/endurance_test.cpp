@@ -69,6 +69,13 @@ TEST_F(EnduranceTest, TenThousandEditsAreAllStoredAndMemoryLevelsOff) {
         },
         30000));
 
+    // A resting note gives its window pixels back; both figures are taken with every
+    // note's pixels in place, so that only what the edits left behind differs.
+    auto with_all_pixels_kb = [&] {
+        for (const auto& [id, window] : app->windows)
+            window->win->repaint();
+        return resident_kb();
+    };
     std::vector<Expected> expected(NOTES);
     std::mt19937 rng(7);
     long warm_kb = 0;
@@ -117,10 +124,10 @@ TEST_F(EnduranceTest, TenThousandEditsAreAllStoredAndMemoryLevelsOff) {
         persists += writes.size();
         writes.clear();
         if (edit + 1 == WARM_UP)
-            warm_kb = resident_kb();
+            warm_kb = with_all_pixels_kb();
     }
     QCoreApplication::processEvents();
-    const long end_kb = resident_kb();
+    const long end_kb = with_all_pixels_kb();
     app->quit_app();
 
     const auto stored = stored_notes();
