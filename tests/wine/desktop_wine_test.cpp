@@ -179,8 +179,15 @@ TEST_F(DesktopTest, ThePinTogglesTheTopmostState) {
     }
 }
 
+// Windows always composes layered windows, and a glass note's window has the opacity
+// 0.8: on the screen its card lies over the desktop itself, which shows through sharply
+// by a fifth. Without a compositing manager Wine shows no such window as Windows would.
+// Wine's screen capture includes layered windows, the note's own too, so that the
+// capture leaves them out (as Windows' does) is not checked here.
 TEST_F(DesktopTest, AGlassNoteShowsTheBlurredDesktop) {
-    x().paint_root(checker_desktop(x().size()));
+    Compositor cm(x());
+    const QImage desktop = checker_desktop(x().size());
+    x().paint_root(desktop);
     Json record = paper_note(1, "", NOTE);
     record["style"] = "glass";
     record["color"] = "light";
@@ -192,19 +199,25 @@ TEST_F(DesktopTest, AGlassNoteShowsTheBlurredDesktop) {
     // A column beside the body, where only the tinted backdrop shows: under it the
     // desktop's blue jumps between 40 and 220 every 40 pixels.
     const QRect column(NOTE.x() + 10, NOTE.y() + 130, 1, 200);
+    constexpr double OPACITY = 0.8;
     QImage shot;
     auto blurred_desktop = [&] {
         shot = x().screenshot(column);
-        int low = 255, high = 0, steepest = 0, turns = 0, last_sign = 0;
+        double low = 255, high = 0, steepest = 0, last = 0;
+        int turns = 0, last_sign = 0;
         for (int y = 0; y < shot.height(); ++y) {
-            const int b = qBlue(shot.pixel(0, y));
+            // The card's own blue, with the desktop seen through the window taken out.
+            const double seen = qBlue(shot.pixel(0, y));
+            const double behind = qBlue(desktop.pixel(column.x(), column.y() + y));
+            const double b = (seen - (1 - OPACITY) * behind) / OPACITY;
             low = std::min(low, b);
             high = std::max(high, b);
+            const double step = b - last;
+            last = b;
             if (y == 0)
                 continue;
-            const int step = b - qBlue(shot.pixel(0, y - 1));
             steepest = std::max(steepest, std::abs(step));
-            const int sign = step > 0 ? 1 : step < 0 ? -1 : 0;
+            const int sign = step > 1 ? 1 : step < -1 ? -1 : 0;
             if (sign != 0 && last_sign != 0 && sign != last_sign)
                 ++turns;
             if (sign != 0)
