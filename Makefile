@@ -14,11 +14,9 @@ deps:
 # The sanitizer, fuzz and Windows trees are declared in every build folder but built only
 # by the targets that test them (cmake/PindrelSubbuilds.cmake).
 # The Windows program and its tests under Wine come with them where the static Qt for
-# Windows is cached, or where the machine has the cores to build it within CI's time.
-# pindrel.exe now and then faults in its heap during its start under Wine (one start in
-# ten to twenty under load); until that is found, they run only when asked for with
-# WINE_PROGRAM_TESTS=ON, so that make test stays free of a known intermittent failure.
-WINE_PROGRAM_TESTS ?= OFF
+# Windows is cached, or where the machine has the cores to build it within CI's time
+# (building it first); WINE_PROGRAM_TESTS=OFF leaves them out.
+WINE_PROGRAM_TESTS ?= ON
 WINDOWS_PROGRAM ?= $(shell if [ "$(WINE_PROGRAM_TESTS)" = ON ] && \
 	{ scripts/build-qt-windows.sh --check || [ $$(nproc) -ge 8 ]; }; then echo ON; else echo OFF; fi)
 configure: deps
@@ -36,8 +34,7 @@ run: build
 test: format-check build
 	@if [ "$(WINDOWS_PROGRAM)" != ON ]; then \
 	  if [ "$(WINE_PROGRAM_TESTS)" != ON ]; then \
-	    echo "make test: pindrel.exe's tests under Wine skipped: it faults now and then" \
-	      "at start under Wine (not yet found); WINE_PROGRAM_TESTS=ON runs them"; \
+	    echo "make test: pindrel.exe's tests under Wine skipped: WINE_PROGRAM_TESTS=$(WINE_PROGRAM_TESTS)"; \
 	  else \
 	    echo "make test: pindrel.exe's tests under Wine skipped: no static Qt for Windows" \
 	      "in $$(scripts/build-qt-windows.sh --prefix) and $$(nproc) cores, fewer than" \
