@@ -1,6 +1,7 @@
 #include "app/toolkit_texts.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -21,12 +22,33 @@ public:
     }
 };
 
+// Installing a translator sends the application a language change, which the toolkit
+// passes on to every window, and every widget repaints itself: all notes drawn again, and
+// each resting note's window pixels made anew, for texts none of them shows. The edit
+// menus that show them are built with them when they open.
+class QuietLanguageChange : public QObject {
+public:
+    explicit QuietLanguageChange(QCoreApplication& app) : _app(app) {
+        _app.installEventFilter(this);
+    }
+    ~QuietLanguageChange() override { _app.removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return watched == &_app && event->type() == QEvent::LanguageChange;
+    }
+
+private:
+    QCoreApplication& _app;
+};
+
 } // namespace
 
 bool load_toolkit_texts() {
     // The rest of the interface is Chinese on every machine, so the locale is not asked.
     static bool loaded = [] {
         auto* translator = new ToolkitTranslator(QCoreApplication::instance());
+        const QuietLanguageChange quiet(*QCoreApplication::instance());
         const bool found = translator->load(QLocale(QLocale::Chinese, QLocale::China),
                                             QStringLiteral("qtbase"), QStringLiteral("_"),
                                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QStringList>
@@ -15,13 +16,32 @@ namespace {
 
 using ToolkitTextsTest = AppFixture;
 
+// Counts the language changes that reach a widget.
+class LanguageChanges : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::LanguageChange;
+        return false;
+    }
+};
+
 TEST_F(ToolkitTextsTest, BodyEditMenuIsChineseWhateverTheLocale) {
     ASSERT_EQ(QLocale::system().language(), QLocale::C);
-    start();
+    begin();
     NoteWindow& n = note(0);
+    LanguageChanges changes;
+    n.win->installEventFilter(&changes);
+    n.text->installEventFilter(&changes);
     // Loaded once the first note is on screen, not before.
     ASSERT_TRUE(wait_for(
         [] { return QCoreApplication::translate("QWidgetTextControl", "&Undo") != "&Undo"; }));
+    // The note shows none of these texts: loading them does not make it draw itself again.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes.count, 0);
     const std::unique_ptr<QMenu> menu(n.text->createStandardContextMenu());
     ASSERT_TRUE(menu);
     QStringList texts;
