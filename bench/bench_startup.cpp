@@ -383,34 +383,29 @@ void print_summary() {
     if (one && xpad_one) {
         std::printf("\nPer note beyond the first (to the last note on screen):\n");
         std::printf("%-12s %14s %14s\n", "", "memory MB", "start-up ms");
-        for (const int n : {20, 200}) {
-            for (const auto& [s, base] :
-                 {std::pair{Subject::pindrel, one}, std::pair{Subject::xpad, xpad_one}}) {
-                const Result* r = get(s, n);
-                if (!r)
-                    continue;
-                std::printf("%-7s %4d %14.3f %14.2f\n", name_of(s), n,
-                            (r->rss_mb - base->rss_mb) / (n - 1),
-                            (r->last_ms - base->last_ms) / (n - 1));
-            }
-        }
+        // Each start with n notes of each program against its own start with one.
+        auto per_note = [&](auto&& print) {
+            for (const int n : {20, 200})
+                for (const auto& [s, base] :
+                     {std::pair{Subject::pindrel, one}, std::pair{Subject::xpad, xpad_one}})
+                    if (const Result* r = get(s, n))
+                        print(s, n, *r, *base,
+                              [n](double a, double b) { return (a - b) / (n - 1); });
+        };
+        per_note([](Subject s, int n, const Result& r, const Result& base, auto per) {
+            std::printf("%-7s %4d %14.3f %14.2f\n", name_of(s), n, per(r.rss_mb, base.rss_mb),
+                        per(r.last_ms, base.last_ms));
+        });
         std::printf("\nMemory per note beyond the first, by kind (MB): anonymous, file, shared "
                     "memory (the windows' pixels under MIT-SHM), resident; proportional beside\n");
-        for (const int n : {20, 200}) {
-            for (const auto& [s, base] :
-                 {std::pair{Subject::pindrel, one}, std::pair{Subject::xpad, xpad_one}}) {
-                const Result* r = get(s, n);
-                if (!r)
-                    continue;
-                auto per = [&](double a, double b) { return (a - b) / (n - 1); };
-                std::printf("%-7s %4d   anon %6.3f   file %6.3f   shmem %6.3f   resident %6.3f   "
-                            "proportional %6.3f\n",
-                            name_of(s), n, per(r->kinds.anon_mb, base->kinds.anon_mb),
-                            per(r->kinds.file_mb, base->kinds.file_mb),
-                            per(r->kinds.shmem_mb, base->kinds.shmem_mb),
-                            per(r->rss_mb, base->rss_mb), per(r->kinds.pss_mb, base->kinds.pss_mb));
-            }
-        }
+        per_note([](Subject s, int n, const Result& r, const Result& base, auto per) {
+            std::printf("%-7s %4d   anon %6.3f   file %6.3f   shmem %6.3f   resident %6.3f   "
+                        "proportional %6.3f\n",
+                        name_of(s), n, per(r.kinds.anon_mb, base.kinds.anon_mb),
+                        per(r.kinds.file_mb, base.kinds.file_mb),
+                        per(r.kinds.shmem_mb, base.kinds.shmem_mb), per(r.rss_mb, base.rss_mb),
+                        per(r.kinds.pss_mb, base.kinds.pss_mb));
+        });
         if (const Result* xpad20 = get(Subject::xpad, 20))
             for (const int n : {20, 200})
                 if (const Result* r = get(Subject::pindrel, n)) {

@@ -950,15 +950,20 @@ void write_text(const fs::path& path, const std::string& text) {
         throw std::runtime_error("cannot write " + path.string());
 }
 
-long drawn_pixels(const QImage& image) {
+Ground ground_of(const QImage& image) {
     QHash<QRgb, long> counts;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             ++counts[image.pixel(x, y)];
-    long most = 0;
-    for (long n : counts)
-        most = std::max(most, n);
-    return static_cast<long>(image.width()) * image.height() - most;
+    Ground ground;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > ground.count)
+            ground = {it.key(), it.value()};
+    return ground;
+}
+
+long drawn_pixels(const QImage& image) {
+    return static_cast<long>(image.width()) * image.height() - ground_of(image).count;
 }
 
 long count_differing(const QImage& a, const QImage& b) {

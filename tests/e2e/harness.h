@@ -293,6 +293,12 @@ std::optional<Json> stored_entry(const fs::path& file, long long id, const char*
 // Writes `text` to `path` as it is, creating parent folders.
 void write_text(const fs::path& path, const std::string& text);
 
+// The image's commonest colour (its ground) and how many pixels have it.
+struct Ground {
+    QRgb colour = 0;
+    long count = 0;
+};
+Ground ground_of(const QImage& image);
 // How many pixels differ from the image's most common colour: what is drawn on its
 // background (the text's ink, a row).
 long drawn_pixels(const QImage& image);

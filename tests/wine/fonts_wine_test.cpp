@@ -3,8 +3,6 @@
 // it is not (a fresh prefix has none of those files).
 #include "wine_fixture.h"
 
-#include <QHash>
-
 namespace pindrel::e2e {
 namespace {
 
@@ -55,14 +53,7 @@ protected:
 
 // From the leftmost to the rightmost column with ink, darker than the row's own colour.
 int ink_width(const QImage& row) {
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < row.height(); ++y)
-        for (int x = 0; x < row.width(); ++x)
-            ++counts[row.pixel(x, y)];
-    QRgb ground = 0;
-    for (auto it = counts.begin(); it != counts.end(); ++it)
-        if (it.value() > counts.value(ground))
-            ground = it.key();
+    const QRgb ground = ground_of(row).colour;
     int left = row.width(), right = -1;
     for (int y = 0; y < row.height(); ++y)
         for (int x = 0; x < row.width(); ++x)
