@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -141,19 +139,9 @@ struct MemoryKinds {
     long anon_kb = 0, file_kb = 0, shmem_kb = 0, pss_kb = 0;
 };
 
-long field_kb(const std::string& path, const char* name) {
-    std::ifstream in(path);
-    const std::string key = std::string(name) + ":";
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(key, 0) == 0)
-            return std::strtol(line.c_str() + key.size(), nullptr, 10);
-    return 0;
-}
-
-MemoryKinds memory_kinds(pid_t pid) {
-    const std::string proc = "/proc/" + std::to_string(pid);
-    return {field_kb(proc + "/status", "RssAnon"), field_kb(proc + "/status", "RssFile"),
-            field_kb(proc + "/status", "RssShmem"), field_kb(proc + "/smaps_rollup", "Pss")};
+MemoryKinds memory_kinds(const e2e::Process& p) {
+    return {p.proc_kb("status", "RssAnon"), p.proc_kb("status", "RssFile"),
+            p.proc_kb("status", "RssShmem"), p.proc_kb("smaps_rollup", "Pss")};
 }
 
 struct Sample {
@@ -200,7 +188,7 @@ std::optional<Sample> measure(Subject s, const e2e::XServer& x, const e2e::Sandb
     // Memory once the notes are up and their first work is done.
     std::this_thread::sleep_for(200ms);
     out.rss_kb = p.resident_kb();
-    out.kinds = memory_kinds(p.pid());
+    out.kinds = memory_kinds(p);
     p.stop();
     return out;
 }

@@ -194,13 +194,12 @@ std::string Process::stderr_text() const {
     return read_text(_err_file).value_or("");
 }
 
-long Process::resident_kb() const {
-    std::ifstream in("/proc/" + std::to_string(_pid) + "/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    }
+long Process::proc_kb(const char* file, const char* name) const {
+    std::ifstream in("/proc/" + std::to_string(_pid) + "/" + file);
+    const std::string key = std::string(name) + ":";
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0)
+            return std::strtol(line.c_str() + key.size(), nullptr, 10);
     return 0;
 }
 

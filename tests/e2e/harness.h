@@ -67,8 +67,11 @@ public:
     int stop(int sig = 15, std::chrono::milliseconds timeout = 3s);
     // What the child wrote to its standard error so far (empty without an err_file).
     std::string stderr_text() const;
+    // A figure in kB of the child's /proc/<pid>/`file` (status, smaps_rollup), the line
+    // "`name`: N kB"; 0 when unknown.
+    long proc_kb(const char* file, const char* name) const;
     // Resident memory in kB (VmRSS of /proc/<pid>/status); 0 when unknown.
-    long resident_kb() const;
+    long resident_kb() const { return proc_kb("status", "VmRSS"); }
 
 private:
     pid_t _pid = -1;
