@@ -15,6 +15,7 @@
 #include <iostream>
 #include <mutex>
 #include <poll.h>
+#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -95,8 +96,6 @@ bool wait_until(const std::function<bool()>& cond, std::chrono::milliseconds tim
 Process::Process(const fs::path& exe, const std::vector<std::string>& args, const EnvChanges& env,
                  const fs::path& out_file, const fs::path& err_file)
     : _err_file(err_file) {
-    // Everything the child needs is prepared before fork, so the child only calls
-    // async-signal-safe functions.
     std::vector<std::string> env_strings = child_environment(env);
     std::vector<char*> envp;
     for (auto& s : env_strings)
@@ -116,18 +115,24 @@ Process::Process(const fs::path& exe, const std::vector<std::string>& args, cons
     if (in_fd < 0 || out_fd < 0 || err_fd < 0)
         fail("cannot open the standard files of " + exe_string);
 
-    _pid = ::fork();
-    if (_pid < 0)
-        fail("fork");
-    if (_pid == 0) {
-        ::setpgid(0, 0);
-        ::dup2(in_fd, 0);
-        ::dup2(out_fd, 1);
-        ::dup2(err_fd, 2);
-        ::execve(exe_string.c_str(), argv.data(), envp.data());
-        ::_exit(127);
-    }
-    ::setpgid(_pid, _pid); // also here, so the group exists before we might kill it
+    // Spawned rather than forked: a fork copies this process's page tables before the exec,
+    // which a timed start would count against the program started.
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attrs;
+    if (::posix_spawn_file_actions_init(&actions) != 0 || ::posix_spawnattr_init(&attrs) != 0)
+        fail("posix_spawn set-up");
+    ::posix_spawn_file_actions_adddup2(&actions, in_fd, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+    ::posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
+    // A group of its own, so that stopping the program also stops what it started.
+    ::posix_spawnattr_setflags(&attrs, POSIX_SPAWN_SETPGROUP);
+    ::posix_spawnattr_setpgroup(&attrs, 0);
+    const int spawned =
+        ::posix_spawn(&_pid, exe_string.c_str(), &actions, &attrs, argv.data(), envp.data());
+    ::posix_spawnattr_destroy(&attrs);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        fail("cannot start " + exe_string + ": " + std::strerror(spawned));
     ::close(in_fd);
     ::close(out_fd);
     ::close(err_fd);
