@@ -3,6 +3,7 @@
 #include "app/paths.h"
 #include "appearance/raster.h"
 #include "platform/display_platform.h"
+#include "platform/display_warmup.h"
 #include "platform/font_warmup.h"
 #include "platform/heap_release.h"
 #include "platform/single_instance.h"
@@ -113,6 +114,7 @@ int main(int, char** argv) {
         return 0; // another instance runs
     pindrel::platform::make_dpi_aware();
     pindrel::platform::FontWarmup fonts;
+    const pindrel::platform::DisplayWarmup displays;
 
     // Only the program's name (and the display system) reaches the toolkit: no argument
     // changes what it does.

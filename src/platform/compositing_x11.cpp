@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <string>
 
+// Xlib after the toolkit: its macros would break the toolkit's headers.
+#include "platform/display_warmup_x11.h"
+
 namespace pindrel::platform {
 
 // A connection of its own: the toolkit's event queue never sees the selection events, and
@@ -64,7 +67,9 @@ CompositorWatch::CompositorWatch(std::function<void()> changed)
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     Display* toolkit = x11 ? x11->display() : nullptr;
     const char* name = toolkit ? DisplayString(toolkit) : std::getenv("DISPLAY");
-    _watch->dpy = XOpenDisplay(name);
+    _watch->dpy = take_warm_display(WarmDisplay::compositor, name ? name : "");
+    if (!_watch->dpy)
+        _watch->dpy = XOpenDisplay(name);
     if (!_watch->dpy)
         return;
     Display* dpy = _watch->dpy;

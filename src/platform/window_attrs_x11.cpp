@@ -1,5 +1,7 @@
 #include "platform/window_attrs.h"
 
+#include "platform/display_warmup_x11.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -44,7 +46,9 @@ public:
         if (_dpy != nullptr && (_lost || wanted != _name))
             close();
         if (_dpy == nullptr) {
-            _dpy = XOpenDisplay(nullptr);
+            _dpy = take_warm_display(WarmDisplay::window_attrs, wanted);
+            if (_dpy == nullptr)
+                _dpy = XOpenDisplay(nullptr);
             _name = wanted;
             if (_dpy != nullptr)
                 XSetIOErrorExitHandler(_dpy, &KeptDisplay::on_lost, this);
