@@ -4,6 +4,7 @@
 #include "app/toolkit_texts.h"
 #include "app/tray_icon.h"
 #include "appearance/card_ahead.h"
+#include "appearance/card_file.h"
 #include "appearance/catalog.h"
 #include "note/note_window.h"
 
@@ -80,6 +81,8 @@ App::App(AppOptions options)
 App::~App() {
     _tray.reset();
     _cards_ahead.clear();
+    for (std::future<void>& write : _card_writes)
+        write.wait();
     // Windows go first: while they are torn down they may still read their records.
     windows.clear();
     _save_jobs.clear();
@@ -259,7 +262,7 @@ void App::_draw_ahead(const NoteRecord* record) {
     if (find_window(id) || _cards_ahead.count(id) != 0)
         return;
     if (const std::optional<CardState> state = NoteWindow::first_card(*this, id, *record))
-        _cards_ahead.emplace(id, std::make_unique<CardAhead>(*state));
+        _cards_ahead.emplace(id, std::make_unique<CardAhead>(*state, _options.cards_folder));
 }
 
 std::optional<CardResult> App::take_card_ahead(long long note_id, const CardState& state) {
@@ -269,14 +272,40 @@ std::optional<CardResult> App::take_card_ahead(long long note_id, const CardStat
     const std::unique_ptr<CardAhead> ahead = std::move(it->second);
     _cards_ahead.erase(it);
     std::optional<CardResult> card = ahead->take(state);
-    if (card)
+    if (card) {
         ++_cards_from_ahead;
+        _cards_from_file += ahead->from_file();
+    }
+    // The notes shown first, always the same ones from start to start, keep their cards.
+    if (card && _options.cards_folder && _cards_kept < KEPT_CARDS) {
+        ++_cards_kept;
+        _cards_to_store.push_back({state, ahead->from_file()});
+    }
     return card;
+}
+
+void App::_store_cards() {
+    if (_cards_to_store.empty())
+        return;
+    // Off the GUI thread: a card is about a megabyte to write.
+    _card_writes.push_back(std::async(std::launch::async, [cards = std::move(_cards_to_store),
+                                                           folder = *_options.cards_folder] {
+        const CardFiles files(folder, render_stamp());
+        for (const CardToStore& card : cards)
+            if (card.from_file)
+                files.touch(card.state);
+            else
+                files.store(card.state);
+    }));
+    _cards_to_store.clear();
 }
 
 void App::card_painted() {
     if (_restore_turn->isActive())
         _restore_turn->start(0); // once the loop has finished this paint
+    if (!_cards_to_store.empty())
+        // After the paint that called, so that the note is on screen first.
+        QTimer::singleShot(0, this, [this] { _store_cards(); });
     // What follows waits for the last stored note, too.
     if (_icon_set || restoring())
         return;

@@ -17,6 +17,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,6 +39,8 @@ struct AppOptions {
     std::function<QDateTime()> clock;    // local time for the card's date line; empty: now
     bool exec_loop = true;               // run() enters the event loop
     std::function<void()> after_persist; // called after every persist, written or not
+    // Where the first cards are kept between starts; none: every start draws them anew.
+    std::optional<std::filesystem::path> cards_folder;
 };
 
 // Note id -> open window, in the order the windows were opened.
@@ -49,6 +52,8 @@ public:
     static constexpr int BACKDROP_TICK_MS = 2200;
     // The longest a stored note waits for the one opened before it to be painted.
     static constexpr int RESTORE_WAIT_MS = 50;
+    // How many notes' first cards a start keeps for the next one.
+    static constexpr int KEPT_CARDS = 3;
 
     explicit App(AppOptions options);
     ~App() override;
@@ -113,6 +118,17 @@ private:
     std::map<long long, QTimer*> _save_jobs;
     std::unordered_set<long long> _ids_taken; // every id stored or given in this run
     int _cards_from_ahead = 0;                // first cards a window took from the worker
+    int _cards_from_file = 0;                 // of them, drawn from a card a start before kept
+    // First cards taken from the worker, to be written to (or marked used in) the cards
+    // folder once on screen; how many notes' cards are kept there by this run.
+    struct CardToStore {
+        CardState state;
+        bool from_file = false;
+    };
+    std::vector<CardToStore> _cards_to_store;
+    int _cards_kept = 0;
+    std::vector<std::future<void>> _card_writes;
+    void _store_cards();
 
     bool open_window(NoteRecord& record);
     // Starts drawing, on a worker, the first card of `record`, the next note restore_notes

@@ -3,6 +3,7 @@
 #include "app/paths.h"
 #include "appearance/raster.h"
 #include "platform/display_platform.h"
+#include "platform/cache_folder.h"
 #include "platform/display_warmup.h"
 #include "platform/font_warmup.h"
 #include "platform/heap_release.h"
@@ -132,6 +133,7 @@ int main(int, char** argv) {
 
     pindrel::AppOptions options;
     options.data_dir = *data_dir;
+    options.cards_folder = pindrel::platform::cache_folder();
     pindrel::App app(std::move(options));
     const SessionEnd session_end(qapp, app);
     const HeapTrim heap_trim(qapp);

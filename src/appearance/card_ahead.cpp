@@ -1,16 +1,23 @@
 #include "appearance/card_ahead.h"
 
+#include "appearance/card_file.h"
 #include "platform/thread_cache.h"
 
 #include <utility>
 
 namespace pindrel {
 
-CardAhead::CardAhead(CardState expected)
-    : _expected(std::move(expected)), _card(std::async(std::launch::async, [state = _expected] {
+CardAhead::CardAhead(CardState expected, std::optional<std::filesystem::path> cards_folder)
+    : _expected(std::move(expected)),
+      _card(std::async(std::launch::async, [state = _expected, folder = std::move(cards_folder)] {
           // What the drawing kept for this thread goes before the thread does.
           const platform::ThreadCachesScope caches;
-          return render_card(state);
+          Drawn out;
+          // The stamp is read here too, off the thread that builds the window.
+          if (folder)
+              out.from_file = CardFiles(*folder, render_stamp()).load(state);
+          out.card = render_card(state);
+          return out;
       })) {}
 
 CardAhead::~CardAhead() {
@@ -24,9 +31,10 @@ std::optional<CardResult> CardAhead::take(const CardState& wanted) {
     if (!_card.valid())
         return std::nullopt;
     try {
-        CardResult card = _card.get();
+        Drawn drawn = _card.get();
+        _from_file = drawn.from_file;
         if (same_card(_expected, wanted))
-            return card;
+            return std::move(drawn.card);
     } catch (...) {
         // The worker ran out of memory or threads: the GUI thread draws the card itself.
     }

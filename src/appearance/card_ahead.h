@@ -3,6 +3,7 @@
 // GUI thread builds the window, the card it will show is already being drawn.
 #include "appearance/card_renderer.h"
 
+#include <filesystem>
 #include <future>
 #include <optional>
 
@@ -10,7 +11,10 @@ namespace pindrel {
 
 class CardAhead {
 public:
-    explicit CardAhead(CardState expected);
+    // With `cards_folder`, a card stored there by an earlier run is drawn from (its
+    // header alone is drawn again).
+    explicit CardAhead(CardState expected,
+                       std::optional<std::filesystem::path> cards_folder = std::nullopt);
     ~CardAhead();
     CardAhead(const CardAhead&) = delete;
     CardAhead& operator=(const CardAhead&) = delete;
@@ -18,10 +22,17 @@ public:
     // Waits for the drawing; the card when `wanted` draws the same card as the state it
     // was started with, else nothing (the caller draws its own).
     std::optional<CardResult> take(const CardState& wanted);
+    // After take: the card was drawn from a stored one.
+    bool from_file() const { return _from_file; }
 
 private:
+    struct Drawn {
+        CardResult card;
+        bool from_file = false;
+    };
     CardState _expected;
-    std::future<CardResult> _card;
+    std::future<Drawn> _card;
+    bool _from_file = false;
 };
 
 } // namespace pindrel

@@ -293,16 +293,7 @@ std::string card_key(const Card& c, int tw, int th) {
     return key;
 }
 
-// A card shown recently: the top rows of its background and the image shown. Only these
-// are kept, so a resting program holds no full-size card.
-struct Kept {
-    std::string key;
-    QImage top;   // the background's rows [0, band.rows), before the header was drawn; RGB888
-    QImage small; // the last image shown, device pixel ratio set
-    std::optional<Button> hover;
-    std::string date;
-    std::optional<Rgba> text_bg;
-};
+using Kept = KeptCard;
 
 // A handful of notes hovered in turn. A card drawn ahead on a worker lands here too, so
 // the first hover over that note redraws its header only; the lock keeps one render with
@@ -331,18 +322,77 @@ CardResult render_card_full(const CardState& state) {
     return render_full(card_of(complete(state, fixed)));
 }
 
+namespace {
+
+// The sizes a render of `st` works at. On a high-density screen the card is shrunk to the
+// physical pixels only, so it stays as sharp as the screen; the tables keep their
+// image-pixel units.
+struct Sizes {
+    double dpr;
+    int tw, th;
+    std::optional<HeaderBand> band; // none: nothing is kept for the card
+};
+
+Sizes sizes_of(const Card& c) {
+    Sizes z;
+    z.dpr = c.st.dpr > 1.0 ? c.st.dpr : 1.0;
+    z.tw = std::max(1, int(std::lround(c.st.w * z.dpr)));
+    z.th = std::max(1, int(std::lround(c.st.h * z.dpr)));
+    if (c.st.reuse_background && !dump_wanted())
+        z.band = header_band(c.H, z.th, header_last_row(c));
+    return z;
+}
+
+} // namespace
+
+std::string kept_key(const CardState& state) {
+    CardState fixed;
+    const Card c = card_of(complete(state, fixed));
+    const Sizes z = sizes_of(c);
+    return z.band && c.decor != Decor::glass ? card_key(c, z.tw, z.th) : std::string();
+}
+
+std::optional<KeptCard> kept_card(const CardState& state) {
+    const std::string key = kept_key(state);
+    if (key.empty())
+        return std::nullopt;
+    const std::lock_guard<std::mutex> hold(kept_lock());
+    for (const Kept& e : kept())
+        if (e.key == key)
+            return e;
+    return std::nullopt;
+}
+
+bool keep_card(const CardState& state, KeptCard card) {
+    CardState fixed;
+    const Card c = card_of(complete(state, fixed));
+    const Sizes z = sizes_of(c);
+    if (!z.band || c.decor == Decor::glass || card.key != card_key(c, z.tw, z.th))
+        return false;
+    // The kept path trusts these sizes; anything else would draw out of bounds.
+    if (card.top.format() != QImage::Format_RGB888 || card.top.width() != c.W ||
+        card.top.height() != z.band->rows || card.small.width() != z.tw ||
+        card.small.height() != z.th ||
+        card.small.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    card.small.setDevicePixelRatio(z.dpr);
+    const std::lock_guard<std::mutex> hold(kept_lock());
+    auto& entries = kept();
+    entries.remove_if([&](const Kept& e) { return e.key == card.key; });
+    entries.push_front(std::move(card));
+    if (entries.size() > KEEP)
+        entries.pop_back();
+    return true;
+}
+
 CardResult render_card(const CardState& state) {
     CardState fixed;
     const CardState& st = complete(state, fixed);
     const Card c = card_of(st);
-    // On a high-density screen the card is shrunk to the physical pixels only, so it stays
-    // as sharp as the screen; the tables keep their image-pixel units.
-    const double dpr = st.dpr > 1.0 ? st.dpr : 1.0;
-    const int tw = std::max(1, int(std::lround(st.w * dpr)));
-    const int th = std::max(1, int(std::lround(st.h * dpr)));
-    const std::optional<HeaderBand> band = st.reuse_background && !dump_wanted()
-                                               ? header_band(c.H, th, header_last_row(c))
-                                               : std::nullopt;
+    const Sizes z = sizes_of(c);
+    const double dpr = z.dpr;
+    const int tw = z.tw, th = z.th;
+    const std::optional<HeaderBand>& band = z.band;
     if (!band) {
         CardResult out = render_full(c);
         out.image = lanczos_resize(out.image, tw, th);

@@ -85,6 +85,27 @@ struct CardResult {
 
 // Any thread: recent backgrounds and downsamples are kept, under a lock, for reuse.
 CardResult render_card(const CardState& state);
+
+// A card shown recently: the top rows of its background and the image shown. Only these
+// are kept, so a resting program holds no full-size card; from them a new hover or date
+// costs a redraw of the header rows alone.
+struct KeptCard {
+    std::string key; // everything the card depends on but the hover and the date
+    QImage top;      // the background's top rows, before the header was drawn; RGB888
+    QImage small;    // the last image shown, device pixel ratio set
+    std::optional<Button> hover;
+    std::string date;
+    std::optional<Rgba> text_bg;
+};
+
+// The key of the kept card `state` draws from; empty when render_card keeps none for it
+// (a glass card, whose backdrop is a capture of the screen, or one too small for a band).
+std::string kept_key(const CardState& state);
+// A copy of the kept card `state` draws from, if there is one.
+std::optional<KeptCard> kept_card(const CardState& state);
+// Makes `card` (as kept for `state` before) the card render_card starts from for `state`.
+// False, and nothing kept, when it does not fit the state: another key or other sizes.
+bool keep_card(const CardState& state, KeptCard card);
 // True when the two states draw the same card. The glass backdrop is not compared.
 bool same_card(const CardState& a, const CardState& b);
 // The same card before the downsample: W x H image pixels, masked, device pixel ratio 1.

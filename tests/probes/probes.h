@@ -83,6 +83,7 @@ inline NoteWindowProbe probe(NoteWindow& n) {
 struct AppProbe {
     App& a;
     auto& cards_from_ahead() const { return a._cards_from_ahead; }
+    auto& cards_from_file() const { return a._cards_from_file; }
     long long next_id() const { return a._next_id(); }
     auto& save_jobs() const { return a._save_jobs; }
     template <class... Args> decltype(auto) tick_backdrops(Args&&... args) const {

@@ -88,6 +88,7 @@ protected:
         AppOptions options;
         options.data_dir = data_dir();
         options.exec_loop = false;
+        options.cards_folder = cards_folder;
         options.clock =
             clock_fn ? clock_fn : [] { return QDateTime(QDate(2024, 3, 5), QTime(9, 7, 30)); };
         options.after_persist = [this] {
@@ -108,6 +109,7 @@ protected:
     QTemporaryDir dir;
     QElapsedTimer clock;
     std::function<QDateTime()> clock_fn; // the App's local time; empty: a fixed moment
+    std::optional<fs::path> cards_folder; // none: no card is kept between starts
     std::vector<Write> writes;
     std::unique_ptr<App> app;
 };

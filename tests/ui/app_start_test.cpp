@@ -1,5 +1,6 @@
 // Start-up: the first note, restoring stored notes, and what opening a note changes.
 #include "app_fixture.h"
+#include "appearance/card_file.h"
 #include "note/card_surface.h"
 #include "probes.h"
 
@@ -239,6 +240,50 @@ TEST_F(StartTest, CardsDrawnAheadShowExactlyWhatEachNoteDrawsItself) {
         }
         app.reset();
     }
+}
+
+// The first cards of a start are kept for the next one, which draws only their headers
+// over them: at the next minute each note still shows exactly what it draws itself.
+TEST_F(StartTest, NextStartDrawsItsFirstCardsFromTheKeptOnes) {
+    store_notes(Json::parse(R"([
+        {"id": 1, "text": "a", "style": "skeuo", "color": "mint"},
+        {"id": 2, "text": "b", "style": "ink", "mode": "todo", "w": 420, "h": 300},
+        {"id": 3, "text": "c", "style": "glass"}])"));
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    cards_folder = fs::path(cache.path().toStdString()) / "pindrel";
+    const CardFiles files(*cards_folder, render_stamp());
+    auto kept_files = [&] {
+        int n = 0;
+        for (std::size_t i = 0; i < app->windows.size(); ++i) {
+            NoteWindow& w = note(i);
+            const fs::path file =
+                files.file_of(probe(w).card_state(w.win->width(), w.win->height()));
+            n += !file.empty() && fs::exists(file);
+        }
+        return n;
+    };
+    start();
+    ASSERT_EQ(app->windows.size(), 3u);
+    EXPECT_EQ(probe(*app).cards_from_file(), 0);
+    EXPECT_TRUE(wait_for([&] { return kept_files() == 2; })) << "glass is never kept";
+
+    app.reset();
+    clock_fn = [] { return QDateTime(QDate(2024, 3, 5), QTime(9, 8)); };
+    start();
+    ASSERT_EQ(app->windows.size(), 3u);
+    EXPECT_EQ(probe(*app).cards_from_file(), 2);
+    for (std::size_t i = 0; i < 2; ++i) {
+        NoteWindow& n = note(i);
+        SCOPED_TRACE(n.note_id);
+        CardState state = probe(n).card_state(n.win->width(), n.win->height());
+        EXPECT_EQ(state.date_text, "03月05日 09:08");
+        state.reuse_background = false;
+        EXPECT_EQ(probe(n).card_img(), render_card(state).image);
+    }
+    // The data folder holds the user's data alone.
+    for (const auto& entry : fs::recursive_directory_iterator(data_dir()))
+        EXPECT_EQ(entry.path().extension(), ".json") << entry.path();
 }
 
 // Each stored note is on screen as soon as its window is built: the first one paints

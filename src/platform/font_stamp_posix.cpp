@@ -1,0 +1,74 @@
+#include "platform/font_stamp.h"
+
+#include "platform/environment.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
+#include <vector>
+
+namespace pindrel::platform {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Deep enough for any font tree; a loop of links ends here too.
+constexpr int MAX_DEPTH = 8;
+
+void add(std::string& out, const fs::path& path, int depth) {
+    out += path.string();
+    out += '\0';
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        out += "-\n";
+        return;
+    }
+    // Modification time and size: fontconfig takes a folder for unchanged on the same.
+    out += std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec) + ' ' +
+           std::to_string(st.st_size) + '\n';
+    if (!S_ISDIR(st.st_mode) || depth >= MAX_DEPTH)
+        return;
+    std::vector<fs::path> folders;
+    std::error_code ec;
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_directory(ec))
+            folders.push_back(it->path());
+    std::sort(folders.begin(), folders.end());
+    for (const fs::path& folder : folders)
+        add(out, folder, depth + 1);
+}
+
+} // namespace
+
+std::string font_stamp() {
+    std::string out;
+    const auto home = env_path("HOME");
+    const auto data = env_path("XDG_DATA_HOME");
+    const auto config = env_path("XDG_CONFIG_HOME");
+    std::vector<fs::path> trees{"/usr/share/fonts", "/usr/local/share/fonts",
+                                "/usr/X11R6/lib/X11/fonts", "/etc/fonts",
+                                "/etc/fonts/fonts.conf"};
+    if (data && data->is_absolute())
+        trees.push_back(*data / "fonts");
+    else if (home)
+        trees.push_back(*home / ".local/share/fonts");
+    if (config && config->is_absolute())
+        trees.push_back(*config / "fontconfig");
+    else if (home)
+        trees.push_back(*home / ".config/fontconfig");
+    if (home) {
+        trees.push_back(*home / ".fonts");
+        trees.push_back(*home / ".fonts.conf");
+        trees.push_back(*home / ".fonts.conf.d");
+    }
+    // A configuration of its own points the font configuration elsewhere.
+    for (const char* name : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
+        if (const auto value = env_path(name))
+            trees.push_back(*value);
+    for (const fs::path& tree : trees)
+        add(out, tree, 0);
+    return out;
+}
+
+} // namespace pindrel::platform

@@ -1,0 +1,240 @@
+// Cards kept on disk between starts: a card drawn from a stored one is exactly the card a
+// fresh render draws, and a file that does not fit in every respect is a miss.
+#include "appearance/card_file.h"
+#include "card_fixture.h"
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
+
+using namespace pindrel;
+using namespace pindrel::test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string STAMP = "qt 6\nexe /x 1 2 3 4\nfonts\n/usr/share/fonts 5\n";
+
+std::string read_all(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_all(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+CardResult fresh(CardState st) {
+    st.reuse_background = false;
+    return render_card(st);
+}
+
+struct CardFilesTest : ::testing::Test {
+    QTemporaryDir tmp;
+    fs::path folder() const { return fs::path(tmp.path().toStdString()) / "cache" / "pindrel"; }
+    CardFiles files() const { return CardFiles(folder(), STAMP); }
+};
+
+// A later start draws the header again over the stored background; nothing else of the
+// stored card may differ from a card drawn from nothing.
+TEST_F(CardFilesTest, CardDrawnFromAStoredOneIsTheFreshCard) {
+    for (const char* style : {"skeuo", "ink"})
+        for (const double dpr : {1.0, 2.0})
+            for (const char* date : {"05月09日 14:07", "12月31日 23:59"}) {
+                SCOPED_TRACE(std::string(style) + " dpr " + std::to_string(dpr) + " " + date);
+                CardState st = card_state(style, "");
+                st.dpr = dpr;
+                st.hover_btn = Button::pin; // stored hovered, shown without
+                render_card(st);
+                ASSERT_TRUE(files().store(st));
+
+                st.hover_btn.reset();
+                st.date_text = date;
+                // The stored card takes the place of the one this run keeps.
+                ASSERT_TRUE(files().load(st));
+                const CardResult shown = render_card(st);
+                const CardResult want = fresh(st);
+                EXPECT_EQ(shown.image, want.image);
+                EXPECT_EQ(shown.image.devicePixelRatio(), want.image.devicePixelRatio());
+                EXPECT_EQ(shown.buttons.size(), want.buttons.size());
+                // Drawn again with what it was stored with: the stored image itself.
+                st.hover_btn = Button::pin;
+                st.date_text = "05月09日 14:07";
+                ASSERT_TRUE(files().load(st));
+                EXPECT_EQ(render_card(st).image, fresh(st).image);
+            }
+}
+
+// Anything besides the card's state that decides its pixels is part of its key: another
+// build of the program or other fonts must never show the old card.
+TEST_F(CardFilesTest, OtherBuildFontsOrStateMiss) {
+    CardState st = card_state("skeuo", "");
+    render_card(st);
+    ASSERT_TRUE(files().store(st));
+    ASSERT_TRUE(files().load(st));
+
+    EXPECT_FALSE(CardFiles(folder(), STAMP + "/home/u/.fonts 9\n").load(st)) << "a font added";
+    std::string rebuilt = STAMP;
+    rebuilt[rebuilt.find('4')] = '7';
+    EXPECT_FALSE(CardFiles(folder(), rebuilt).load(st)) << "another build";
+    EXPECT_FALSE(CardFiles(folder(), "").load(st)) << "no stamp: nothing to tell a stale card";
+
+    struct Change {
+        const char* what;
+        void (*apply)(CardState&);
+    };
+    const Change changes[] = {
+        {"palette", [](CardState& s) { s.pal = s.style->find_palette("pink"); }},
+        {"height", [](CardState& s) { s.h += 1; }},
+        {"scale", [](CardState& s) { s.dpr = 1.5; }},
+        {"mode", [](CardState& s) { s.mode = NoteMode::todo; }},
+        {"pin", [](CardState& s) { s.pinned = false; }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        CardState other = st;
+        c.apply(other);
+        ASSERT_NE(kept_key(other), kept_key(st));
+        // Even under the stored card's name.
+        if (files().file_of(other) != files().file_of(st))
+            fs::copy_file(files().file_of(st), files().file_of(other),
+                          fs::copy_options::overwrite_existing);
+        EXPECT_FALSE(files().load(other));
+    }
+}
+
+TEST_F(CardFilesTest, GlassIsNeverStored) {
+    CardState st = card_state("glass", "");
+    st.backdrop = QImage(340, 380, QImage::Format_ARGB32_Premultiplied);
+    st.backdrop.fill(QColor(90, 60, 30));
+    render_card(st);
+    EXPECT_TRUE(kept_key(st).empty());
+    EXPECT_FALSE(files().store(st));
+    EXPECT_FALSE(files().load(st));
+    EXPECT_FALSE(fs::exists(folder()) && !fs::is_empty(folder()));
+}
+
+// A torn, damaged or foreign file is a miss and is replaced; the card shown is the fresh one.
+TEST_F(CardFilesTest, BadFilesMissAndAreReplaced) {
+    CardState st = card_state("ink", "");
+    render_card(st);
+    ASSERT_TRUE(files().store(st));
+    const fs::path file = files().file_of(st);
+    const std::string good = read_all(file);
+    ASSERT_GT(good.size(), 1000u);
+
+    struct Bad {
+        const char* what;
+        void (*make)(const fs::path& file, const std::string& good);
+    };
+    const Bad bads[] = {
+        {"zero length", [](const fs::path& f, const std::string&) { write_all(f, ""); }},
+        {"header only", [](const fs::path& f, const std::string& g) { write_all(f, g.substr(0, 72)); }},
+        {"truncated",
+         [](const fs::path& f, const std::string& g) { write_all(f, g.substr(0, g.size() - 1)); }},
+        {"one byte more", [](const fs::path& f, const std::string& g) { write_all(f, g + "x"); }},
+        {"wrong magic",
+         [](const fs::path& f, const std::string& g) {
+             std::string b = g;
+             b[0] = 'X';
+             write_all(f, b);
+         }},
+        {"other version",
+         [](const fs::path& f, const std::string& g) {
+             std::string b = g;
+             b[8] = 2;
+             write_all(f, b);
+         }},
+        {"wrong width",
+         [](const fs::path& f, const std::string& g) {
+             std::string b = g;
+             b[44] = char(b[44] + 1);
+             write_all(f, b);
+         }},
+        {"huge height",
+         [](const fs::path& f, const std::string& g) {
+             std::string b = g;
+             b[51] = char(0x7f);
+             write_all(f, b);
+         }},
+        {"flipped pixel",
+         [](const fs::path& f, const std::string& g) {
+             std::string b = g;
+             b[b.size() - 5] = char(b[b.size() - 5] ^ 0x10);
+             write_all(f, b);
+         }},
+        {"flipped date",
+         [](const fs::path& f, const std::string& g) {
+             std::string b = g;
+             b[b.find("05月")] ^= 1;
+             write_all(f, b);
+         }},
+        {"folder in its place",
+         [](const fs::path& f, const std::string&) {
+             fs::remove(f);
+             fs::create_directories(f / "inner");
+         }},
+        {"unreadable",
+         [](const fs::path& f, const std::string& g) {
+             write_all(f, g);
+             fs::permissions(f, fs::perms::none);
+         }},
+    };
+    for (const Bad& bad : bads) {
+        SCOPED_TRACE(bad.what);
+        if (std::string(bad.what) == "unreadable" && ::geteuid() == 0)
+            continue; // root reads it anyway
+        bad.make(file, good);
+        EXPECT_FALSE(files().load(st));
+        EXPECT_EQ(render_card(st).image, fresh(st).image);
+        ASSERT_TRUE(files().store(st));
+        EXPECT_EQ(read_all(file), good);
+        EXPECT_TRUE(files().load(st));
+    }
+}
+
+// A few cards at most; the least recently used go first.
+TEST_F(CardFilesTest, OldestCardsGo) {
+    std::vector<CardState> states;
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (int i = 0; i < 6; ++i) {
+        states.push_back(card_state("skeuo", "", 300 + i));
+        render_card(states.back());
+        ASSERT_TRUE(files().store(states.back()));
+        // Set apart by the clock, whatever its resolution.
+        fs::last_write_time(files().file_of(states.back()), old + std::chrono::seconds(i));
+        if (i == 1)
+            files().touch(states[0]); // used again: younger than the second
+    }
+    int left = 0;
+    for (const auto& entry : fs::directory_iterator(folder()))
+        left += entry.is_regular_file();
+    EXPECT_EQ(left, int(CardFiles::MAX_FILES));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(fs::exists(files().file_of(states[i])), i != 1 && i != 2) << i;
+}
+
+TEST(CardStamp, NewBuildOfTheProgramChangesIt) {
+    QTemporaryDir tmp;
+    const fs::path exe = fs::path(tmp.path().toStdString()) / "pindrel";
+    EXPECT_TRUE(build_stamp(exe).empty());
+    write_all(exe, "build one");
+    const auto then = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(exe, then);
+    const std::string first = build_stamp(exe);
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(build_stamp(exe), first);
+    write_all(exe, "build two!");
+    fs::last_write_time(exe, then);
+    EXPECT_NE(build_stamp(exe), first) << "same time, other size";
+    write_all(exe, "build one");
+    EXPECT_NE(build_stamp(exe), first) << "same size, other time";
+}
+
+} // namespace
