@@ -288,15 +288,15 @@ void App::_store_cards() {
     if (_cards_to_store.empty())
         return;
     // Off the GUI thread: a card is about a megabyte to write.
-    _card_writes.push_back(std::async(std::launch::async, [cards = std::move(_cards_to_store),
-                                                           folder = *_options.cards_folder] {
-        const CardFiles files(folder, render_stamp());
-        for (const CardToStore& card : cards)
-            if (card.from_file)
-                files.touch(card.state);
-            else
-                files.store(card.state);
-    }));
+    _card_writes.push_back(std::async(
+        std::launch::async, [cards = std::move(_cards_to_store), folder = *_options.cards_folder] {
+            const CardFiles files(folder, program_build());
+            for (const CardToStore& card : cards)
+                if (card.from_file)
+                    files.touch(card.state);
+                else
+                    files.store(card.state);
+        }));
     _cards_to_store.clear();
 }
 

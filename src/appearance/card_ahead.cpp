@@ -13,9 +13,9 @@ CardAhead::CardAhead(CardState expected, std::optional<std::filesystem::path> ca
           // What the drawing kept for this thread goes before the thread does.
           const platform::ThreadCachesScope caches;
           Drawn out;
-          // The stamp is read here too, off the thread that builds the window.
+          // The build is looked at here too, off the thread that builds the window.
           if (folder)
-              out.from_file = CardFiles(*folder, render_stamp()).load(state);
+              out.from_file = CardFiles(*folder, program_build()).load(state);
           out.card = render_card(state);
           return out;
       })) {}

@@ -36,52 +36,128 @@ constexpr std::uint32_t MAX_SIDE = 1 << 14;
 constexpr std::uint64_t MAX_FILE = 256ull << 20;
 
 struct Header {
-    std::uint32_t key_len = 0, stamp_len = 0, date_len = 0;
+    std::uint32_t key_len = 0, build_len = 0, fonts_len = 0, date_len = 0;
     std::int32_t hover = -1; // a Button, or -1 for none
     std::uint8_t has_text_bg = 0;
     Rgba text_bg{};
     std::uint32_t top_w = 0, top_h = 0, small_w = 0, small_h = 0;
     std::uint64_t payload = 0;
 
+    std::uint64_t texts() const {
+        return std::uint64_t(key_len) + build_len + fonts_len + date_len;
+    }
     std::uint64_t top_bytes() const { return std::uint64_t(top_w) * top_h * 3; }
     std::uint64_t small_bytes() const { return std::uint64_t(small_w) * small_h * 4; }
-    std::uint64_t expected_payload() const {
-        return std::uint64_t(key_len) + stamp_len + date_len + top_bytes() + small_bytes();
-    }
+    std::uint64_t expected_payload() const { return texts() + top_bytes() + small_bytes(); }
 };
 
-template <typename T> void put(std::string& out, std::size_t at, T value) {
-    std::memcpy(out.data() + at, &value, sizeof value);
+template <typename T> void put(char* out, std::size_t at, T value) {
+    std::memcpy(out + at, &value, sizeof value);
 }
 
-template <typename T> T get(std::string_view in, std::size_t at) {
+template <typename T> T get(const char* in, std::size_t at) {
     T value;
-    std::memcpy(&value, in.data() + at, sizeof value);
+    std::memcpy(&value, in + at, sizeof value);
     return value;
 }
 
-// Not a cryptographic hash: it catches a torn write or flipped bits, not an attacker, who
-// could write any image into the user's own cache anyway. Eight bytes a step.
-std::uint64_t checksum(std::string_view header, std::string_view payload) {
-    std::uint64_t h = 0x243F6A8885A308D3ull;
-    auto step = [&h](std::uint64_t word) {
-        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 31;
-    };
-    for (const std::string_view part : {header, payload}) {
-        std::size_t i = 0;
-        for (; i + 8 <= part.size(); i += 8)
-            step(get<std::uint64_t>(part, i));
-        std::uint64_t tail = 0;
-        std::memcpy(&tail, part.data() + i, part.size() - i);
-        step(tail ^ (std::uint64_t(part.size()) << 56));
-    }
+void write_header(char* out, const Header& h) {
+    std::memcpy(out, MAGIC, sizeof MAGIC);
+    put(out, 8, VERSION);
+    put(out, 12, h.key_len);
+    put(out, 16, h.build_len);
+    put(out, 20, h.date_len);
+    put(out, 24, h.hover);
+    put(out, 28, h.has_text_bg);
+    put(out, 29, h.text_bg.r);
+    put(out, 30, h.text_bg.g);
+    put(out, 31, h.text_bg.b);
+    put(out, 32, h.text_bg.a);
+    put(out, 36, h.top_w);
+    put(out, 40, h.top_h);
+    put(out, 44, h.small_w);
+    put(out, 48, h.small_h);
+    put(out, 52, h.fonts_len);
+    put(out, 56, h.payload);
+}
+
+// The header's sizes when it is one of ours and they are in bounds.
+std::optional<Header> read_header(const char* in) {
+    if (std::memcmp(in, MAGIC, sizeof MAGIC) != 0 || get<std::uint32_t>(in, 8) != VERSION)
+        return std::nullopt;
+    Header h;
+    h.key_len = get<std::uint32_t>(in, 12);
+    h.build_len = get<std::uint32_t>(in, 16);
+    h.date_len = get<std::uint32_t>(in, 20);
+    h.hover = get<std::int32_t>(in, 24);
+    h.has_text_bg = get<std::uint8_t>(in, 28);
+    h.text_bg = {get<std::uint8_t>(in, 29), get<std::uint8_t>(in, 30), get<std::uint8_t>(in, 31),
+                 get<std::uint8_t>(in, 32)};
+    h.top_w = get<std::uint32_t>(in, 36);
+    h.top_h = get<std::uint32_t>(in, 40);
+    h.small_w = get<std::uint32_t>(in, 44);
+    h.small_h = get<std::uint32_t>(in, 48);
+    h.fonts_len = get<std::uint32_t>(in, 52);
+    h.payload = get<std::uint64_t>(in, 56);
+    for (const std::uint32_t n : {h.key_len, h.build_len, h.fonts_len, h.date_len})
+        if (n > MAX_TEXT)
+            return std::nullopt;
+    for (const std::uint32_t n : {h.top_w, h.top_h, h.small_w, h.small_h})
+        if (n == 0 || n > MAX_SIDE)
+            return std::nullopt;
+    if (h.hover < -1 || h.hover > int(Button::pin) || h.has_text_bg > 1 ||
+        h.payload != h.expected_payload() || h.payload > MAX_FILE)
+        return std::nullopt;
     return h;
 }
 
-std::string_view header_of(std::string_view bytes) {
-    return bytes.substr(0, CHECKSUM_AT);
-}
+// Not a cryptographic hash: it catches a torn write or flipped bits, not an attacker, who
+// could write any image into the user's own cache anyway. Four lanes of eight bytes, so
+// a megabyte costs a fraction of a millisecond; the bytes may come in any pieces.
+class Checksum {
+public:
+    void add(const char* p, std::size_t n) {
+        _total += n;
+        if (_fill > 0) {
+            const std::size_t take = std::min(n, BLOCK - _fill);
+            std::memcpy(_buf + _fill, p, take);
+            _fill += take;
+            p += take;
+            n -= take;
+            if (_fill < BLOCK)
+                return;
+            block(_buf);
+            _fill = 0;
+        }
+        for (; n >= BLOCK; p += BLOCK, n -= BLOCK)
+            block(p);
+        std::memcpy(_buf, p, n);
+        _fill = n;
+    }
+    std::uint64_t value() const {
+        Checksum last = *this;
+        std::memset(last._buf + last._fill, 0, BLOCK - last._fill);
+        last.block(last._buf);
+        return mix(last._lane[0] ^
+                   mix(last._lane[1] ^ mix(last._lane[2] ^ mix(last._lane[3] ^ _total))));
+    }
+
+private:
+    static constexpr std::size_t BLOCK = 32;
+    static std::uint64_t mix(std::uint64_t h) {
+        h *= 0x9E3779B97F4A7C15ull;
+        return h ^ (h >> 31);
+    }
+    void block(const char* p) {
+        for (int k = 0; k < 4; ++k)
+            _lane[k] = mix(_lane[k] ^ get<std::uint64_t>(p, 8 * std::size_t(k)));
+    }
+    std::uint64_t _lane[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull,
+                              0x082EFA98EC4E6C89ull};
+    char _buf[BLOCK] = {};
+    std::size_t _fill = 0;
+    std::uint64_t _total = 0;
+};
 
 std::string name_of(std::string_view key) {
     // FNV-1a: a name that stays the same for the same card, build after build.
@@ -98,23 +174,70 @@ bool is_card_file(const fs::path& path) {
     return name.size() == 25 && name.rfind("card-", 0) == 0 && path.extension() == ".bin";
 }
 
-std::optional<std::string> read_bytes(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec))
-        return std::nullopt;
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec || size < HEADER || size > MAX_FILE)
-        return std::nullopt;
+// Rows straight into the image's memory: no second copy of a megabyte.
+bool read_rows(std::istream& in, QImage& img, std::size_t row_bytes, Checksum& sum) {
+    for (int y = 0; y < img.height(); ++y) {
+        char* row = reinterpret_cast<char*>(img.scanLine(y));
+        const std::size_t n = std::size_t(img.bytesPerLine()) == row_bytes
+                                  ? row_bytes * std::size_t(img.height() - y)
+                                  : row_bytes;
+        if (!in.read(row, std::streamsize(n)))
+            return false;
+        sum.add(row, n);
+        if (n != row_bytes)
+            break;
+    }
+    return true;
+}
+
+void write_rows(std::string& out, const QImage& img, std::size_t row_bytes) {
+    for (int y = 0; y < img.height(); ++y)
+        out.append(reinterpret_cast<const char*>(img.constScanLine(y)), row_bytes);
+}
+
+// The stored card of `key`, drawn by `build` with the fonts installed now.
+std::optional<KeptCard> read_card(const fs::path& path, std::string_view key,
+                                  std::string_view build) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
+    char head[HEADER];
+    if (!in || !in.read(head, HEADER))
         return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    // A file longer than it was a moment ago is as suspect as a shorter one.
-    if (in.gcount() != static_cast<std::streamsize>(bytes.size()) ||
-        in.peek() != std::char_traits<char>::eof())
+    const std::optional<Header> h = read_header(head);
+    if (!h)
         return std::nullopt;
-    return bytes;
+    // The whole file, to the byte, before anything is made of it.
+    const std::streamoff at = in.tellg();
+    in.seekg(0, std::ios::end);
+    if (!in || std::uint64_t(in.tellg() - at) != h->payload)
+        return std::nullopt;
+    in.seekg(at);
+    std::string texts(h->texts(), '\0');
+    if (!in.read(texts.data(), std::streamsize(texts.size())))
+        return std::nullopt;
+    const std::string_view t(texts);
+    const std::string_view fonts = t.substr(h->key_len + h->build_len, h->fonts_len);
+    if (t.substr(0, h->key_len) != key || t.substr(h->key_len, h->build_len) != build ||
+        !platform::font_stamp_holds(fonts))
+        return std::nullopt;
+    KeptCard card;
+    card.key = std::string(key);
+    card.date = std::string(t.substr(h->key_len + h->build_len + h->fonts_len));
+    if (h->hover >= 0)
+        card.hover = Button(h->hover);
+    if (h->has_text_bg)
+        card.text_bg = h->text_bg;
+    card.top = QImage(int(h->top_w), int(h->top_h), QImage::Format_RGB888);
+    card.small = QImage(int(h->small_w), int(h->small_h), QImage::Format_ARGB32_Premultiplied);
+    if (card.top.isNull() || card.small.isNull())
+        return std::nullopt; // out of memory
+    Checksum sum;
+    sum.add(head, CHECKSUM_AT);
+    sum.add(texts.data(), texts.size());
+    if (!read_rows(in, card.top, std::size_t(h->top_w) * 3, sum) ||
+        !read_rows(in, card.small, std::size_t(h->small_w) * 4, sum) ||
+        sum.value() != get<std::uint64_t>(head, CHECKSUM_AT))
+        return std::nullopt;
+    return card;
 }
 
 } // namespace
@@ -130,22 +253,20 @@ std::string build_stamp(const fs::path& exe) {
            std::to_string(build.size) + ' ' + std::to_string(build.modified) + '\n';
 }
 
-const std::string& render_stamp() {
+const std::string& program_build() {
     static const std::string stamp = [] {
         const std::string exe = platform::executable_path();
-        std::string out =
-            exe.empty() ? std::string() : build_stamp(fs::path(std::u8string(exe.begin(), exe.end())));
-        if (!out.empty())
-            out += "fonts\n" + platform::font_stamp();
-        return out;
+        return exe.empty() ? std::string()
+                           : build_stamp(fs::path(std::u8string(exe.begin(), exe.end())));
     }();
     return stamp;
 }
 
-std::string encode_card(const KeptCard& card, std::string_view stamp) {
+std::string encode_card(const KeptCard& card, std::string_view build, std::string_view fonts) {
     Header h;
     h.key_len = std::uint32_t(card.key.size());
-    h.stamp_len = std::uint32_t(stamp.size());
+    h.build_len = std::uint32_t(build.size());
+    h.fonts_len = std::uint32_t(fonts.size());
     h.date_len = std::uint32_t(card.date.size());
     h.hover = card.hover ? std::int32_t(*card.hover) : -1;
     h.has_text_bg = card.text_bg ? 1 : 0;
@@ -156,95 +277,25 @@ std::string encode_card(const KeptCard& card, std::string_view stamp) {
     h.small_h = std::uint32_t(card.small.height());
     h.payload = h.expected_payload();
 
-    std::string out(HEADER + h.payload, '\0');
-    std::memcpy(out.data(), MAGIC, sizeof MAGIC);
-    put(out, 8, VERSION);
-    put(out, 12, h.key_len);
-    put(out, 16, h.stamp_len);
-    put(out, 20, h.date_len);
-    put(out, 24, h.hover);
-    put(out, 28, h.has_text_bg);
-    put(out, 29, h.text_bg.r);
-    put(out, 30, h.text_bg.g);
-    put(out, 31, h.text_bg.b);
-    put(out, 32, h.text_bg.a);
-    put(out, 36, h.top_w);
-    put(out, 40, h.top_h);
-    put(out, 44, h.small_w);
-    put(out, 48, h.small_h);
-    put(out, 56, h.payload);
-    std::size_t at = HEADER;
-    for (const std::string_view text : {std::string_view(card.key), stamp,
-                                        std::string_view(card.date)}) {
-        std::memcpy(out.data() + at, text.data(), text.size());
-        at += text.size();
-    }
-    // Rows without the padding QImage gives them.
-    const QImage top = card.top.convertToFormat(QImage::Format_RGB888);
-    for (int y = 0; y < top.height(); ++y, at += std::size_t(h.top_w) * 3)
-        std::memcpy(out.data() + at, top.constScanLine(y), std::size_t(h.top_w) * 3);
-    const QImage small = card.small.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < small.height(); ++y, at += std::size_t(h.small_w) * 4)
-        std::memcpy(out.data() + at, small.constScanLine(y), std::size_t(h.small_w) * 4);
-    const std::string_view all(out);
-    put(out, CHECKSUM_AT, checksum(header_of(all), all.substr(HEADER)));
+    std::string out(HEADER, '\0');
+    out.reserve(HEADER + h.payload);
+    write_header(out.data(), h);
+    for (const std::string_view text :
+         {std::string_view(card.key), build, fonts, std::string_view(card.date)})
+        out.append(text);
+    // Rows without the padding QImage may give them.
+    write_rows(out, card.top.convertToFormat(QImage::Format_RGB888), std::size_t(h.top_w) * 3);
+    write_rows(out, card.small.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+               std::size_t(h.small_w) * 4);
+    Checksum sum;
+    sum.add(out.data(), CHECKSUM_AT);
+    sum.add(out.data() + HEADER, out.size() - HEADER);
+    put(out.data(), CHECKSUM_AT, sum.value());
     return out;
 }
 
-std::optional<KeptCard> decode_card(std::string_view bytes, std::string_view key,
-                                    std::string_view stamp) {
-    if (bytes.size() < HEADER || std::memcmp(bytes.data(), MAGIC, sizeof MAGIC) != 0 ||
-        get<std::uint32_t>(bytes, 8) != VERSION)
-        return std::nullopt;
-    Header h;
-    h.key_len = get<std::uint32_t>(bytes, 12);
-    h.stamp_len = get<std::uint32_t>(bytes, 16);
-    h.date_len = get<std::uint32_t>(bytes, 20);
-    h.hover = get<std::int32_t>(bytes, 24);
-    h.has_text_bg = get<std::uint8_t>(bytes, 28);
-    h.text_bg = {get<std::uint8_t>(bytes, 29), get<std::uint8_t>(bytes, 30),
-                 get<std::uint8_t>(bytes, 31), get<std::uint8_t>(bytes, 32)};
-    h.top_w = get<std::uint32_t>(bytes, 36);
-    h.top_h = get<std::uint32_t>(bytes, 40);
-    h.small_w = get<std::uint32_t>(bytes, 44);
-    h.small_h = get<std::uint32_t>(bytes, 48);
-    h.payload = get<std::uint64_t>(bytes, 56);
-    if (h.key_len > MAX_TEXT || h.stamp_len > MAX_TEXT || h.date_len > MAX_TEXT ||
-        h.top_w > MAX_SIDE || h.top_h > MAX_SIDE || h.small_w > MAX_SIDE ||
-        h.small_h > MAX_SIDE || h.top_w == 0 || h.top_h == 0 || h.small_w == 0 ||
-        h.small_h == 0 || h.hover < -1 || h.hover > int(Button::pin) || h.has_text_bg > 1 ||
-        h.payload != h.expected_payload() || bytes.size() - HEADER != h.payload)
-        return std::nullopt;
-    if (get<std::uint64_t>(bytes, CHECKSUM_AT) != checksum(header_of(bytes), bytes.substr(HEADER)))
-        return std::nullopt;
-    std::size_t at = HEADER;
-    auto text = [&](std::uint32_t n) {
-        const std::string_view part = bytes.substr(at, n);
-        at += n;
-        return part;
-    };
-    if (text(h.key_len) != key || text(h.stamp_len) != stamp)
-        return std::nullopt;
-    KeptCard card;
-    card.key = std::string(key);
-    card.date = std::string(text(h.date_len));
-    if (h.hover >= 0)
-        card.hover = Button(h.hover);
-    if (h.has_text_bg)
-        card.text_bg = h.text_bg;
-    card.top = QImage(int(h.top_w), int(h.top_h), QImage::Format_RGB888);
-    card.small = QImage(int(h.small_w), int(h.small_h), QImage::Format_ARGB32_Premultiplied);
-    if (card.top.isNull() || card.small.isNull())
-        return std::nullopt; // out of memory
-    for (int y = 0; y < card.top.height(); ++y, at += std::size_t(h.top_w) * 3)
-        std::memcpy(card.top.scanLine(y), bytes.data() + at, std::size_t(h.top_w) * 3);
-    for (int y = 0; y < card.small.height(); ++y, at += std::size_t(h.small_w) * 4)
-        std::memcpy(card.small.scanLine(y), bytes.data() + at, std::size_t(h.small_w) * 4);
-    return card;
-}
-
-CardFiles::CardFiles(fs::path folder, std::string stamp)
-    : _folder(std::move(folder)), _stamp(std::move(stamp)) {}
+CardFiles::CardFiles(fs::path folder, std::string build)
+    : _folder(std::move(folder)), _build(std::move(build)) {}
 
 fs::path CardFiles::file_of(const CardState& state) const {
     const std::string key = kept_key(state);
@@ -253,17 +304,14 @@ fs::path CardFiles::file_of(const CardState& state) const {
 
 bool CardFiles::load(const CardState& state) const {
     const std::string key = kept_key(state);
-    if (key.empty() || _stamp.empty())
+    if (key.empty() || _build.empty())
         return false;
-    const std::optional<std::string> bytes = read_bytes(_folder / name_of(key));
-    if (!bytes)
-        return false;
-    std::optional<KeptCard> card = decode_card(*bytes, key, _stamp);
+    std::optional<KeptCard> card = read_card(_folder / name_of(key), key, _build);
     return card && keep_card(state, std::move(*card));
 }
 
 bool CardFiles::store(const CardState& state) const {
-    if (_stamp.empty())
+    if (_build.empty())
         return false;
     const std::optional<KeptCard> card = kept_card(state);
     if (!card || !platform::make_private_folder(_folder))
@@ -272,11 +320,13 @@ bool CardFiles::store(const CardState& state) const {
     std::error_code ec;
     // Something other than a file in the card's place (a folder, a device) is ours to
     // clear: the folder holds nothing but cards.
-    if (fs::exists(fs::symlink_status(target, ec)) && !fs::is_regular_file(fs::symlink_status(target, ec)))
+    if (fs::exists(fs::symlink_status(target, ec)) &&
+        !fs::is_regular_file(fs::symlink_status(target, ec)))
         fs::remove_all(target, ec);
     // Not forced to disk: a card lost in a power cut is drawn again, and a torn one fails
     // its checksum.
-    if (!platform::write_file_atomically(target, encode_card(*card, _stamp), false))
+    if (!platform::write_file_atomically(target, encode_card(*card, _build, platform::font_stamp()),
+                                         false))
         return false;
     _drop_oldest();
     return true;
@@ -299,7 +349,8 @@ void CardFiles::_drop_oldest() const {
     }
     if (files.size() <= MAX_FILES)
         return;
-    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::sort(files.begin(), files.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
     for (std::size_t i = MAX_FILES; i < files.size(); ++i)
         fs::remove(files[i].second, ec);
 }

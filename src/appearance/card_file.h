@@ -12,31 +12,29 @@
 
 namespace pindrel {
 
-// The program build and the installed fonts, which decide the pixels besides the card's
-// state; read once per run. Empty when the program's own file cannot be found: then no
-// card may be read from disk, as nothing would tell a stale one.
-const std::string& render_stamp();
-// The part of it for one build of the program, the file `exe`: its identity, size and
-// time, which every new build changes. Empty when there is no such file.
+// This run's program build, which decides the pixels besides the card's state together
+// with the installed fonts; read once per run. Empty when the program's own file cannot
+// be found: then no card may be read from disk, as nothing would tell a stale one.
+const std::string& program_build();
+// The same for the program file `exe`: its identity, size and time, which every new
+// build changes, and the toolkit's version. Empty when there is no such file.
 std::string build_stamp(const std::filesystem::path& exe);
 
-// One kept card as the bytes of its file, written under `stamp`.
-std::string encode_card(const KeptCard& card, std::string_view stamp);
-// The card in `bytes` when they are whole and were written for `key` under `stamp`.
-std::optional<KeptCard> decode_card(std::string_view bytes, std::string_view key,
-                                    std::string_view stamp);
+// One kept card as the bytes of its file, drawn by `build` with the fonts of `fonts`
+// (a platform::font_stamp).
+std::string encode_card(const KeptCard& card, std::string_view build, std::string_view fonts);
 
 class CardFiles {
 public:
     // Files beyond this many go, the least recently used first.
     static constexpr std::size_t MAX_FILES = 4;
 
-    // `folder` is made, for its user alone, at the first store. An empty stamp reads and
-    // writes nothing.
-    CardFiles(std::filesystem::path folder, std::string stamp);
+    // `folder` is made, for its user alone, at the first store. An empty build reads
+    // and writes nothing.
+    CardFiles(std::filesystem::path folder, std::string build);
 
     // Any thread. Makes the stored card of `state` the one render_card starts from;
-    // true when there was one that fits.
+    // true when there was one that fits, drawn by this build with the fonts installed now.
     bool load(const CardState& state) const;
     // Any thread. Writes the kept card of `state` in one step (a crash leaves the old file
     // or the new one); false when there is none or it cannot be written.
@@ -48,7 +46,7 @@ public:
 
 private:
     std::filesystem::path _folder;
-    std::string _stamp;
+    std::string _build;
     void _drop_oldest() const;
 };
 

@@ -372,8 +372,7 @@ bool keep_card(const CardState& state, KeptCard card) {
     // The kept path trusts these sizes; anything else would draw out of bounds.
     if (card.top.format() != QImage::Format_RGB888 || card.top.width() != c.W ||
         card.top.height() != z.band->rows || card.small.width() != z.tw ||
-        card.small.height() != z.th ||
-        card.small.format() != QImage::Format_ARGB32_Premultiplied)
+        card.small.height() != z.th || card.small.format() != QImage::Format_ARGB32_Premultiplied)
         return false;
     card.small.setDevicePixelRatio(z.dpr);
     const std::lock_guard<std::mutex> hold(kept_lock());

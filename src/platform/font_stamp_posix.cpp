@@ -16,18 +16,25 @@ namespace fs = std::filesystem;
 // Deep enough for any font tree; a loop of links ends here too.
 constexpr int MAX_DEPTH = 8;
 
+// One line of the mark: the path, a nul, then its time and size or "-" when it is missing.
+bool describe(const char* path, std::string& out, struct stat& st) {
+    if (::stat(path, &st) != 0) {
+        out += '-';
+        return false;
+    }
+    // Modification time and size: fontconfig takes a folder for unchanged on the same.
+    out += std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec) + ' ' +
+           std::to_string(st.st_size);
+    return true;
+}
+
 void add(std::string& out, const fs::path& path, int depth) {
     out += path.string();
     out += '\0';
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        out += "-\n";
-        return;
-    }
-    // Modification time and size: fontconfig takes a folder for unchanged on the same.
-    out += std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec) + ' ' +
-           std::to_string(st.st_size) + '\n';
-    if (!S_ISDIR(st.st_mode) || depth >= MAX_DEPTH)
+    const bool found = describe(path.c_str(), out, st);
+    out += '\n';
+    if (!found || !S_ISDIR(st.st_mode) || depth >= MAX_DEPTH)
         return;
     std::vector<fs::path> folders;
     std::error_code ec;
@@ -41,14 +48,32 @@ void add(std::string& out, const fs::path& path, int depth) {
 
 } // namespace
 
+bool font_stamp_holds(std::string_view stamp) {
+    if (stamp.empty() || stamp.back() != '\n')
+        return false;
+    std::string path, now;
+    while (!stamp.empty()) {
+        const std::size_t nul = stamp.find('\0'), end = stamp.find('\n');
+        if (nul == std::string_view::npos || nul > end)
+            return false;
+        path.assign(stamp.substr(0, nul));
+        now.clear();
+        struct stat st {};
+        describe(path.c_str(), now, st);
+        if (now != stamp.substr(nul + 1, end - nul - 1))
+            return false;
+        stamp.remove_prefix(end + 1);
+    }
+    return true;
+}
+
 std::string font_stamp() {
     std::string out;
     const auto home = env_path("HOME");
     const auto data = env_path("XDG_DATA_HOME");
     const auto config = env_path("XDG_CONFIG_HOME");
     std::vector<fs::path> trees{"/usr/share/fonts", "/usr/local/share/fonts",
-                                "/usr/X11R6/lib/X11/fonts", "/etc/fonts",
-                                "/etc/fonts/fonts.conf"};
+                                "/usr/X11R6/lib/X11/fonts", "/etc/fonts", "/etc/fonts/fonts.conf"};
     if (data && data->is_absolute())
         trees.push_back(*data / "fonts");
     else if (home)

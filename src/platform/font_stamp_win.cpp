@@ -55,4 +55,9 @@ std::string font_stamp() {
     return out;
 }
 
+bool font_stamp_holds(std::string_view stamp) {
+    // Two folders and two keys: looking again costs what a new mark costs.
+    return !stamp.empty() && stamp == font_stamp();
+}
+
 } // namespace pindrel::platform

@@ -53,16 +53,27 @@ TEST(FontStamp, ChangesWhenTheUsersFontsChange) {
     settle();
     const std::string before = platform::font_stamp();
     EXPECT_EQ(platform::font_stamp(), before);
+    EXPECT_TRUE(platform::font_stamp_holds(before));
 
+    // Each change: the old mark no longer holds, a new one does.
+    auto changed = [](const std::string& old) {
+        const std::string now = platform::font_stamp();
+        return now != old && !platform::font_stamp_holds(old) && platform::font_stamp_holds(now);
+    };
     write_bytes(fonts / "old" / "a.ttf", "font");
-    EXPECT_NE(platform::font_stamp(), before) << "a font in a folder that was there";
+    EXPECT_TRUE(changed(before)) << "a font in a folder that was there";
     settle();
     const std::string second = platform::font_stamp();
     fs::create_directories(fonts / "new" / "deep");
-    fs::last_write_time(fonts, then);
-    EXPECT_NE(platform::font_stamp(), second) << "a new folder below the font folder";
+    EXPECT_TRUE(changed(second)) << "a new folder below the font folder";
 
     const std::string third = platform::font_stamp();
     fs::create_directories(dir / ".config" / "fontconfig");
-    EXPECT_NE(platform::font_stamp(), third) << "a font configuration of the user's";
+    EXPECT_TRUE(changed(third)) << "a font configuration of the user's";
+
+    const std::string good = platform::font_stamp();
+    for (const std::string& bad :
+         {std::string(), good.substr(0, good.size() - 1), std::string("no nul\n"),
+          good + std::string("/nowhere\0-1 0\n", 15)})
+        EXPECT_FALSE(platform::font_stamp_holds(bad));
 }

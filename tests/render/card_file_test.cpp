@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 using namespace pindrel;
 using namespace pindrel::test;
@@ -17,7 +18,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string STAMP = "qt 6\nexe /x 1 2 3 4\nfonts\n/usr/share/fonts 5\n";
+const std::string BUILD = "qt 6\nexe /x 1 2 3 4\n";
+
+// HOME and the XDG folders set for one scope, and put back after.
+class ScopedHome {
+public:
+    explicit ScopedHome(const fs::path& home) {
+        for (const char* name : NAMES) {
+            _old.push_back(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
+                                                           : std::nullopt);
+            qunsetenv(name);
+        }
+        qputenv("HOME", QByteArray::fromStdString(home.string()));
+    }
+    ~ScopedHome() {
+        for (std::size_t i = 0; i < std::size(NAMES); ++i)
+            if (_old[i])
+                qputenv(NAMES[i], *_old[i]);
+            else
+                qunsetenv(NAMES[i]);
+    }
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+private:
+    static constexpr const char* NAMES[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
+    std::vector<std::optional<QByteArray>> _old;
+};
 
 std::string read_all(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -38,7 +65,7 @@ CardResult fresh(CardState st) {
 struct CardFilesTest : ::testing::Test {
     QTemporaryDir tmp;
     fs::path folder() const { return fs::path(tmp.path().toStdString()) / "cache" / "pindrel"; }
-    CardFiles files() const { return CardFiles(folder(), STAMP); }
+    CardFiles files() const { return CardFiles(folder(), BUILD); }
 };
 
 // A later start draws the header again over the stored background; nothing else of the
@@ -79,11 +106,17 @@ TEST_F(CardFilesTest, OtherBuildFontsOrStateMiss) {
     ASSERT_TRUE(files().store(st));
     ASSERT_TRUE(files().load(st));
 
-    EXPECT_FALSE(CardFiles(folder(), STAMP + "/home/u/.fonts 9\n").load(st)) << "a font added";
-    std::string rebuilt = STAMP;
+    std::string rebuilt = BUILD;
     rebuilt[rebuilt.find('4')] = '7';
     EXPECT_FALSE(CardFiles(folder(), rebuilt).load(st)) << "another build";
-    EXPECT_FALSE(CardFiles(folder(), "").load(st)) << "no stamp: nothing to tell a stale card";
+    EXPECT_FALSE(CardFiles(folder(), "").load(st)) << "no build: nothing to tell a stale card";
+    {
+        const ScopedHome home(fs::path(tmp.path().toStdString()) / "home");
+        ASSERT_TRUE(files().store(st));
+        ASSERT_TRUE(files().load(st));
+        fs::create_directories(fs::path(tmp.path().toStdString()) / "home" / ".fonts");
+        EXPECT_FALSE(files().load(st)) << "a font folder of the user's";
+    }
 
     struct Change {
         const char* what;
@@ -135,7 +168,10 @@ TEST_F(CardFilesTest, BadFilesMissAndAreReplaced) {
     };
     const Bad bads[] = {
         {"zero length", [](const fs::path& f, const std::string&) { write_all(f, ""); }},
-        {"header only", [](const fs::path& f, const std::string& g) { write_all(f, g.substr(0, 72)); }},
+        {"header only",
+         [](const fs::path& f, const std::string& g) { write_all(f, g.substr(0, 72)); }},
+        {"header cut",
+         [](const fs::path& f, const std::string& g) { write_all(f, g.substr(0, 40)); }},
         {"truncated",
          [](const fs::path& f, const std::string& g) { write_all(f, g.substr(0, g.size() - 1)); }},
         {"one byte more", [](const fs::path& f, const std::string& g) { write_all(f, g + "x"); }},

@@ -108,7 +108,7 @@ protected:
 
     QTemporaryDir dir;
     QElapsedTimer clock;
-    std::function<QDateTime()> clock_fn; // the App's local time; empty: a fixed moment
+    std::function<QDateTime()> clock_fn;  // the App's local time; empty: a fixed moment
     std::optional<fs::path> cards_folder; // none: no card is kept between starts
     std::vector<Write> writes;
     std::unique_ptr<App> app;

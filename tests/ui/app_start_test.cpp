@@ -252,7 +252,7 @@ TEST_F(StartTest, NextStartDrawsItsFirstCardsFromTheKeptOnes) {
     QTemporaryDir cache;
     ASSERT_TRUE(cache.isValid());
     cards_folder = fs::path(cache.path().toStdString()) / "pindrel";
-    const CardFiles files(*cards_folder, render_stamp());
+    const CardFiles files(*cards_folder, program_build());
     auto kept_files = [&] {
         int n = 0;
         for (std::size_t i = 0; i < app->windows.size(); ++i) {
