@@ -4,7 +4,9 @@
 //
 // Targets: paper and ink at 340 x 380 within 25 floors, glass within 35; a hover change
 // (a render that differs only in the hovered button) within 16 ms at 340 x 380 and 33 ms
-// at 800 x 600.
+// at 800 x 600. A start's first card drawn from the one kept on disk is printed as a ratio
+// to the same card drawn from nothing.
+#include "appearance/card_file.h"
 #include "appearance/card_renderer.h"
 #include "appearance/catalog.h"
 #include "floor.h"
@@ -12,10 +14,12 @@
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -74,6 +78,29 @@ void BM_Hover(benchmark::State& state, const char* style, int w, int h) {
     }
 }
 
+// A start's first card drawn from the one a start before kept on disk: the file read and
+// checked, then the header drawn again for the new minute.
+void BM_FromFile(benchmark::State& state, const char* style, int w, int h) {
+    CardState st = make_state(style, w, h);
+    const QTemporaryDir dir;
+    const CardFiles files(std::filesystem::path(dir.path().toStdString()), "bench build");
+    render_card(st);
+    if (!files.store(st)) {
+        state.SkipWithError("the card could not be stored");
+        return;
+    }
+    bool flip = false;
+    for (auto _ : state) {
+        st.date_text = flip ? "05月09日 14:08" : "05月09日 14:09";
+        flip = !flip;
+        if (!files.load(st)) {
+            state.SkipWithError("the stored card was not read");
+            return;
+        }
+        benchmark::DoNotOptimize(render_card(st));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -99,6 +126,12 @@ int main(int argc, char** argv) {
                 ->Repetitions(7)
                 ->ReportAggregatesOnly(true);
         }
+    for (const char* style : {"skeuo", "ink"})
+        benchmark::RegisterBenchmark(("fromfile/" + std::string(style) + "/340x380").c_str(),
+                                     BM_FromFile, style, 340, 380)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(7)
+            ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -110,6 +143,16 @@ int main(int argc, char** argv) {
     for (const auto& [name, ms] : reporter.medians_ms)
         if (name != "floor")
             std::printf("%-26s %8.2f ms %7.1f floors\n", name.c_str(), ms, ms / floor->second);
+    // The first card of a start, from a kept file against from nothing.
+    for (const char* style : {"skeuo", "ink"}) {
+        const auto kept = reporter.medians_ms.find("fromfile/" + std::string(style) + "/340x380");
+        const auto fresh = reporter.medians_ms.find("render/" + std::string(style) + "/340x380");
+        if (kept != reporter.medians_ms.end() && fresh != reporter.medians_ms.end() &&
+            fresh->second > 0)
+            std::printf(
+                "first card %-5s from a kept file %6.2f ms, from nothing %6.2f ms: %.2f x\n", style,
+                kept->second, fresh->second, kept->second / fresh->second);
+    }
     benchmark::Shutdown();
     return 0;
 }
