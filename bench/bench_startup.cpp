@@ -11,10 +11,14 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 namespace e2e = pindrel::e2e;
 using namespace std::chrono_literals;
@@ -203,6 +207,19 @@ struct Result {
 };
 std::map<std::pair<Subject, int>, Result> results;
 
+// The first cards Pindrel keeps between starts in its cache folder, by the folder.
+std::vector<e2e::fs::path> kept_cards(const e2e::Sandbox& home) {
+    std::vector<e2e::fs::path> cards;
+    std::error_code ec;
+    for (e2e::fs::directory_iterator it(home.home() / "cache" / "pindrel", ec), end;
+         !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".bin")
+            cards.push_back(it->path());
+    return cards;
+}
+// Whether the warm starts drew their first cards from the kept ones, by notes.
+std::map<int, bool> cards_from_file;
+
 // One start of each program per iteration, in alternating order, so that a change of
 // the machine's load between samples hits both alike. The iteration time is Pindrel's.
 // Without `with_xpad` Pindrel starts alone (xpad takes seconds for each of many notes).
@@ -226,6 +243,12 @@ void BM_startup(benchmark::State& state, int notes, bool with_xpad) {
             return;
         }
     }
+    // The warm-up kept the first cards; a start that draws from one marks it used, which
+    // tells a warm start that really read it from one that drew from nothing.
+    const auto long_ago = e2e::fs::file_time_type::clock::now() - std::chrono::hours(24);
+    const std::vector<e2e::fs::path> cards = kept_cards(pindrel_home);
+    for (const e2e::fs::path& card : cards)
+        e2e::fs::last_write_time(card, long_ago);
     int round = 0;
     for (auto _ : state) {
         double pindrel_ms = 0;
@@ -243,6 +266,11 @@ void BM_startup(benchmark::State& state, int notes, bool with_xpad) {
         state.SetIterationTime(pindrel_ms / 1000.0);
         ++round;
     }
+    std::error_code ec;
+    cards_from_file[notes] =
+        !cards.empty() && std::all_of(cards.begin(), cards.end(), [&](const e2e::fs::path& card) {
+            return e2e::fs::last_write_time(card, ec) > long_ago;
+        });
     for (Subject s : subjects) {
         if (samples[s].empty())
             continue;
@@ -353,6 +381,8 @@ void print_summary() {
     if (one && xpad_one) {
         print_ratio("start-up, 1 note", one->last_ms, xpad_one->last_ms, 0.5, "ms");
         print_ratio("resident memory, 1 note", one->rss_mb, xpad_one->rss_mb, 1.0, "MB");
+        std::printf("first card drawn from the one kept by the start before: %s\n",
+                    cards_from_file[1] ? "yes" : "NO");
     }
     const Result* twenty = get(Subject::pindrel, 20);
     const Result* xpad_twenty = get(Subject::xpad, 20);

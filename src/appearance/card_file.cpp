@@ -335,7 +335,8 @@ bool CardFiles::store(const CardState& state) const {
 void CardFiles::touch(const CardState& state) const {
     const fs::path file = file_of(state);
     std::error_code ec;
-    if (!file.empty() && fs::is_regular_file(file, ec))
+    // A link would be followed out of the folder.
+    if (!file.empty() && fs::is_regular_file(fs::symlink_status(file, ec)))
         fs::last_write_time(file, fs::file_time_type::clock::now(), ec);
 }
 
