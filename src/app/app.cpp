@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QTimer>
 #include <algorithm>
+#include <system_error>
 
 namespace pindrel {
 
@@ -288,15 +289,19 @@ void App::_store_cards() {
     if (_cards_to_store.empty())
         return;
     // Off the GUI thread: a card is about a megabyte to write.
-    _card_writes.push_back(std::async(
-        std::launch::async, [cards = std::move(_cards_to_store), folder = *_options.cards_folder] {
-            const CardFiles files(folder, program_build());
-            for (const CardToStore& card : cards)
-                if (card.from_file)
-                    files.touch(card.state);
-                else
-                    files.store(card.state);
-        }));
+    try {
+        _card_writes.push_back(std::async(
+            std::launch::async, [cards = _cards_to_store, folder = *_options.cards_folder] {
+                const CardFiles files(folder, program_build());
+                for (const CardToStore& card : cards)
+                    if (card.from_file)
+                        files.touch(card.state);
+                    else
+                        files.store(card.state);
+            }));
+    } catch (const std::system_error&) {
+        // No thread to write on: the next start draws these cards anew.
+    }
     _cards_to_store.clear();
 }
 
