@@ -53,7 +53,7 @@ public:
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     }
     NoteWindow& note() { return *_app->windows.front().second; }
-    TodoCanvas& list() { return *note().todo_canvas; }
+    TodoCanvas& list() { return note().todo_canvas(); }
     bool ok() { return list().viewport()->width() == 296; }
 
 private:

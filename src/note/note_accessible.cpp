@@ -50,6 +50,17 @@ public:
         return QAccessibleWidget::text(t);
     }
 
+    // A reader walking the note finds the to-do area in a text note too, hidden, as in a
+    // note that has shown it: it is built for the first reader that asks.
+    int childCount() const override {
+        build_children();
+        return QAccessibleWidget::childCount();
+    }
+    QAccessibleInterface* child(int index) const override {
+        build_children();
+        return QAccessibleWidget::child(index);
+    }
+
     void announce() {
         const Seen now = snapshot();
         NoteWindow* n = note();
@@ -85,6 +96,12 @@ private:
         const std::string body =
             n->text ? n->text->toPlainText().toStdString() : record_string(n->data, "text", "");
         return note_window_name(record_string(n->data, "mode", "note"), body, item_count(n->data));
+    }
+
+    // Not while the note is being built or torn down: its window may be half made.
+    void build_children() const {
+        if (NoteWindow* n = note(); n && n->live())
+            n->todo_wrap();
     }
 
     Seen snapshot() const {

@@ -14,21 +14,21 @@ void NoteWindow::set_focus(bool on) {
 }
 
 void NoteWindow::on_todo_entry_focus_in() {
-    if (todo_entry->text() != QString::fromUtf8(TODO_PROMPT))
+    if (todo_entry().text() != QString::fromUtf8(TODO_PROMPT))
         return;
-    todo_entry->clear();
+    todo_entry().clear();
     _colour_entry_text();
 }
 
 void NoteWindow::on_todo_entry_focus_out() {
-    if (!todo_entry->text().trimmed().isEmpty())
+    if (!todo_entry().text().trimmed().isEmpty())
         return;
-    todo_entry->setText(QString::fromUtf8(TODO_PROMPT));
+    todo_entry().setText(QString::fromUtf8(TODO_PROMPT));
     _colour_entry_text();
 }
 
 void NoteWindow::add_todo() {
-    const QString typed = one_line(todo_entry->text()).trimmed();
+    const QString typed = one_line(todo_entry().text()).trimmed();
     if (typed.isEmpty() || typed == QString::fromUtf8(TODO_PROMPT))
         return;
     auto todos = data.find("todos");
@@ -38,10 +38,10 @@ void NoteWindow::add_todo() {
         return; // never replace what the list holds; such a record is not opened anyway
     todos->push_back(Json{{"text", typed.toStdString()}, {"done", false}});
     // The field keeps the focus, so it stays empty rather than showing the prompt.
-    todo_entry->clear();
+    todo_entry().clear();
     _colour_entry_text();
     save();
-    todo_canvas->redraw();
+    todo_canvas().redraw();
 }
 
 } // namespace pindrel

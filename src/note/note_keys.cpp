@@ -25,7 +25,7 @@ constexpr std::array<CardControl, 6> CONTROLS{CardControl::note, CardControl::to
 bool NoteWindow::on_tab(bool forward) {
     std::vector<QWidget*> stops;
     if (mode_of(data) == NoteMode::todo)
-        stops = {todo_entry, todo_canvas};
+        stops = {&todo_entry(), &todo_canvas()};
     else
         stops = {text};
     const int widgets = static_cast<int>(stops.size());

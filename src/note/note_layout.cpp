@@ -96,29 +96,37 @@ void NoteWindow::_style_body_editor() {
 }
 
 void NoteWindow::_colour_entry_text() {
-    const bool prompt = todo_entry->text() == QString::fromUtf8(TODO_PROMPT);
-    QPalette p = todo_entry->palette();
+    TodoEntry& entry = todo_entry();
+    const bool prompt = entry.text() == QString::fromUtf8(TODO_PROMPT);
+    QPalette p = entry.palette();
     p.setColor(QPalette::Text, qcolor(prompt ? pal->dim : pal->fg));
-    todo_entry->setPalette(p);
+    entry.setPalette(p);
 }
 
 void NoteWindow::_style_entry() {
-    QPalette p = todo_entry->palette();
+    TodoEntry& entry = todo_entry();
+    QPalette p = entry.palette();
     p.setColor(QPalette::Base, qcolor(pal->entry));
     p.setColor(QPalette::Window, qcolor(pal->entry));
-    todo_entry->setPalette(p);
+    entry.setPalette(p);
     _colour_entry_text();
-    todo_entry->setFont(widget_font(row_px() * ui_scale()));
-    todo_entry->set_ring_colours(qcolor(pal->line), qcolor(pal->accent));
+    entry.setFont(widget_font(row_px() * ui_scale()));
+    entry.set_ring_colours(qcolor(pal->line), qcolor(pal->accent));
+}
+
+void NoteWindow::_style_todo() {
+    set_background(&todo_wrap(), qcolor(text_bg));
+    _style_entry();
+    todo_canvas().set_background(qcolor(text_bg));
 }
 
 void NoteWindow::_sync_widgets() {
     set_background(win, qcolor(TRANSPARENT));
     set_background(canvas, qcolor(TRANSPARENT));
     _style_body_editor();
-    set_background(todo_wrap, qcolor(text_bg));
-    _style_entry();
-    todo_canvas->set_background(qcolor(text_bg));
+    // An unbuilt to-do part takes the look it is built in.
+    if (_todo_part)
+        _style_todo();
 }
 
 void NoteWindow::_layout() {
@@ -155,8 +163,10 @@ void NoteWindow::_redraw(int w, int h) {
     p.setColor(QPalette::Base, bg);
     p.setColor(QPalette::Window, bg);
     text->setPalette(p);
-    set_background(todo_wrap, bg);
-    todo_canvas->set_background(bg);
+    if (_todo_part) { // else built on this colour, which text_bg now holds
+        set_background(_todo_part->wrap, bg);
+        _todo_part->canvas->set_background(bg);
+    }
 }
 
 CardState NoteWindow::_card_state(int w, int h) const {
@@ -214,20 +224,22 @@ NoteWindow::NoteLook NoteWindow::look_of(const NoteHost& app, const Json& record
 void NoteWindow::_place_body(int w, int h) {
     const QRect body(22, BODY_Y + 6, std::max(60, w - 44), std::max(60, h - BODY_Y - 30));
     if (mode_of(data) == NoteMode::note) {
-        todo_wrap->hide();
+        if (_todo_part)
+            _todo_part->wrap->hide();
         text->setGeometry(body);
         _style_body_editor();
         text->show();
         return;
     }
     text->hide();
-    todo_wrap->setGeometry(body);
-    set_background(todo_wrap, qcolor(text_bg));
-    todo_canvas->setGeometry(0, 0, body.width(), std::max(40, body.height() - 46));
-    todo_entry->setGeometry(0, body.height() - 38, body.width(), 38);
+    const TodoPart& todo = _todo();
+    todo.wrap->setGeometry(body);
+    set_background(todo.wrap, qcolor(text_bg));
+    todo.canvas->setGeometry(0, 0, body.width(), std::max(40, body.height() - 46));
+    todo.entry->setGeometry(0, body.height() - 38, body.width(), 38);
     _style_entry();
-    todo_wrap->show();
-    todo_canvas->redraw();
+    todo.wrap->show();
+    todo.canvas->redraw();
 }
 
 } // namespace pindrel

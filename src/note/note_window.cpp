@@ -96,23 +96,10 @@ NoteWindow::NoteWindow(NoteHost& app_, long long id, NoteRecord& record)
         text->setFocusPolicy(Qt::ClickFocus);
         text->setAccessibleName(QStringLiteral("便条内容"));
 
-        todo_wrap = new QWidget(win);
-        todo_wrap->setAutoFillBackground(true);
-
-        todo_canvas = new TodoCanvas(*this, todo_wrap);
-        todo_canvas->installEventFilter(this);
-
-        todo_entry = new TodoEntry(todo_wrap);
-        todo_entry->installEventFilter(this);
-        todo_entry->setFocusPolicy(Qt::ClickFocus);
-        todo_entry->setAccessibleName(QStringLiteral("添加待办"));
-        install_entry_accessible(*todo_entry);
-        connect(todo_entry, &QLineEdit::returnPressed, this, &NoteWindow::add_todo);
-
-        // Fonts before text: the prompt is laid out once, in the note's own font.
         _sync_widgets();
-        todo_entry->setText(QString::fromUtf8(TODO_PROMPT));
-        _colour_entry_text();
+        // A text note shows no to-do widgets: it builds them when they are first needed.
+        if (mode_of(data) == NoteMode::todo)
+            _todo();
 
         _fill_text(QString::fromStdString(record_string(data, "text", "")));
         // Bound after the filling, which the editor reports as changes of its own.
@@ -155,7 +142,8 @@ NoteWindow::NoteWindow(NoteHost& app_, long long id, NoteRecord& record)
                 if (!_live)
                     return;
                 _layout();
-                todo_canvas->redraw();
+                if (_todo_part)
+                    _todo_part->canvas->redraw();
             },
             this);
         win->show(); // its size arrives with the show and lays the note out at that size
@@ -175,6 +163,32 @@ NoteWindow::NoteWindow(NoteHost& app_, long long id, NoteRecord& record)
 
 NoteWindow::~NoteWindow() {
     _live = false;
+}
+
+NoteWindow::TodoPart& NoteWindow::_todo() {
+    if (_todo_part)
+        return *_todo_part;
+    // Made last of the window's widgets whenever it is made, so it stacks above the card
+    // and the body editor and comes after them among the children a reader is given.
+    TodoPart part;
+    part.wrap = new QWidget(win);
+    part.wrap->setAutoFillBackground(true);
+    part.wrap->hide(); // the layout shows it in to-do mode
+    part.canvas = new TodoCanvas(*this, part.wrap);
+    part.canvas->installEventFilter(this);
+    part.entry = new TodoEntry(part.wrap);
+    part.entry->installEventFilter(this);
+    part.entry->setFocusPolicy(Qt::ClickFocus);
+    part.entry->setAccessibleName(QStringLiteral("添加待办"));
+    install_entry_accessible(*part.entry);
+    connect(part.entry, &QLineEdit::returnPressed, this, &NoteWindow::add_todo);
+    _todo_part = part;
+
+    // Fonts before text: the prompt is laid out once, in the note's own font.
+    _style_todo();
+    part.entry->setText(QString::fromUtf8(TODO_PROMPT));
+    _colour_entry_text();
+    return *_todo_part;
 }
 
 bool NoteWindow::_first_layout_pending() const {
@@ -246,7 +260,8 @@ void NoteWindow::destroy() {
     win->hide();
     // Deferred: a note is closed from inside the handler of its own card surface.
     text->deleteLater();
-    todo_wrap->deleteLater();
+    if (_todo_part)
+        _todo_part->wrap->deleteLater();
     canvas->deleteLater();
     win->deleteLater();
     deleteLater();
@@ -271,8 +286,11 @@ bool NoteWindow::eventFilter(QObject* watched, QEvent* event) {
     if (!_live)
         return false;
     const QEvent::Type type = event->type();
+    // Null while the to-do part is not built: no event comes from it then.
+    QObject* const entry = _todo_part ? _todo_part->entry : nullptr;
+    QObject* const list = _todo_part ? _todo_part->canvas : nullptr;
     if (type == QEvent::KeyPress && (watched == win || watched == canvas || watched == text ||
-                                     watched == todo_entry || watched == todo_canvas)) {
+                                     watched == entry || watched == list)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool plain =
             !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
@@ -302,7 +320,7 @@ bool NoteWindow::eventFilter(QObject* watched, QEvent* event) {
             set_focus(true);
         else if (type == QEvent::FocusOut)
             set_focus(false);
-    } else if (watched == todo_entry) {
+    } else if (watched == entry) {
         if (type == QEvent::FocusIn)
             on_todo_entry_focus_in();
         else if (type == QEvent::FocusOut)

@@ -77,6 +77,8 @@ public:
     void schedule_save();
     void save() override;
     void destroy();
+    // Fully built and not destroyed.
+    bool live() const { return _live; }
     // Above other windows, un-minimised, and on a screen.
     void bring_forward();
 
@@ -118,9 +120,11 @@ public:
     QWidget* win = nullptr;
     CardSurface* canvas = nullptr;
     QTextEdit* text = nullptr;
-    QWidget* todo_wrap = nullptr;
-    TodoCanvas* todo_canvas = nullptr;
-    TodoEntry* todo_entry = nullptr;
+    // The to-do area: the list and the input line on a panel of their own. A text note
+    // builds them the first time they are asked for.
+    QWidget& todo_wrap() { return *_todo().wrap; }
+    TodoCanvas& todo_canvas() { return *_todo().canvas; }
+    TodoEntry& todo_entry() { return *_todo().entry; }
 
     // Puts the typed text into the record (before a save).
     void collect_text() { _collect_text(); }
@@ -186,6 +190,16 @@ private:
     void _style_entry();
     void _set_paragraph_spacing();
     void _fill_text(const QString& body);
+
+    // The to-do widgets, built by _todo() and by nothing else, and from then on kept.
+    struct TodoPart {
+        QWidget* wrap = nullptr;
+        TodoCanvas* canvas = nullptr;
+        TodoEntry* entry = nullptr;
+    };
+    std::optional<TodoPart> _todo_part;
+    TodoPart& _todo();
+    void _style_todo();
 
     QTimer* _first_layout = nullptr;
     ScreenRescue* _rescue = nullptr;

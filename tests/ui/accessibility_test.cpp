@@ -115,7 +115,7 @@ TEST_F(AccessibilityTest, CardNamesItsButtonsAndSegmentsWithTheirStates) {
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->role(), R::EditableText);
     EXPECT_EQ(name_of(editor), QStringLiteral("便条内容"));
-    EXPECT_EQ(name_of(QAccessible::queryAccessibleInterface(n.todo_entry)),
+    EXPECT_EQ(name_of(QAccessible::queryAccessibleInterface(&n.todo_entry())),
               QStringLiteral("添加待办"));
 }
 
@@ -240,12 +240,12 @@ protected:
         NoteWindow& n = note(0);
         EXPECT_TRUE(wait_for([&] {
             return !probe(n).first_layout_pending() &&
-                   n.todo_canvas->shown().size() == std::size_t(count);
+                   n.todo_canvas().shown().size() == std::size_t(count);
         }));
         return n;
     }
     static QAccessibleInterface* list(NoteWindow& n) {
-        return QAccessible::queryAccessibleInterface(n.todo_canvas);
+        return QAccessible::queryAccessibleInterface(&n.todo_canvas());
     }
     static void act(QAccessibleInterface* iface, const QString& action) {
         ASSERT_NE(iface, nullptr);
@@ -265,7 +265,7 @@ TEST_F(TodoAccessibilityTest, EveryItemIsAListItemWhetherOrNotItsRowIsDrawn) {
     EXPECT_EQ(iface->role(), R::List);
     EXPECT_EQ(name_of(iface), QString::fromUtf8(TODO_LIST_NAME));
     // Only the rows near the view have images; the screen reader gets all of them.
-    ASSERT_LT(probe(*n.todo_canvas).rows().size(), 60u);
+    ASSERT_LT(probe(n.todo_canvas()).rows().size(), 60u);
     ASSERT_EQ(iface->childCount(), 60);
     for (int i : {0, 1, 59}) {
         QAccessibleInterface* c = iface->child(i);
@@ -280,7 +280,7 @@ TEST_F(TodoAccessibilityTest, EveryItemIsAListItemWhetherOrNotItsRowIsDrawn) {
                   QStringList({TOGGLE, QStringLiteral("Edit"), QStringLiteral("Delete")}));
     }
     // The first row is on the screen where it is drawn; the last is scrolled out of view.
-    QWidget* view = n.todo_canvas->viewport();
+    QWidget* view = n.todo_canvas().viewport();
     const QPoint top = view->mapToGlobal(QPoint(0, TodoCanvas::FIRST_ROW_Y));
     EXPECT_EQ(iface->child(0)->rect(), QRect(top, QSize(view->width(), ROW_H)));
     EXPECT_FALSE(iface->child(0)->state().offscreen);
@@ -289,7 +289,7 @@ TEST_F(TodoAccessibilityTest, EveryItemIsAListItemWhetherOrNotItsRowIsDrawn) {
 
     // An item keeps its interface while the ones before it go.
     QAccessibleInterface* last = iface->child(59);
-    n.todo_canvas->delete_item(n.todo_canvas->shown()[0]);
+    n.todo_canvas().delete_item(n.todo_canvas().shown()[0]);
     EXPECT_EQ(iface->childCount(), 59);
     EXPECT_EQ(iface->child(58), last);
     EXPECT_EQ(name_of(last), QStringLiteral("item 59"));
@@ -305,9 +305,9 @@ TEST_F(TodoAccessibilityTest, ItemActionsTickEditAndDelete) {
     EXPECT_TRUE(wait_for([&] { return !record_bool(n.data["todos"][1], "done", true); }));
 
     act(iface->child(2), QStringLiteral("Edit"));
-    EXPECT_TRUE(wait_for([&] { return probe(*n.todo_canvas).editor() != nullptr; }));
-    EXPECT_EQ(probe(*n.todo_canvas).editor()->text(), QStringLiteral("item 2"));
-    n.todo_canvas->commit(true);
+    EXPECT_TRUE(wait_for([&] { return probe(n.todo_canvas()).editor() != nullptr; }));
+    EXPECT_EQ(probe(n.todo_canvas()).editor()->text(), QStringLiteral("item 2"));
+    n.todo_canvas().commit(true);
 
     QAccessibleInterface* gone = iface->child(0);
     act(gone, QStringLiteral("Delete"));
@@ -325,7 +325,7 @@ TEST_F(TodoAccessibilityTest, TheWindowIsNamedAfterItsNote) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->role(), R::Window);
     EXPECT_EQ(name_of(window), QStringLiteral("待办 · 2 项"));
-    n.todo_entry->setText(QStringLiteral("tea"));
+    n.todo_entry().setText(QStringLiteral("tea"));
     n.add_todo();
     EXPECT_EQ(name_of(window), QStringLiteral("待办 · 3 项"));
     n.switch_mode(NoteMode::note);
@@ -337,11 +337,11 @@ TEST_F(TodoAccessibilityTest, TheWindowIsNamedAfterItsNote) {
 
 TEST_F(TodoAccessibilityTest, TheInputLinesPromptIsItsDescriptionNotItsText) {
     NoteWindow& n = start_list(1);
-    QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(n.todo_entry);
+    QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(&n.todo_entry());
     ASSERT_NE(entry, nullptr);
     ASSERT_NE(entry->textInterface(), nullptr);
     const QString prompt = QString::fromUtf8(NoteWindow::TODO_PROMPT);
-    ASSERT_EQ(n.todo_entry->text(), prompt) << "the line shows its prompt";
+    ASSERT_EQ(n.todo_entry().text(), prompt) << "the line shows its prompt";
     EXPECT_EQ(entry->role(), R::EditableText);
     EXPECT_EQ(name_of(entry), QStringLiteral("添加待办"));
     EXPECT_EQ(entry->text(QAccessible::Description), prompt);
@@ -351,10 +351,10 @@ TEST_F(TodoAccessibilityTest, TheInputLinesPromptIsItsDescriptionNotItsText) {
     EXPECT_TRUE(entry->state().editable);
 
     // What is typed, or put in by the screen reader, is the text.
-    n.todo_entry->setFocus();
-    ASSERT_TRUE(wait_for([&] { return n.todo_entry->text().isEmpty(); }));
+    n.todo_entry().setFocus();
+    ASSERT_TRUE(wait_for([&] { return n.todo_entry().text().isEmpty(); }));
     entry->editableTextInterface()->insertText(0, QStringLiteral("tea"));
-    EXPECT_EQ(n.todo_entry->text(), QStringLiteral("tea"));
+    EXPECT_EQ(n.todo_entry().text(), QStringLiteral("tea"));
     EXPECT_EQ(entry->text(QAccessible::Value), QStringLiteral("tea"));
     EXPECT_EQ(entry->textInterface()->text(1, 3), QStringLiteral("ea"));
 }
@@ -371,6 +371,76 @@ TEST_F(AccessibilityTest, TheProgramListsOnlyItsWindowsOnTheScreen) {
     EXPECT_EQ(listed, std::vector<QObject*>{n.win});
     EXPECT_EQ(program->indexOfChild(QAccessible::queryAccessibleInterface(n.win)), 0);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(n.win)->parent(), program);
+}
+
+// A window's accessible tree below it, one line a node: depth, role, name, description,
+// whether hidden, its number of children.
+std::vector<std::string> tree_below(QAccessibleInterface* iface, int depth = 0) {
+    std::vector<std::string> out;
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface* c = iface->child(i);
+        if (!c) {
+            out.push_back(std::to_string(depth) + " <none>");
+            continue;
+        }
+        out.push_back(
+            std::to_string(depth) + " " + std::to_string(int(c->role())) + " " +
+            name_of(c).toStdString() + " | " + c->text(QAccessible::Description).toStdString() +
+            (c->state().invisible ? " hidden " : " shown ") + std::to_string(c->childCount()));
+        for (std::string& line : tree_below(c, depth + 1))
+            out.push_back(std::move(line));
+    }
+    return out;
+}
+
+TEST_F(AccessibilityTest, ANotesListIsInItsTreeWhetherItOpenedAsTextOrAsAList) {
+    // A text note has not built its list when a reader first asks for its children: it
+    // finds it there all the same, out of sight, and once the note shows its list, what
+    // a note opened as a list has.
+    const std::string record = R"({"id": 1, "text": "body", "style": "skeuo",
+        "color": "yellow", "x": 100, "y": 100, "w": 340, "h": 380,
+        "todos": [{"text": "milk", "done": false}, {"text": "eggs", "done": true}],
+        "mode": ")";
+    struct Case {
+        const char* opened;
+        bool read_as_text; // a reader walks the text note before it shows its list
+    };
+    const Case cases[] = {{"todo", false}, {"note", false}, {"note", true}};
+    std::optional<std::vector<std::string>> as_list;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.opened) + (c.read_as_text ? ", read as text" : ""));
+        store_notes(Json::array({Json::parse(record + c.opened + "\"}")}));
+        start();
+        NoteWindow& n = note(0);
+        ASSERT_TRUE(wait_for([&] { return !probe(n).first_layout_pending(); }));
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(n.win);
+        ASSERT_NE(window, nullptr);
+        if (c.read_as_text) {
+            ASSERT_EQ(window->childCount(), 3);
+            QAccessibleInterface* area = window->child(2);
+            ASSERT_NE(area, nullptr);
+            EXPECT_TRUE(area->state().invisible);
+            ASSERT_EQ(area->childCount(), 2);
+            EXPECT_EQ(name_of(area->child(0)), QStringLiteral("待办事项"));
+            EXPECT_EQ(area->child(0)->role(), R::List);
+            QAccessibleInterface* entry = area->child(1);
+            EXPECT_EQ(name_of(entry), QStringLiteral("添加待办"));
+            EXPECT_EQ(entry->text(QAccessible::Description),
+                      QString::fromUtf8(NoteWindow::TODO_PROMPT));
+            EXPECT_EQ(entry->text(QAccessible::Value), QString());
+        }
+        if (mode_of(n.data) != NoteMode::todo)
+            n.switch_mode(NoteMode::todo);
+        const std::vector<std::string> tree = tree_below(window);
+        if (as_list)
+            EXPECT_EQ(tree, *as_list);
+        else
+            as_list = tree;
+        app.reset();
+    }
+    ASSERT_TRUE(as_list);
+    EXPECT_NE(std::find(as_list->begin(), as_list->end(), "2 34 milk |  shown 0"), as_list->end())
+        << ::testing::PrintToString(*as_list);
 }
 
 TEST(NoteWindowName, FirstLineCountOrPlainName) {

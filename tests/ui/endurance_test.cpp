@@ -97,12 +97,12 @@ TEST_F(EnduranceTest, TenThousandEditsAreAllStoredAndMemoryLevelsOff) {
                 e.mode = "todo";
             } else if (e.todos.size() < 4) {
                 const std::string item = "item " + std::to_string(edit);
-                n.todo_entry->setText(QString::fromStdString(item));
+                n.todo_entry().setText(QString::fromStdString(item));
                 n.add_todo();
                 e.todos.push_back({item, false});
             } else {
                 const bool tick = edit % 2 == 0;
-                QWidget* rows = n.todo_canvas->viewport();
+                QWidget* rows = n.todo_canvas().viewport();
                 const int x = tick ? 26 : rows->width() - 26;
                 QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(x, 6 + 42 / 2));
                 if (tick)

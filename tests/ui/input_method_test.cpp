@@ -80,19 +80,19 @@ TEST_F(InputMethodTest, BodyEditorTakesTheCommittedTextAtTheCaretAndSavesIt) {
 
 TEST_F(InputMethodTest, InputLineTakesTheCommittedTextAndAddsIt) {
     NoteWindow& n = open(R"({"id": 1, "mode": "todo", "x": 100, "y": 100})");
-    focus(n.todo_entry);
-    compose_into_line(n.todo_entry);
-    QTest::keyClick(n.todo_entry, Qt::Key_Return);
+    focus(&n.todo_entry());
+    compose_into_line(&n.todo_entry());
+    QTest::keyClick(&n.todo_entry(), Qt::Key_Return);
     const Json& todos = n.data["todos"];
     ASSERT_EQ(todos.size(), 1u);
     EXPECT_EQ(todos[0]["text"], WITH_HELLO.toStdString());
-    EXPECT_EQ(n.todo_entry->text(), "");
+    EXPECT_EQ(n.todo_entry().text(), "");
 }
 
 TEST_F(InputMethodTest, InlineEditorTakesTheCommittedTextAndCommitsIt) {
     NoteWindow& n = open(
         R"({"id": 1, "mode": "todo", "todos": [{"text": "x", "done": false}], "x": 100, "y": 100})");
-    TodoCanvas& list = *n.todo_canvas;
+    TodoCanvas& list = n.todo_canvas();
     list.start_edit(list.keys().at(0));
     ASSERT_TRUE(probe(list).editor());
     InlineEditor* editor = probe(list).editor();

@@ -141,7 +141,7 @@ TEST_F(BackdropTest, TheBodyTakesItsColourFromTheCaptureOrTheGradient) {
     const std::string captured = text_bg_over(n, backdrop_from_capture(uniform));
     EXPECT_EQ(rgb_hex(n.text_bg), captured);
     EXPECT_EQ(n.text->palette().color(QPalette::Base).name().toUpper().toStdString(), captured);
-    EXPECT_EQ(n.todo_wrap->palette().color(QPalette::Window).name().toUpper().toStdString(),
+    EXPECT_EQ(n.todo_wrap().palette().color(QPalette::Window).name().toUpper().toStdString(),
               captured);
 
     screen.works = false;

@@ -23,11 +23,11 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(n.win));
         return n;
     }
-    static QColor text_colour(const NoteWindow& n) {
-        return n.todo_entry->palette().color(QPalette::Text);
+    static QColor text_colour(NoteWindow& n) {
+        return n.todo_entry().palette().color(QPalette::Text);
     }
-    static bool shows_prompt(const NoteWindow& n) {
-        return n.todo_entry->text() == PROMPT && text_colour(n) == qcolor(n.pal->dim);
+    static bool shows_prompt(NoteWindow& n) {
+        return n.todo_entry().text() == PROMPT && text_colour(n) == qcolor(n.pal->dim);
     }
     static void focus(QWidget* w) {
         w->setFocus(Qt::MouseFocusReason);
@@ -39,9 +39,9 @@ protected:
     }
     // Types `typed` into the focused input line and presses Enter.
     static void enter(NoteWindow& n, const QString& typed) {
-        n.todo_entry->clear();
-        n.todo_entry->insert(typed); // as typed, also where no key makes the characters
-        QTest::keyClick(n.todo_entry, Qt::Key_Return);
+        n.todo_entry().clear();
+        n.todo_entry().insert(typed); // as typed, also where no key makes the characters
+        QTest::keyClick(&n.todo_entry(), Qt::Key_Return);
     }
 };
 
@@ -52,29 +52,29 @@ TEST_F(EntryTest, ThePromptGoesWithTheFocusAndComesBackOnlyWhenTheLineIsBlank) {
     EXPECT_TRUE(shows_prompt(n));
     EXPECT_EQ(PROMPT.size(), 11);
 
-    focus(n.todo_entry);
-    EXPECT_EQ(n.todo_entry->text(), "");
+    focus(&n.todo_entry());
+    EXPECT_EQ(n.todo_entry().text(), "");
     EXPECT_EQ(text_colour(n), qcolor(n.pal->fg));
 
     // Only spaces: nothing is added, the spaces stay until the focus leaves.
     enter(n, "   ");
-    EXPECT_EQ(n.todo_entry->text(), "   ");
-    unfocus(n.todo_entry);
+    EXPECT_EQ(n.todo_entry().text(), "   ");
+    unfocus(&n.todo_entry());
     EXPECT_TRUE(shows_prompt(n));
 
     // Typed text survives leaving and coming back.
-    focus(n.todo_entry);
-    QTest::keyClicks(n.todo_entry, "half");
-    unfocus(n.todo_entry);
-    EXPECT_EQ(n.todo_entry->text(), "half");
+    focus(&n.todo_entry());
+    QTest::keyClicks(&n.todo_entry(), "half");
+    unfocus(&n.todo_entry());
+    EXPECT_EQ(n.todo_entry().text(), "half");
     EXPECT_EQ(text_colour(n), qcolor(n.pal->fg));
-    focus(n.todo_entry);
-    EXPECT_EQ(n.todo_entry->text(), "half");
+    focus(&n.todo_entry());
+    EXPECT_EQ(n.todo_entry().text(), "half");
 
     // The prompt itself is never an item, nor is the prompt with spaces around it.
-    n.todo_entry->setText(PROMPT);
+    n.todo_entry().setText(PROMPT);
     n.add_todo();
-    n.todo_entry->setText("  " + PROMPT + " ");
+    n.todo_entry().setText("  " + PROMPT + " ");
     n.add_todo();
     EXPECT_FALSE(n.data.contains("todos"));
     EXPECT_TRUE(writes.empty());
@@ -83,7 +83,7 @@ TEST_F(EntryTest, ThePromptGoesWithTheFocusAndComesBackOnlyWhenTheLineIsBlank) {
 TEST_F(EntryTest, EnterAppendsTheTrimmedTextEmptiesTheLineAndSaves) {
     // The record has no list yet: the first item creates it.
     NoteWindow& n = open(TODO_NOTE);
-    focus(n.todo_entry);
+    focus(&n.todo_entry());
     struct Case {
         QString typed;
         const char* stored;
@@ -101,24 +101,24 @@ TEST_F(EntryTest, EnterAppendsTheTrimmedTextEmptiesTheLineAndSaves) {
         enter(n, c.typed);
         expected.push_back({{"text", c.stored}, {"done", false}});
         EXPECT_EQ(n.data["todos"], expected);
-        EXPECT_EQ(n.todo_entry->text(), "") << "emptied, without the prompt";
-        EXPECT_TRUE(n.todo_entry->hasFocus());
+        EXPECT_EQ(n.todo_entry().text(), "") << "emptied, without the prompt";
+        EXPECT_TRUE(n.todo_entry().hasFocus());
         EXPECT_EQ(text_colour(n), qcolor(n.pal->fg));
         ASSERT_EQ(writes.size(), before + 1);
         EXPECT_EQ(stored_notes().value()[0]["todos"], expected);
-        EXPECT_EQ(n.todo_canvas->keys().size(), expected.size());
+        EXPECT_EQ(n.todo_canvas().keys().size(), expected.size());
     }
     // Items are written with their members in this order.
     const Json last = stored_notes().value()[0]["todos"].back();
     EXPECT_EQ(last.begin().key(), "text");
-    unfocus(n.todo_entry);
+    unfocus(&n.todo_entry());
     EXPECT_TRUE(shows_prompt(n));
 }
 
 TEST_F(EntryTest, AddingKeepsTheItemsAlreadyThereAndTheTypedBody) {
     NoteWindow& n = open(
         R"({"id": 1, "mode": "todo", "text": "body", "todos": [{"text": "old", "done": true}]})");
-    focus(n.todo_entry);
+    focus(&n.todo_entry());
     enter(n, "new");
     const Json stored = stored_notes().value()[0];
     EXPECT_EQ(stored["todos"], Json::parse(R"([{"text": "old", "done": true},
@@ -138,7 +138,7 @@ TEST_F(EntryTest, OnlyTheBodyEditorsFocusDrawsTheRing) {
 
     n.switch_mode(NoteMode::todo);
     renders = probe(n).render_count();
-    focus(n.todo_entry);
+    focus(&n.todo_entry());
     EXPECT_FALSE(n.focus_ring);
     EXPECT_EQ(probe(n).render_count(), renders);
 }
@@ -155,8 +155,8 @@ TEST_F(EntryTest, ThePromptKeepsItsColourThroughResizeModeAndThemeChanges) {
     EXPECT_TRUE(shows_prompt(n));
 
     // Typed text takes the new palette's text colour instead.
-    focus(n.todo_entry);
-    QTest::keyClicks(n.todo_entry, "x");
+    focus(&n.todo_entry());
+    QTest::keyClicks(&n.todo_entry(), "x");
     n.apply_theme("glass", std::nullopt);
     EXPECT_EQ(text_colour(n), qcolor(n.pal->fg));
 }

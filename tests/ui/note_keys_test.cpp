@@ -42,9 +42,9 @@ protected:
         const QWidget* f = QApplication::focusWidget();
         if (f == n.text)
             return "body";
-        if (f == n.todo_entry)
+        if (f == &n.todo_entry())
             return "entry";
-        if (f == n.todo_canvas)
+        if (f == &n.todo_canvas())
             return "list";
         return f ? std::string("other ") + f->metaObject()->className() : "none";
     }
@@ -149,10 +149,10 @@ TEST_F(NoteKeysTest, TheListIsTickedEditedAndEmptiedByKeys) {
         {"text": "c", "done": false}]})");
     key(n, Qt::Key_Tab);
     EXPECT_EQ(at(n), "entry");
-    EXPECT_EQ(n.todo_entry->text(), "") << "the prompt goes with the focus";
+    EXPECT_EQ(n.todo_entry().text(), "") << "the prompt goes with the focus";
     key(n, Qt::Key_Tab);
     ASSERT_EQ(at(n), "list");
-    TodoCanvas& list = *n.todo_canvas;
+    TodoCanvas& list = n.todo_canvas();
     const auto texts = [&] {
         Names out;
         const Json stored = stored_notes().value();
@@ -197,7 +197,7 @@ TEST_F(NoteKeysTest, TheCursorsRowIsScrolledIntoView) {
     for (int i = 0; i < 30; ++i)
         record["todos"].push_back({{"text", "item " + std::to_string(i)}, {"done", false}});
     NoteWindow& n = open(record.dump());
-    TodoCanvas& list = *n.todo_canvas;
+    TodoCanvas& list = n.todo_canvas();
     ASSERT_TRUE(probe(list).scrollable());
     key(n, Qt::Key_Tab);
     key(n, Qt::Key_Tab);

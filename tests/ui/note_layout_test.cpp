@@ -47,7 +47,7 @@ TEST_F(LayoutTest, NoteModePlacesTheEditorOnTheBodyRectangle) {
         resize(n, c.w, c.h);
         EXPECT_EQ(n.text->geometry(), c.body) << c.w << "x" << c.h;
         EXPECT_TRUE(n.text->isVisible());
-        EXPECT_FALSE(n.todo_wrap->isVisible());
+        EXPECT_FALSE(n.todo_wrap().isVisible());
     }
 }
 
@@ -57,16 +57,100 @@ TEST_F(LayoutTest, TodoModeSplitsTheBodyIntoListAndInputLine) {
         NoteWindow& n = open(mode);
         for (const BodyCase& c : BODY_CASES) {
             resize(n, c.w, c.h);
-            const QRect wrap = n.todo_wrap->geometry();
+            const QRect wrap = n.todo_wrap().geometry();
             EXPECT_EQ(wrap, c.body) << mode << " " << c.w << "x" << c.h;
-            EXPECT_EQ(n.todo_canvas->geometry(), QRect(0, 0, c.body.width(), c.list_h));
-            const QRect entry = n.todo_entry->geometry().translated(wrap.topLeft());
+            EXPECT_EQ(n.todo_canvas().geometry(), QRect(0, 0, c.body.width(), c.list_h));
+            const QRect entry = n.todo_entry().geometry().translated(wrap.topLeft());
             EXPECT_EQ(entry.top(), c.entry_top);
             EXPECT_EQ(entry.top() + entry.height(), c.entry_bottom);
             EXPECT_EQ(entry.width(), c.body.width());
             EXPECT_FALSE(n.text->isVisible());
-            EXPECT_TRUE(n.todo_wrap->isVisible());
+            EXPECT_TRUE(n.todo_wrap().isVisible());
         }
+        app.reset();
+    }
+}
+
+TEST_F(LayoutTest, ATextNoteBuildsItsToDoAreaWhenItFirstShowsIt) {
+    NoteWindow& n = open("note");
+    ASSERT_TRUE(wait_for([&] { return !probe(n).first_layout_pending(); }));
+    const auto built = [&] {
+        return n.win->findChildren<TodoEntry*>().size() + n.win->findChildren<TodoCanvas*>().size();
+    };
+    // Nothing a text note does on its own needs the list.
+    resize(n, 500, 420);
+    n.apply_theme("ink", std::nullopt);
+    n.apply_theme("glass", "dusk");
+    probe(n).refresh_backdrop();
+    n.set_focus(true);
+    for (int i = 0; i < 8; ++i)
+        n.on_tab(true);
+    n.set_focus_control(std::nullopt);
+    n.text->setPlainText("typed");
+    n.save();
+    EXPECT_EQ(built(), 0u);
+
+    n.switch_mode(NoteMode::todo);
+    EXPECT_EQ(built(), 2u);
+    EXPECT_TRUE(n.todo_wrap().isVisible());
+    EXPECT_EQ(n.todo_wrap().geometry(), QRect(22, 98, 456, 298));
+    // Kept from then on, out of sight in text mode.
+    n.switch_mode(NoteMode::note);
+    EXPECT_FALSE(n.todo_wrap().isVisible());
+    n.switch_mode(NoteMode::todo);
+    EXPECT_EQ(built(), 2u);
+
+    // A text note that never built it closes as any other.
+    app.reset();
+    open("note");
+    const long long id = note(0).note_id;
+    app->close_note(&note(0));
+    EXPECT_TRUE(wait_for([&] { return app->find_window(id) == nullptr; }));
+}
+
+// What a note window shows, its widgets drawn over the card.
+QImage shown(NoteWindow& n) {
+    return n.win->grab().toImage();
+}
+
+TEST_F(LayoutTest, ATextNoteSwitchedToToDoShowsWhatAToDoNoteShows) {
+    struct Case {
+        const char* style;
+        const char* color;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"skeuo", "yellow", 340, 380}, {"ink", "rice", 520, 300}, {"glass", "dusk", 300, 460}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        Json record = Json::parse(R"({"id": 1, "text": "body", "x": 100, "y": 100,
+            "todos": [{"text": "milk", "done": false}, {"text": "eggs 你好", "done": true},
+                      {"text": "tea", "done": false}]})");
+        record["style"] = c.style;
+        record["color"] = c.color;
+        record["w"] = c.w;
+        record["h"] = c.h;
+        const auto opened = [&](const char* mode) -> NoteWindow& {
+            record["mode"] = mode;
+            store_notes(Json::array({record}));
+            start();
+            NoteWindow& n = note(0);
+            EXPECT_TRUE(wait_for([&] { return !probe(n).first_layout_pending(); }));
+            return n;
+        };
+        NoteWindow& as_list = opened("todo");
+        const QImage expected = shown(as_list);
+        const QColor prompt_colour = as_list.todo_entry().palette().color(QPalette::Text);
+        app.reset();
+
+        NoteWindow& as_text = opened("note");
+        ASSERT_TRUE(as_text.win->findChildren<TodoCanvas*>().isEmpty());
+        as_text.switch_mode(NoteMode::todo);
+        EXPECT_EQ(as_text.todo_entry().text(), QString::fromUtf8(NoteWindow::TODO_PROMPT));
+        EXPECT_EQ(as_text.todo_entry().palette().color(QPalette::Text), prompt_colour);
+        const QImage got = shown(as_text);
+        ASSERT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected) << "the switched note shows other pixels";
         app.reset();
     }
 }
@@ -92,7 +176,7 @@ TEST_F(LayoutTest, WidgetFontsFollowTheWidthUpToTheLargestScale) {
         resize(n, c.w, 400);
         EXPECT_NEAR(n.ui_scale(), c.u, 1e-9) << c.w;
         EXPECT_EQ(n.widget_font(n.body_px() * n.ui_scale()).pointSize(), c.body_pt) << c.w;
-        EXPECT_EQ(n.todo_entry->font().pointSize(), c.row_pt) << c.w;
+        EXPECT_EQ(n.todo_entry().font().pointSize(), c.row_pt) << c.w;
     }
     EXPECT_EQ(n.widget_font(5).pointSize(), 8); // never below 8 points
 
@@ -133,8 +217,8 @@ TEST_F(LayoutTest, TheCardIsDrawnFromTheNotesState) {
 
 TEST_F(LayoutTest, ThemeChangeRecoloursThePromptAndKeepsTypedTextInFg) {
     NoteWindow& n = open("todo");
-    auto text_colour = [&] { return n.todo_entry->palette().color(QPalette::Text); };
-    EXPECT_EQ(n.todo_entry->text(), QString::fromUtf8(NoteWindow::TODO_PROMPT));
+    auto text_colour = [&] { return n.todo_entry().palette().color(QPalette::Text); };
+    EXPECT_EQ(n.todo_entry().text(), QString::fromUtf8(NoteWindow::TODO_PROMPT));
     EXPECT_EQ(text_colour(), qcolor(n.pal->dim));
 
     n.apply_theme("ink", std::nullopt);
@@ -142,11 +226,11 @@ TEST_F(LayoutTest, ThemeChangeRecoloursThePromptAndKeepsTypedTextInFg) {
     EXPECT_EQ(n.data["color"], "rice"); // "yellow" is no palette of that style
     EXPECT_EQ(text_colour(), qcolor(n.pal->dim));
 
-    n.todo_entry->setText("typed");
+    n.todo_entry().setText("typed");
     n.apply_theme("skeuo", "green");
     EXPECT_EQ(n.data["color"], "green");
     EXPECT_EQ(text_colour(), qcolor(n.pal->fg));
-    EXPECT_EQ(n.todo_wrap->palette().color(QPalette::Window), qcolor(n.pal->bg_top));
+    EXPECT_EQ(n.todo_wrap().palette().color(QPalette::Window), qcolor(n.pal->bg_top));
 }
 
 TEST_F(LayoutTest, TheWindowShapeLeavesOutOnlyTheKeyColour) {

@@ -253,7 +253,7 @@ TEST_F(PointerTest, ButtonsAndSegmentsActOnTheirNote) {
 
     click(n, {210, 60}); // the to-do segment
     EXPECT_EQ(stored(0)["mode"], "todo");
-    EXPECT_TRUE(n.todo_wrap->isVisible());
+    EXPECT_TRUE(n.todo_wrap().isVisible());
     EXPECT_FALSE(n.text->isVisible());
     click(n, {165, 76}); // the note segment's lower right corner
     EXPECT_EQ(stored(0)["mode"], "note");
@@ -306,7 +306,7 @@ TEST_F(PointerTest, ModeAndPinTreatAbsentKeysAsNoteAndPinned) {
         n.switch_mode(c.asked);
         ASSERT_EQ(writes.size(), 1u);
         EXPECT_EQ(stored(0)["mode"], c.stored);
-        EXPECT_EQ(n.todo_wrap->isVisible(), std::string(c.stored) == "todo");
+        EXPECT_EQ(n.todo_wrap().isVisible(), std::string(c.stored) == "todo");
         app.reset();
         writes.clear();
     }

@@ -17,9 +17,11 @@ namespace {
 
 class ScreenScaleTest : public AppFixture {
 protected:
-    NoteWindow& open() {
-        store_notes(Json::parse(R"([{"id": 1, "mode": "todo", "x": 100, "y": 100,
-            "todos": [{"text": "one", "done": false}, {"text": "two", "done": true}]}])"));
+    NoteWindow& open(const std::string& mode = "todo") {
+        Json record = Json::parse(R"({"id": 1, "x": 100, "y": 100,
+            "todos": [{"text": "one", "done": false}, {"text": "two", "done": true}]})");
+        record["mode"] = mode;
+        store_notes(Json::array({record}));
         start();
         NoteWindow& n = note(0);
         EXPECT_TRUE(wait_for(
@@ -39,13 +41,13 @@ protected:
         return blocks;
     }
     // What the list shows, painted at the window's device pixel ratio.
-    static QImage list_shown(const NoteWindow& n) {
+    static QImage list_shown(NoteWindow& n) {
         const double dpr = n.win->devicePixelRatioF();
-        QImage out(n.todo_canvas->viewport()->size() * dpr, QImage::Format_ARGB32);
+        QImage out(n.todo_canvas().viewport()->size() * dpr, QImage::Format_ARGB32);
         out.setDevicePixelRatio(dpr);
         out.fill(Qt::transparent);
         QPainter p(&out);
-        n.todo_canvas->viewport()->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+        n.todo_canvas().viewport()->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
         return out;
     }
 };
@@ -73,6 +75,20 @@ TEST_F(ScreenScaleTest, ANoteOnAScreenOfAnotherScaleIsDrawnAgainAtOnce) {
     // Back on the first screen, at scale 1 again.
     n.win->windowHandle()->setScreen(screens[0]);
     EXPECT_TRUE(wait_for([&] { return n.canvas->shown().devicePixelRatio() == 1.0; }));
+}
+
+TEST_F(ScreenScaleTest, ATextNoteShowsItsListAtTheScaleOfItsScreen) {
+    // The list of a text note is built after the note went to a screen of scale 2.
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_EQ(screens.size(), 2);
+    NoteWindow& n = open("note");
+    n.win->windowHandle()->setScreen(screens[1]);
+    ASSERT_TRUE(wait_for([&] { return n.canvas->shown().devicePixelRatio() == 2.0; }));
+    ASSERT_TRUE(n.win->findChildren<TodoCanvas*>().isEmpty());
+    n.switch_mode(NoteMode::todo);
+    const QImage list = list_shown(n);
+    ASSERT_EQ(list.size(), n.todo_canvas().viewport()->size() * 2);
+    EXPECT_GT(undoubled_blocks(list), 200) << "the list is its 1x image doubled";
 }
 
 TEST_F(ScreenScaleTest, AnOpenMenuOnAScreenOfAnotherScaleIsDrawnAgainAtOnce) {

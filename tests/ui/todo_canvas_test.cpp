@@ -33,7 +33,7 @@ protected:
         n.win->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(n.win));
         writes.clear();
-        return *n.todo_canvas;
+        return n.todo_canvas();
     }
 
     static Json items(std::initializer_list<const char*> texts) {
@@ -44,7 +44,7 @@ protected:
     }
 
     NoteWindow& n() { return note(0); }
-    TodoCanvas& list() { return *n().todo_canvas; }
+    TodoCanvas& list() { return n().todo_canvas(); }
     QWidget* vp() { return list().viewport(); }
     Json& todos() { return n().data["todos"]; }
     Json stored_todos() { return stored_notes().value().at(0)["todos"]; }
@@ -484,15 +484,15 @@ TEST_F(TodoCanvasTest, LosingTheFocusCommits120msLater) {
     QTest::keyClicks(editor(), "later");
     QElapsedTimer t;
     t.start();
-    n().todo_entry->setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE(n().todo_entry->hasFocus());
+    n().todo_entry().setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(n().todo_entry().hasFocus());
     EXPECT_TRUE(writes.empty()) << "committed before the delay";
     ASSERT_TRUE(wait_for([&] { return !writes.empty(); }, 2000));
     EXPECT_GE(t.elapsed(), 110);
     EXPECT_EQ(stored_texts(), std::vector<std::string>{"later"});
     EXPECT_FALSE(probe(list()).editor());
     // The input line kept the focus it was given and shows no prompt.
-    EXPECT_TRUE(n().todo_entry->hasFocus());
+    EXPECT_TRUE(n().todo_entry().hasFocus());
 }
 
 TEST_F(TodoCanvasTest, ANewEditorDiscardsTheOpenOneUnsaved) {
