@@ -262,5 +262,42 @@ TEST_F(ScreenReaderTest, ReadsAToDoNoteWorksItsItemsAndHearsTheChanges) {
         << heard_all();
 }
 
+TEST_F(ScreenReaderTest, ReadsATextNoteAndItsListOnceItShowsIt) {
+    // A text note makes its list only when first needed: a reader finds the input line
+    // out of sight all the same, and the list once the note shows it.
+    Json record = stored_record(notes(), 1);
+    record["mode"] = "note";
+    write_text(notes(), Json::array({record}).dump(2));
+    EnvChanges env = bus.env();
+    env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
+    Process app = start_program(x, home, env);
+    ASSERT_TRUE(x.wait_for_windows(app.pid(), 1)) << app.stderr_text();
+
+    Json tree;
+    const Json* entry = nullptr;
+    wait_until(
+        [&] {
+            const std::optional<std::string> out = probe({"tree", std::to_string(app.pid())});
+            tree = out ? Json::parse(*out, nullptr, false) : Json();
+            entry = find(tree, "text", "添加待办");
+            return entry != nullptr;
+        },
+        60s);
+    ASSERT_TRUE(entry) << why << "\n" << tree.dump(1);
+    ASSERT_EQ(tree["children"].size(), 1u) << tree.dump(1);
+    EXPECT_EQ(tree["children"][0]["name"], "body");
+    EXPECT_FALSE(has_state(*entry, "showing")) << entry->dump();
+    EXPECT_EQ(entry->value("description", ""), "＋ 添加待办，回车确认");
+
+    ASSERT_TRUE(probe({"act", std::to_string(app.pid()), "radio button", "待办", "Press"})) << why;
+    const Json shown = tree_with_items(app.pid(), 2);
+    ASSERT_TRUE(find(shown, "list", "待办事项")) << why << "\n" << shown.dump(1);
+    EXPECT_EQ(shown["children"][0]["name"], "待办 · 2 项");
+    const Json* shown_entry = find(shown, "text", "添加待办");
+    ASSERT_TRUE(shown_entry);
+    EXPECT_TRUE(has_state(*shown_entry, "showing")) << shown_entry->dump();
+    EXPECT_EQ(stored_record(notes(), 1).value("mode", ""), "todo");
+}
+
 } // namespace
 } // namespace pindrel::e2e
