@@ -84,6 +84,28 @@ TEST_F(NoteKeysTest, TabGoesRoundTheBodyAndTheDrawnControls) {
     EXPECT_EQ(n.text->toPlainText(), "body");
 }
 
+TEST_F(NoteKeysTest, TabGoesRoundTheListAsInANoteOpenedAsAList) {
+    // A text note builds its list when it first shows it; the keys then go the same way.
+    for (const char* opened : {"todo", "note"}) {
+        SCOPED_TRACE(opened);
+        Json record = Json::parse(NOTE);
+        record["mode"] = opened;
+        record["todos"] = Json::array({{{"text", "a"}, {"done", false}}});
+        NoteWindow& n = open(record.dump());
+        n.switch_mode(NoteMode::todo);
+        Names seen;
+        for (int i = 0; i < 9; ++i) {
+            key(n, Qt::Key_Tab);
+            seen.push_back(at(n));
+        }
+        EXPECT_EQ(seen, (Names{"entry", "list", "note", "todo", "pin", "plus", "menu", "close",
+                               "entry"}));
+        key(n, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(at(n), "close");
+        app.reset();
+    }
+}
+
 TEST_F(NoteKeysTest, AFocusedControlIsMarkedWhereItIsAndOnlyThen) {
     NoteWindow& n = open(NOTE);
     const QImage plain = n.canvas->shown();
