@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -207,14 +208,18 @@ struct Result {
 };
 std::map<std::pair<Subject, int>, Result> results;
 
-// The first cards Pindrel keeps between starts in its cache folder, by the folder.
-std::vector<e2e::fs::path> kept_cards(const e2e::Sandbox& home) {
-    std::vector<e2e::fs::path> cards;
+// The first cards Pindrel keeps between starts in its cache folder, by the folder, each
+// with its inode: a start that draws from a card marks it used, one that missed writes a
+// new file in its place.
+std::vector<std::pair<e2e::fs::path, ino_t>> kept_cards(const e2e::Sandbox& home) {
+    std::vector<std::pair<e2e::fs::path, ino_t>> cards;
     std::error_code ec;
     for (e2e::fs::directory_iterator it(home.home() / "cache" / "pindrel", ec), end;
-         !ec && it != end; it.increment(ec))
-        if (it->path().extension() == ".bin")
-            cards.push_back(it->path());
+         !ec && it != end; it.increment(ec)) {
+        struct stat st {};
+        if (it->path().extension() == ".bin" && ::stat(it->path().c_str(), &st) == 0)
+            cards.emplace_back(it->path(), st.st_ino);
+    }
     return cards;
 }
 // Whether the warm starts drew their first cards from the kept ones, by notes.
@@ -243,12 +248,12 @@ void BM_startup(benchmark::State& state, int notes, bool with_xpad) {
             return;
         }
     }
-    // The warm-up kept the first cards; a start that draws from one marks it used, which
-    // tells a warm start that really read it from one that drew from nothing.
+    // The warm-up kept the first cards; set back in time, so that the warm starts show
+    // whether they read them.
     const auto long_ago = e2e::fs::file_time_type::clock::now() - std::chrono::hours(24);
-    const std::vector<e2e::fs::path> cards = kept_cards(pindrel_home);
-    for (const e2e::fs::path& card : cards)
-        e2e::fs::last_write_time(card, long_ago);
+    const auto cards = kept_cards(pindrel_home);
+    for (const auto& card : cards)
+        e2e::fs::last_write_time(card.first, long_ago);
     int round = 0;
     for (auto _ : state) {
         double pindrel_ms = 0;
@@ -267,10 +272,10 @@ void BM_startup(benchmark::State& state, int notes, bool with_xpad) {
         ++round;
     }
     std::error_code ec;
-    cards_from_file[notes] =
-        !cards.empty() && std::all_of(cards.begin(), cards.end(), [&](const e2e::fs::path& card) {
-            return e2e::fs::last_write_time(card, ec) > long_ago;
-        });
+    cards_from_file[notes] = !cards.empty() && kept_cards(pindrel_home) == cards &&
+                             std::all_of(cards.begin(), cards.end(), [&](const auto& card) {
+                                 return e2e::fs::last_write_time(card.first, ec) > long_ago;
+                             });
     for (Subject s : subjects) {
         if (samples[s].empty())
             continue;
