@@ -79,6 +79,9 @@ NoteWindow::NoteWindow(NoteHost& app_, long long id, NoteRecord& record)
             connect(shortcut, &QShortcut::activated, this, &NoteWindow::open_menu_at_button);
         }
 
+        // The editor lays out its empty document as it is made, in the font it inherits:
+        // the note's own, so that no other font is looked up and loaded for nothing.
+        win->setFont(widget_font(body_px() * ui_scale()));
         text = new QTextEdit(win);
         text->setFrameShape(QFrame::NoFrame);
         text->setAttribute(Qt::WA_MacShowFocusRect, false);
