@@ -53,6 +53,20 @@ struct CompositorWatch::Watch {
     }
 };
 
+namespace {
+
+std::string selection_name(int screen) {
+    return "_NET_WM_CM_S" + std::to_string(screen);
+}
+
+} // namespace
+
+void prepare_compositor_display(Display* dpy) {
+    XInternAtom(dpy, selection_name(DefaultScreen(dpy)).c_str(), False);
+    int event_base = 0, error_base = 0;
+    XFixesQueryExtension(dpy, &event_base, &error_base);
+}
+
 CompositorWatch::CompositorWatch(std::function<void()> changed)
     : _watch(std::make_unique<Watch>()) {
     _watch->changed = std::move(changed);
@@ -75,8 +89,7 @@ CompositorWatch::CompositorWatch(std::function<void()> changed)
     Display* dpy = _watch->dpy;
     XSetIOErrorExitHandler(dpy, &Watch::on_lost, _watch.get());
     const int screen = toolkit ? DefaultScreen(toolkit) : DefaultScreen(dpy);
-    const std::string atom = "_NET_WM_CM_S" + std::to_string(screen);
-    _watch->selection = XInternAtom(dpy, atom.c_str(), False);
+    _watch->selection = XInternAtom(dpy, selection_name(screen).c_str(), False);
     int event_base = 0, error_base = 0;
     const bool follow = XFixesQueryExtension(dpy, &event_base, &error_base);
     if (follow)

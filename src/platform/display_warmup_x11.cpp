@@ -49,6 +49,10 @@ DisplayWarmup::DisplayWarmup() {
     }
     _worker = std::thread([&state] {
         std::array<Display*, 2> displays{open_display(), open_display()};
+        if (displays[0] != nullptr)
+            prepare_window_attrs_display(displays[0]);
+        if (displays[1] != nullptr)
+            prepare_compositor_display(displays[1]);
         const std::lock_guard<std::mutex> hold(state.lock);
         for (std::size_t k = 0; k < displays.size(); ++k)
             if (state.displays[k] == nullptr)

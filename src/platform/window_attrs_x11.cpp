@@ -157,7 +157,22 @@ bool manager_running(Connection& c, Window root) {
     return on_child.size() == 1 && on_child.front() == on_root.front();
 }
 
+// Every atom the calls below name.
+constexpr const char* ATOM_NAMES[] = {"_NET_SUPPORTING_WM_CHECK",      "_NET_WM_STATE",
+                                      "_NET_WM_STATE_ABOVE",           "_NET_WM_STATE_SKIP_TASKBAR",
+                                      "_NET_WM_STATE_SKIP_PAGER",      "_NET_WM_WINDOW_TYPE",
+                                      "_NET_WM_WINDOW_TYPE_POPUP_MENU"};
+
 } // namespace
+
+void prepare_window_attrs_display(Display* dpy) {
+    // One round trip for all of them, on the worker; Xlib answers later look-ups itself.
+    std::vector<char*> names;
+    for (const char* name : ATOM_NAMES)
+        names.push_back(const_cast<char*>(name));
+    std::vector<Atom> atoms(names.size());
+    XInternAtoms(dpy, names.data(), static_cast<int>(names.size()), False, atoms.data());
+}
 
 bool set_window_above(std::uintptr_t native, bool above) {
     Connection c;
