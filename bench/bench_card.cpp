@@ -93,6 +93,7 @@ void BM_FromFile(benchmark::State& state, const char* style, int w, int h) {
     for (auto _ : state) {
         st.date_text = flip ? "05月09日 14:08" : "05月09日 14:09";
         flip = !flip;
+        forget_kept_cards(); // as a new start, which keeps none in memory yet
         if (!files.load(st)) {
             state.SkipWithError("the stored card was not read");
             return;

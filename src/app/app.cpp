@@ -278,9 +278,10 @@ std::optional<CardResult> App::take_card_ahead(long long note_id, const CardStat
         _cards_from_file += ahead->from_file();
     }
     // The notes shown first, always the same ones from start to start, keep their cards.
-    if (card && _options.cards_folder && _cards_kept < KEPT_CARDS) {
-        ++_cards_kept;
-        _cards_to_store.push_back({state, ahead->from_file()});
+    if (card && _options.cards_folder && _cards_kept.size() < KEPT_CARDS) {
+        const std::string key = kept_key(state);
+        if (!key.empty() && _cards_kept.insert(key).second)
+            _cards_to_store.push_back({state, ahead->from_file()});
     }
     return card;
 }

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QString>
 #include <QWidget>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -52,8 +54,8 @@ public:
     static constexpr int BACKDROP_TICK_MS = 2200;
     // The longest a stored note waits for the one opened before it to be painted.
     static constexpr int RESTORE_WAIT_MS = 50;
-    // How many notes' first cards a start keeps for the next one.
-    static constexpr int KEPT_CARDS = 3;
+    // How many looks of first cards a start keeps for the next one.
+    static constexpr std::size_t KEPT_CARDS = 3;
 
     explicit App(AppOptions options);
     ~App() override;
@@ -126,7 +128,7 @@ private:
         bool from_file = false;
     };
     std::vector<CardToStore> _cards_to_store;
-    int _cards_kept = 0;
+    std::unordered_set<std::string> _cards_kept; // by kept_key: one write per look
     std::vector<std::future<void>> _card_writes;
     void _store_cards();
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -305,6 +306,12 @@ fs::path CardFiles::file_of(const CardState& state) const {
 bool CardFiles::load(const CardState& state) const {
     const std::string key = kept_key(state);
     if (key.empty() || _build.empty())
+        return false;
+    // Notes of one look share the card the first of them drew or read, also when their
+    // workers run at once: reading the file again would give each note an image of its own.
+    static std::mutex loading;
+    const std::lock_guard<std::mutex> hold(loading);
+    if (card_is_kept(state))
         return false;
     std::optional<KeptCard> card = read_card(_folder / name_of(key), key, _build);
     return card && keep_card(state, std::move(*card));

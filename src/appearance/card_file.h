@@ -35,6 +35,7 @@ public:
 
     // Any thread. Makes the stored card of `state` the one render_card starts from;
     // true when there was one that fits, drawn by this build with the fonts installed now.
+    // False, and nothing read, when render_card keeps a card for `state` already.
     bool load(const CardState& state) const;
     // Any thread. Writes the kept card of `state` in one step (a crash leaves the old file
     // or the new one); false when there is none or it cannot be written.

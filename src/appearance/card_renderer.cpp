@@ -363,6 +363,19 @@ std::optional<KeptCard> kept_card(const CardState& state) {
     return std::nullopt;
 }
 
+bool card_is_kept(const CardState& state) {
+    const std::string key = kept_key(state);
+    if (key.empty())
+        return false;
+    const std::lock_guard<std::mutex> hold(kept_lock());
+    return std::any_of(kept().begin(), kept().end(), [&](const Kept& e) { return e.key == key; });
+}
+
+void forget_kept_cards() {
+    const std::lock_guard<std::mutex> hold(kept_lock());
+    kept().clear();
+}
+
 bool keep_card(const CardState& state, KeptCard card) {
     CardState fixed;
     const Card c = card_of(complete(state, fixed));

@@ -103,6 +103,11 @@ struct KeptCard {
 std::string kept_key(const CardState& state);
 // A copy of the kept card `state` draws from, if there is one.
 std::optional<KeptCard> kept_card(const CardState& state);
+// Whether render_card keeps a card `state` draws from: notes of one look share it.
+bool card_is_kept(const CardState& state);
+// Drops every kept card, as a new process starts without any; the next render of each
+// card draws it whole. For starting the program again within one process (tests).
+void forget_kept_cards();
 // Makes `card` (as kept for `state` before) the card render_card starts from for `state`.
 // False, and nothing kept, when it does not fit the state: another key or other sizes.
 bool keep_card(const CardState& state, KeptCard card);

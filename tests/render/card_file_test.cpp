@@ -62,6 +62,12 @@ CardResult fresh(CardState st) {
     return render_card(st);
 }
 
+// A card read as the next start reads it: with nothing kept in memory yet.
+bool load(const CardFiles& files, const CardState& st) {
+    forget_kept_cards();
+    return files.load(st);
+}
+
 struct CardFilesTest : ::testing::Test {
     QTemporaryDir tmp;
     fs::path folder() const { return fs::path(tmp.path().toStdString()) / "cache" / "pindrel"; }
@@ -83,8 +89,8 @@ TEST_F(CardFilesTest, CardDrawnFromAStoredOneIsTheFreshCard) {
 
                 st.hover_btn.reset();
                 st.date_text = date;
-                // The stored card takes the place of the one this run keeps.
-                ASSERT_TRUE(files().load(st));
+                // The stored card, as the next start reads it.
+                ASSERT_TRUE(load(files(), st));
                 const CardResult shown = render_card(st);
                 const CardResult want = fresh(st);
                 EXPECT_EQ(shown.image, want.image);
@@ -93,7 +99,7 @@ TEST_F(CardFilesTest, CardDrawnFromAStoredOneIsTheFreshCard) {
                 // Drawn again with what it was stored with: the stored image itself.
                 st.hover_btn = Button::pin;
                 st.date_text = "05月09日 14:07";
-                ASSERT_TRUE(files().load(st));
+                ASSERT_TRUE(load(files(), st));
                 EXPECT_EQ(render_card(st).image, fresh(st).image);
             }
 }
@@ -104,18 +110,19 @@ TEST_F(CardFilesTest, OtherBuildFontsOrStateMiss) {
     CardState st = card_state("skeuo", "");
     render_card(st);
     ASSERT_TRUE(files().store(st));
-    ASSERT_TRUE(files().load(st));
+    ASSERT_TRUE(load(files(), st));
 
     std::string rebuilt = BUILD;
     rebuilt[rebuilt.find('4')] = '7';
-    EXPECT_FALSE(CardFiles(folder(), rebuilt).load(st)) << "another build";
-    EXPECT_FALSE(CardFiles(folder(), "").load(st)) << "no build: nothing to tell a stale card";
+    EXPECT_FALSE(load(CardFiles(folder(), rebuilt), st)) << "another build";
+    EXPECT_FALSE(load(CardFiles(folder(), ""), st)) << "no build: nothing to tell a stale card";
     {
         const ScopedHome home(fs::path(tmp.path().toStdString()) / "home");
+        render_card(st); // what a store writes is the card this run keeps
         ASSERT_TRUE(files().store(st));
-        ASSERT_TRUE(files().load(st));
+        ASSERT_TRUE(load(files(), st));
         fs::create_directories(fs::path(tmp.path().toStdString()) / "home" / ".fonts");
-        EXPECT_FALSE(files().load(st)) << "a font folder of the user's";
+        EXPECT_FALSE(load(files(), st)) << "a font folder of the user's";
     }
 
     struct Change {
@@ -138,7 +145,7 @@ TEST_F(CardFilesTest, OtherBuildFontsOrStateMiss) {
         if (files().file_of(other) != files().file_of(st))
             fs::copy_file(files().file_of(st), files().file_of(other),
                           fs::copy_options::overwrite_existing);
-        EXPECT_FALSE(files().load(other));
+        EXPECT_FALSE(load(files(), other));
     }
 }
 
@@ -149,7 +156,7 @@ TEST_F(CardFilesTest, GlassIsNeverStored) {
     render_card(st);
     EXPECT_TRUE(kept_key(st).empty());
     EXPECT_FALSE(files().store(st));
-    EXPECT_FALSE(files().load(st));
+    EXPECT_FALSE(load(files(), st));
     EXPECT_FALSE(fs::exists(folder()) && !fs::is_empty(folder()));
 }
 
@@ -227,11 +234,11 @@ TEST_F(CardFilesTest, BadFilesMissAndAreReplaced) {
         if (std::string(bad.what) == "unreadable" && ::geteuid() == 0)
             continue; // root reads it anyway
         bad.make(file, good);
-        EXPECT_FALSE(files().load(st));
+        EXPECT_FALSE(load(files(), st));
         EXPECT_EQ(render_card(st).image, fresh(st).image);
         ASSERT_TRUE(files().store(st));
         EXPECT_EQ(read_all(file), good);
-        EXPECT_TRUE(files().load(st));
+        EXPECT_TRUE(load(files(), st));
     }
 }
 

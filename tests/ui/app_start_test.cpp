@@ -269,6 +269,7 @@ TEST_F(StartTest, NextStartDrawsItsFirstCardsFromTheKeptOnes) {
     EXPECT_TRUE(wait_for([&] { return kept_files() == 2; })) << "glass is never kept";
 
     app.reset();
+    forget_kept_cards(); // as the next process starts
     clock_fn = [] { return QDateTime(QDate(2024, 3, 5), QTime(9, 8)); };
     start();
     ASSERT_EQ(app->windows.size(), 3u);
@@ -284,6 +285,48 @@ TEST_F(StartTest, NextStartDrawsItsFirstCardsFromTheKeptOnes) {
     // The data folder holds the user's data alone.
     for (const auto& entry : fs::recursive_directory_iterator(data_dir()))
         EXPECT_EQ(entry.path().extension(), ".json") << entry.path();
+}
+
+// Notes of one look share one card in memory, from start to start, and one kept file:
+// reading the file for each of them would give every note an image of its own.
+TEST_F(StartTest, NotesOfOneLookShareOneKeptCard) {
+    Json list = Json::array();
+    for (int id = 1; id <= 4; ++id)
+        list.push_back({{"id", id},
+                        {"text", "same"},
+                        {"style", "skeuo"},
+                        {"color", "yellow"},
+                        {"x", 40 * id},
+                        {"y", 30 * id}});
+    store_notes(list);
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    cards_folder = fs::path(cache.path().toStdString()) / "pindrel";
+    auto files = [&] {
+        int n = 0;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(*cards_folder, ec))
+            n += entry.is_regular_file();
+        return n;
+    };
+    auto shared = [&] {
+        const uchar* first = probe(note(0)).card_img().constBits();
+        for (std::size_t i = 1; i < app->windows.size(); ++i)
+            if (probe(note(i)).card_img().constBits() != first)
+                return false;
+        return true;
+    };
+    for (const int round : {1, 2}) {
+        SCOPED_TRACE(round);
+        start();
+        ASSERT_EQ(app->windows.size(), 4u);
+        EXPECT_TRUE(shared());
+        // Only the first note reads the kept file; the others share what it read.
+        EXPECT_EQ(probe(*app).cards_from_file(), round == 1 ? 0 : 1);
+        EXPECT_TRUE(wait_for([&] { return files() == 1; }));
+        app.reset();
+        forget_kept_cards(); // as the next process starts
+    }
 }
 
 // Each stored note is on screen as soon as its window is built: the first one paints
