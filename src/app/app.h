@@ -122,7 +122,7 @@ private:
     int _cards_from_ahead = 0;                // first cards a window took from the worker
     int _cards_from_file = 0;                 // of them, drawn from a card a start before kept
     // First cards taken from the worker, to be written to (or marked used in) the cards
-    // folder once on screen; how many notes' cards are kept there by this run.
+    // folder once on screen; the looks this run keeps there.
     struct CardToStore {
         CardState state;
         bool from_file = false;

@@ -364,11 +364,7 @@ std::optional<KeptCard> kept_card(const CardState& state) {
 }
 
 bool card_is_kept(const CardState& state) {
-    const std::string key = kept_key(state);
-    if (key.empty())
-        return false;
-    const std::lock_guard<std::mutex> hold(kept_lock());
-    return std::any_of(kept().begin(), kept().end(), [&](const Kept& e) { return e.key == key; });
+    return kept_card(state).has_value(); // a copy shares the images: no pixels are copied
 }
 
 void forget_kept_cards() {

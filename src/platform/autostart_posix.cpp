@@ -1,6 +1,7 @@
 #include "platform/autostart_posix.h"
 #include "platform/autostart.h"
 #include "platform/durable_file.h"
+#include "platform/xdg_folder_posix.h"
 
 #include <cstdlib>
 #include <system_error>
@@ -62,15 +63,8 @@ std::string double_percent(std::string_view value) {
 } // namespace
 
 std::filesystem::path xdg_autostart_dir() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') {
-        return std::filesystem::path(config) / "autostart";
-    }
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') {
-        return std::filesystem::path(home) / ".config" / "autostart";
-    }
-    return {};
+    const auto config = xdg_folder("XDG_CONFIG_HOME", ".config");
+    return config ? *config / "autostart" : std::filesystem::path();
 }
 
 std::string desktop_exec_value(std::string_view exe) {

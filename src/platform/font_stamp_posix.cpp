@@ -1,6 +1,7 @@
 #include "platform/font_stamp.h"
 
 #include "platform/environment.h"
+#include "platform/xdg_folder_posix.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -70,18 +71,12 @@ bool font_stamp_holds(std::string_view stamp) {
 std::string font_stamp() {
     std::string out;
     const auto home = env_path("HOME");
-    const auto data = env_path("XDG_DATA_HOME");
-    const auto config = env_path("XDG_CONFIG_HOME");
     std::vector<fs::path> trees{"/usr/share/fonts", "/usr/local/share/fonts",
                                 "/usr/X11R6/lib/X11/fonts", "/etc/fonts", "/etc/fonts/fonts.conf"};
-    if (data && data->is_absolute())
+    if (const auto data = xdg_folder("XDG_DATA_HOME", ".local/share"))
         trees.push_back(*data / "fonts");
-    else if (home)
-        trees.push_back(*home / ".local/share/fonts");
-    if (config && config->is_absolute())
+    if (const auto config = xdg_folder("XDG_CONFIG_HOME", ".config"))
         trees.push_back(*config / "fontconfig");
-    else if (home)
-        trees.push_back(*home / ".config/fontconfig");
     if (home) {
         trees.push_back(*home / ".fonts");
         trees.push_back(*home / ".fonts.conf");
