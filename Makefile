@@ -32,6 +32,12 @@ run: build
 
 # Everything: the formatting, the sanitizer, fuzz and Windows trees, every test.
 test: format-check build
+	@free=$$(df -Pk . "$${TMPDIR:-/tmp}" | awk 'NR > 1 { print int($$4 / 1048576) }' | sort -n | head -1); \
+	  if [ "$$free" -lt 6 ]; then \
+	    echo "make test: warning: $$free GB free for the build or the tests' folders; the" \
+	      "sanitizer trees and the Wine prefixes need about 6 more, and saves that fail for" \
+	      "want of space fail tests"; \
+	  fi
 	@if [ "$(WINDOWS_PROGRAM)" != ON ]; then \
 	  if [ "$(WINE_PROGRAM_TESTS)" != ON ]; then \
 	    echo "make test: pindrel.exe's tests under Wine skipped: WINE_PROGRAM_TESTS=$(WINE_PROGRAM_TESTS)"; \

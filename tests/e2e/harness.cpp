@@ -669,7 +669,8 @@ WinePrefix::WinePrefix(const XServer& x) : _x(x) {
         fail("mkdtemp");
     _root = templ;
     fs::create_directories(_root / "home");
-    int status = run({"wineboot", "--init"}, nullptr, 300s);
+    std::string said;
+    int status = run({"wineboot", "--init"}, &said, 300s);
     // No window manager runs on the test's X server, so Wine is to hand it no window, as
     // Windows itself places and focuses them. Otherwise Wine gives a window to the window
     // manager as soon as it moves or is redrawn (layered) while active, unmapped and mapped
@@ -684,9 +685,17 @@ WinePrefix::WinePrefix(const XServer& x) : _x(x) {
         if (entry.is_directory() && entry.path().filename() != "Public")
             _appdata = entry.path() / "AppData" / "Roaming";
     }
-    if (status != 0 || _appdata.empty())
-        throw std::runtime_error("wineboot did not make a prefix in " + prefix().string() +
-                                 " (status " + std::to_string(status) + ")");
+    if (status != 0 || _appdata.empty()) {
+        // A prefix takes half a gigabyte: a full disk is the usual cause, so say how full.
+        const auto space = fs::space(_root, ec);
+        std::ostringstream why;
+        why << "wineboot did not make a prefix in " << prefix().string() << " (status " << status
+            << ", " << (ec ? 0 : space.available >> 20) << " MB free there): " << said;
+        // No destructor runs for a constructor that throws.
+        if (std::getenv("PINDREL_E2E_KEEP") == nullptr)
+            fs::remove_all(_root, ec);
+        throw std::runtime_error(why.str());
+    }
 }
 
 WinePrefix::~WinePrefix() {

@@ -46,6 +46,17 @@ fs::path probe_path() {
 } // namespace
 
 void WineProgram::set_up_suite(QSize screen, int dpi) {
+    try {
+        make_suite(screen, dpi);
+    } catch (...) {
+        // The failure is the suite's; its tests then fail in SetUp, and nothing half made
+        // is left running or on disk.
+        TearDownTestSuite();
+        throw;
+    }
+}
+
+void WineProgram::make_suite(QSize screen, int dpi) {
     _x = new XServer(screen);
     bind_compose_key(_x->connection());
     _prefix = new WinePrefix(*_x);
@@ -68,7 +79,8 @@ void WineProgram::set_up_suite(QSize screen, int dpi) {
 void WineProgram::TearDownTestSuite() {
     // Ended through the server first: a server killed before its processes leaves them
     // running without one.
-    _prefix->end_all();
+    if (_prefix)
+        _prefix->end_all();
     delete _server;
     _server = nullptr;
     delete _prefix;
@@ -78,6 +90,7 @@ void WineProgram::TearDownTestSuite() {
 }
 
 void WineProgram::SetUp() {
+    ASSERT_TRUE(_server) << "no Wine prefix with its services to run the program in";
     ASSERT_TRUE(fs::exists(exe())) << exe();
     std::error_code ec;
     fs::remove_all(prefix().data_dir(), ec);
@@ -88,6 +101,8 @@ void WineProgram::SetUp() {
 }
 
 void WineProgram::TearDown() {
+    if (!_server)
+        return;
     // The test's processes are killed by now; the services stay. Nothing of this test
     // stays on the screen, and its mutex is gone once its windows are.
     EXPECT_TRUE(wait_until([&] { return shown().empty(); }, 20s))

@@ -52,6 +52,8 @@ protected:
     std::vector<NativeWindow> native_windows() const;
 
 private:
+    static void make_suite(QSize screen, int dpi);
+
     static inline XServer* _x = nullptr;
     static inline WinePrefix* _prefix = nullptr;
     static inline Process* _server = nullptr;
