@@ -158,8 +158,11 @@ struct Sample {
 
 // Waits until `count` windows of the process are mapped and painted: a visible point of
 // each shows neither the desktop nor the black of an unpainted or key-coloured window.
+// It looks each time the X server tells of a window mapped or drawn, so a start is timed
+// to the paint that showed it, not to the next look of a poll.
 std::optional<Sample> measure(Subject s, const e2e::XServer& x, const e2e::Sandbox& home,
                               int count) {
+    e2e::ScreenChanges changes(x);
     const auto t0 = Clock::now();
     e2e::Process p = start(s, x, home);
     std::map<unsigned long, Clock::time_point> shown;
@@ -175,7 +178,7 @@ std::optional<Sample> measure(Subject s, const e2e::XServer& x, const e2e::Sandb
                 shown[wins[k].id] = Clock::now();
         }
         if (static_cast<int>(shown.size()) < count)
-            std::this_thread::sleep_for(2ms);
+            changes.wait(50ms); // the timeout only guards against an event missed
     }
     if (static_cast<int>(shown.size()) < count) {
         std::fprintf(stderr, "%s: %zu of %d notes shown; stderr:\n%s\n", name_of(s), shown.size(),

@@ -69,7 +69,7 @@ int main() {
     {
         // The services and the desktop process stay up between the starts, as Windows'
         // own do; the window probe of the same build starts them.
-        const std::unique_ptr<e2e::Process> server = prefix.boot_services(probe);
+        const e2e::WinePrefix::Services services = prefix.boot_services(probe);
         bool shown = true;
         for (int i = 0; i <= SAMPLES && shown; ++i) {
             const auto sample = one_start(x, prefix, exe);

@@ -23,8 +23,8 @@ packages=(
   fonts-arphic-ukai fonts-arphic-uming fonts-wqy-microhei
   # a monospaced face that a Wine test puts where a Windows font file belongs
   fonts-dejavu-core
-  # real-window tests
-  xvfb xauth xdotool x11-utils x11-apps imagemagick
+  # real-window tests; the damage extension tells the start-up benchmark what is drawn
+  xvfb xauth xdotool x11-utils x11-apps imagemagick libxdamage-dev
   # several monitors on one Xvfb screen (xrandr --setmonitor); a window manager and a
   # window to stack against
   x11-xserver-utils openbox xterm

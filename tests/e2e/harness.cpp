@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -624,6 +625,51 @@ EnvChanges XServer::env() const {
             {"XAUTHORITY", std::nullopt}};
 }
 
+// ---- ScreenChanges
+
+ScreenChanges::ScreenChanges(const XServer& x) {
+    _dpy = XOpenDisplay(x.display().c_str());
+    int error_base = 0;
+    if (_dpy == nullptr || !XDamageQueryExtension(_dpy, &_event_base, &error_base))
+        throw std::runtime_error("no connection with the damage extension to " + x.display());
+    const ::Window root = DefaultRootWindow(_dpy);
+    XSelectInput(_dpy, root, SubstructureNotifyMask);
+    // One event each time the damage goes from nothing to something; the wait takes it
+    // back to nothing.
+    _damage = XDamageCreate(_dpy, root, XDamageReportNonEmpty);
+    XSync(_dpy, False);
+}
+
+ScreenChanges::~ScreenChanges() {
+    if (_dpy == nullptr)
+        return;
+    XDamageDestroy(_dpy, _damage);
+    XCloseDisplay(_dpy);
+}
+
+bool ScreenChanges::wait(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool changed = false;
+    while (true) {
+        while (XPending(_dpy) > 0) {
+            XEvent event;
+            XNextEvent(_dpy, &event);
+            changed |= event.type == MapNotify || event.type == _event_base + XDamageNotify;
+        }
+        if (changed) {
+            XDamageSubtract(_dpy, _damage, None, None);
+            XFlush(_dpy);
+            return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd fd{ConnectionNumber(_dpy), POLLIN, 0};
+        ::poll(&fd, 1, static_cast<int>(left.count()) + 1);
+    }
+}
+
 // ---- Sandbox
 
 Sandbox::Sandbox() {
@@ -772,7 +818,7 @@ void WinePrefix::end_all() const {
     wait.wait(30s);
 }
 
-std::unique_ptr<Process> WinePrefix::boot_services(const fs::path& probe) const {
+WinePrefix::Services WinePrefix::boot_services(const fs::path& probe) const {
     for (int attempt = 1;; ++attempt) {
         auto server = std::make_unique<Process>("/usr/bin/wineserver",
                                                 std::vector<std::string>{"-p", "-f"}, env());
@@ -782,7 +828,10 @@ std::unique_ptr<Process> WinePrefix::boot_services(const fs::path& probe) const 
         const bool booted = boot.wait(120s) == 0;
         const std::string said = read_text(err).value_or("");
         if (booted && said.find("Unhandled") == std::string::npos)
-            return server;
+            return {std::move(server),
+                    std::make_unique<Process>("/usr/bin/wine",
+                                              std::vector<std::string>{probe.string(), "--hold"},
+                                              env())};
         if (attempt == 3)
             throw std::runtime_error("Wine's services and desktop did not start: " + said);
         end_all();

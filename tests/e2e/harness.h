@@ -163,6 +163,27 @@ private:
     std::unique_ptr<ClipboardOwner> _clipboard; // from the first paste on
 };
 
+// What is drawn on the screen of an XServer, seen as it happens: a connection of its own
+// that the X server tells of every window mapped and every part of the screen drawn (the
+// damage of the root, which takes in its windows'). A wait on it ends as soon as anything
+// changes, where a poll would look again only after its sleep.
+class ScreenChanges {
+public:
+    explicit ScreenChanges(const XServer& x);
+    ~ScreenChanges();
+    ScreenChanges(const ScreenChanges&) = delete;
+    ScreenChanges& operator=(const ScreenChanges&) = delete;
+
+    // Waits until a window is mapped or the screen is drawn on since the last wait, or
+    // until `timeout`; false on timeout.
+    bool wait(std::chrono::milliseconds timeout);
+
+private:
+    _XDisplay* _dpy = nullptr;
+    unsigned long _damage = 0;
+    int _event_base = 0;
+};
+
 // A private temporary home: HOME, APPDATA (home/appdata) and the XDG folders
 // (home/config, home/data, home/cache). Removed when it goes out of scope, unless the
 // environment variable PINDREL_E2E_KEEP is set.
@@ -217,13 +238,21 @@ public:
     std::string windows_path(const fs::path& path) const;
     // Ends every process of the prefix (wineserver -k) and waits until they are gone.
     void end_all() const;
+    // What keeps Wine's services and desktop up: the prefix's server, and a program that
+    // stays on the desktop, since Wine closes it a second after the last program ends.
+    struct Services {
+        std::unique_ptr<Process> server;
+        std::unique_ptr<Process> desktop_user;
+    };
     // Starts the prefix's server for good, with Wine's services and its desktop process
-    // (explorer.exe, which also hosts the tray), through the Windows program `probe` run
-    // once to its end. Started by a program under test instead, they would belong to its
-    // process group, end with it and boot again, seconds each time, at every start; so
-    // they stay up between starts, as Windows' own services and shell do. The server
-    // runs while the returned process lives; end_all() first ends what it serves.
-    std::unique_ptr<Process> boot_services(const fs::path& probe) const;
+    // (explorer.exe, which also hosts the tray), through the Windows program `probe`: run
+    // once to its end, then again to stay (probe --hold). Started by a program under test
+    // instead, they would belong to its process group, end with it and boot again,
+    // seconds each time, at every start, and inherit its environment (a trace of its
+    // calls, say); so they stay up between starts, as Windows' own services and shell
+    // do. They run while the returned processes live; end_all() first ends what they
+    // serve.
+    Services boot_services(const fs::path& probe) const;
 
 private:
     const XServer& _x;

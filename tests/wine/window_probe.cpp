@@ -1,8 +1,10 @@
 // Run inside a Wine prefix beside the program: prints one line per visible top-level
 // window of other processes, "x y w h topmost layered", as Windows itself sees them.
+// With --hold it prints nothing and stays on the desktop until it is ended.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -21,7 +23,13 @@ BOOL CALLBACK print_window(HWND hwnd, LPARAM) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--hold") == 0) {
+        // A program on the desktop: Wine closes the desktop a second after the last one
+        // ends, and the next program to start would boot it again.
+        GetDesktopWindow();
+        Sleep(INFINITE);
+    }
     EnumWindows(print_window, 0);
     return 0;
 }

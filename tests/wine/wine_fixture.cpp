@@ -65,7 +65,7 @@ void WineProgram::make_suite(QSize screen, int dpi) {
                                    "/t", "REG_DWORD", "/d", std::to_string(dpi), "/f"}) != 0)
         throw std::runtime_error("the prefix's LogPixels could not be set");
     _prefix->end_all(); // the value is stored when the server ends
-    _server = _prefix->boot_services(probe_path()).release();
+    _services = new WinePrefix::Services(_prefix->boot_services(probe_path()));
     std::string table;
     for (const auto& [text, pinyin] : PINYIN) {
         table += "<Multi_key>";
@@ -81,8 +81,8 @@ void WineProgram::TearDownTestSuite() {
     // running without one.
     if (_prefix)
         _prefix->end_all();
-    delete _server;
-    _server = nullptr;
+    delete _services;
+    _services = nullptr;
     delete _prefix;
     _prefix = nullptr;
     delete _x;
@@ -90,7 +90,7 @@ void WineProgram::TearDownTestSuite() {
 }
 
 void WineProgram::SetUp() {
-    ASSERT_TRUE(_server) << "no Wine prefix with its services to run the program in";
+    ASSERT_TRUE(_services) << "no Wine prefix with its services to run the program in";
     ASSERT_TRUE(fs::exists(exe())) << exe();
     std::error_code ec;
     fs::remove_all(prefix().data_dir(), ec);
@@ -101,7 +101,7 @@ void WineProgram::SetUp() {
 }
 
 void WineProgram::TearDown() {
-    if (!_server)
+    if (!_services)
         return;
     // The test's processes are killed by now; the services stay. Nothing of this test
     // stays on the screen, and its mutex is gone once its windows are.

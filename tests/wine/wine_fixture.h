@@ -56,7 +56,7 @@ private:
 
     static inline XServer* _x = nullptr;
     static inline WinePrefix* _prefix = nullptr;
-    static inline Process* _server = nullptr;
+    static inline WinePrefix::Services* _services = nullptr;
 };
 
 } // namespace pindrel::e2e
