@@ -36,6 +36,10 @@ const char* name_of(Subject s) {
 }
 
 constexpr int SAMPLES = 10;
+// The single note's start is compared with xpad's against a target close to the ratio
+// measured; on a machine whose speed drifts, ten pairs leave its median a few hundredths
+// off, so it takes more.
+constexpr int ONE_NOTE_SAMPLES = 40;
 constexpr QRgb DESKTOP = 0xFF3070B0u;
 const QSize NOTE(340, 380);
 
@@ -210,6 +214,8 @@ struct Result {
     Kinds kinds;
 };
 std::map<std::pair<Subject, int>, Result> results;
+// By notes: Pindrel's time over xpad's, for each pair of starts taken one after the other.
+std::map<int, std::vector<double>> paired_ratios;
 
 // The first cards Pindrel keeps between starts in its cache folder, by the folder, each
 // with its inode: a start that draws from a card marks it used, one that missed writes a
@@ -271,6 +277,9 @@ void BM_startup(benchmark::State& state, int notes, bool with_xpad) {
             if (subjects[k] == Subject::pindrel)
                 pindrel_ms = sample->last_ms;
         }
+        if (programs == 2)
+            paired_ratios[notes].push_back(samples[Subject::pindrel].back().last_ms /
+                                           samples[Subject::xpad].back().last_ms);
         state.SetIterationTime(pindrel_ms / 1000.0);
         ++round;
     }
@@ -383,11 +392,18 @@ void print_summary() {
         auto it = results.find({s, n});
         return it == results.end() ? nullptr : &it->second;
     };
-    std::printf("\nMedians of %d warm starts of each, alternating, on one display:\n", SAMPLES);
+    std::printf("\nMedians of warm starts of each, alternating, on one display (%d with 1 note, "
+                "%d with more):\n",
+                ONE_NOTE_SAMPLES, SAMPLES);
     const Result* one = get(Subject::pindrel, 1);
     const Result* xpad_one = get(Subject::xpad, 1);
     if (one && xpad_one) {
         print_ratio("start-up, 1 note", one->last_ms, xpad_one->last_ms, 0.5, "ms");
+        std::vector<double> pairs = paired_ratios[1];
+        std::sort(pairs.begin(), pairs.end());
+        if (pairs.size() >= 4)
+            std::printf("%-28s median %.2f, middle half %.2f to %.2f\n", "  the same, pair by pair",
+                        median(pairs), pairs[pairs.size() / 4], pairs[pairs.size() * 3 / 4]);
         print_ratio("resident memory, 1 note", one->rss_mb, xpad_one->rss_mb, 1.0, "MB");
         std::printf("first card drawn from the one kept by the start before: %s\n",
                     cards_from_file[1] ? "yes" : "NO");
@@ -464,7 +480,7 @@ void print_summary() {
 // counters are medians over them.
 BENCHMARK_CAPTURE(BM_startup, 1_note, 1, true)
     ->UseManualTime()
-    ->Iterations(SAMPLES)
+    ->Iterations(ONE_NOTE_SAMPLES)
     ->Repetitions(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_startup, 20_notes, 20, true)
