@@ -9,6 +9,8 @@
 #include "harness.h"
 #include "program_start.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -160,6 +162,66 @@ struct Sample {
     MemoryKinds kinds;
 };
 
+// The mapped top-level windows of a process, bottom first. Each window is asked about
+// once, when it is first seen viewable: asking about every window at every look (two
+// round trips each) kept the X server busier than the program's own drawing with 200
+// notes, and slowed the start being measured.
+class WindowsOf {
+public:
+    WindowsOf(const e2e::XServer& x, pid_t pid)
+        : _dpy(x.connection()), _pid(pid), _pid_atom(XInternAtom(_dpy, "_NET_WM_PID", False)) {}
+
+    std::vector<e2e::Window> now() {
+        std::vector<e2e::Window> out;
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(_dpy, DefaultRootWindow(_dpy), &root, &parent, &children, &count))
+            return out;
+        for (unsigned i = 0; i < count; ++i) {
+            auto known = _known.find(children[i]);
+            if (known == _known.end()) {
+                const std::optional<e2e::Window> w = look_at(children[i]);
+                if (!w)
+                    continue; // not viewable yet: looked at again next time
+                known = _known.emplace(children[i], *w).first;
+            }
+            if (known->second.pid == _pid)
+                out.push_back(known->second);
+        }
+        if (children != nullptr)
+            XFree(children);
+        return out;
+    }
+
+private:
+    std::optional<e2e::Window> look_at(::Window id) const {
+        XWindowAttributes attrs;
+        if (!XGetWindowAttributes(_dpy, id, &attrs) || attrs.map_state != IsViewable)
+            return std::nullopt;
+        e2e::Window w;
+        w.id = id;
+        w.geometry = QRect(attrs.x, attrs.y, attrs.width, attrs.height);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(_dpy, id, _pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
+                               &items, &after, &data) == Success &&
+            data != nullptr) {
+            if (format == 32 && items == 1)
+                w.pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+            XFree(data);
+        }
+        return w;
+    }
+
+    Display* _dpy;
+    pid_t _pid;
+    Atom _pid_atom;
+    std::map<unsigned long, e2e::Window> _known;
+};
+
 // Waits until `count` windows of the process are mapped and painted: a visible point of
 // each shows neither the desktop nor the black of an unpainted or key-coloured window.
 // It looks each time the X server tells of a window mapped or drawn, so a start is timed
@@ -169,10 +231,11 @@ std::optional<Sample> measure(Subject s, const e2e::XServer& x, const e2e::Sandb
     e2e::ScreenChanges changes(x);
     const auto t0 = Clock::now();
     e2e::Process p = start(s, x, home);
+    WindowsOf windows(x, p.pid());
     std::map<unsigned long, Clock::time_point> shown;
     const auto deadline = t0 + 30s;
     while (static_cast<int>(shown.size()) < count && Clock::now() < deadline) {
-        const auto wins = x.windows(p.pid());
+        const auto wins = windows.now();
         for (std::size_t k = 0; k < wins.size(); ++k) {
             if (shown.count(wins[k].id) != 0)
                 continue;
