@@ -3,8 +3,13 @@
 #include "appearance/catalog.h"
 #include "appearance/qt_colour.h"
 
-#include <QBitmap>
 #include <QPainter>
+#include <QRect>
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 namespace pindrel {
 
@@ -12,6 +17,75 @@ QColor key_colour() {
     return qcolor(TRANSPARENT);
 }
 
+namespace {
+
+// The key as an opaque 32-bit pixel, as the painter leaves it in an RGB32 image.
+constexpr QRgb KEY =
+    0xff000000u | (QRgb(TRANSPARENT.r) << 16) | (QRgb(TRANSPARENT.g) << 8) | QRgb(TRANSPARENT.b);
+
+// The runs of pixels that are not the key, row by row: row y holds the pairs
+// xs[begin[y]] .. xs[end[y]], each a first pixel and one past the last.
+struct Runs {
+    std::vector<int> xs;
+    std::vector<int> begin, end;
+};
+
+// Appends the runs of the row whose pixels `solid` finds not the key; `solid` sees each
+// pixel once, from left to right.
+template <class Solid> void row_runs(const QRgb* row, int w, std::vector<int>& xs, Solid&& solid) {
+    int first = -1;
+    for (int x = 0; x < w; ++x) {
+        const bool s = solid(row[x]);
+        if (s && first < 0) {
+            first = x;
+        } else if (!s && first >= 0) {
+            xs.push_back(first);
+            xs.push_back(x);
+            first = -1;
+        }
+    }
+    if (first >= 0) {
+        xs.push_back(first);
+        xs.push_back(w);
+    }
+}
+
+// Runs of an opaque 32-bit image: every pixel but the exact key.
+Runs key_runs(const QImage& shown) {
+    Runs r;
+    const int h = shown.height();
+    r.begin.resize(size_t(h));
+    r.end.resize(size_t(h));
+    for (int y = 0; y < h; ++y) {
+        r.begin[size_t(y)] = int(r.xs.size());
+        row_runs(reinterpret_cast<const QRgb*>(shown.constScanLine(y)), shown.width(), r.xs,
+                 [](QRgb p) { return p != KEY; });
+        r.end[size_t(y)] = int(r.xs.size());
+    }
+    return r;
+}
+
+// What a premultiplied pixel becomes over the key, where that is sure without the
+// painter's rounding: an opaque pixel stays itself, an empty one leaves the key, and a
+// part-covered one is lighter than the key in a channel it already exceeds it in.
+enum class Over { key, solid, doubt, invalid };
+
+Over over_key(QRgb p) {
+    const QRgb a = p >> 24;
+    if (a == 255)
+        return p == KEY ? Over::key : Over::solid;
+    if (p == 0)
+        return Over::key;
+    const QRgb r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+    // Not premultiplied: the painter's vector code blends such pixels by their neighbours.
+    if (r > a || g > a || b > a)
+        return Over::invalid;
+    if (r > TRANSPARENT.r || g > TRANSPARENT.g || b > TRANSPARENT.b)
+        return Over::solid;
+    return Over::doubt;
+}
+
+// `card` laid over the key by the painter, in full.
 QImage compose_over_key(const QImage& card) {
     QImage out(card.size(), QImage::Format_RGB32);
     out.setDevicePixelRatio(card.devicePixelRatio());
@@ -21,11 +95,117 @@ QImage compose_over_key(const QImage& card) {
     return out;
 }
 
-QRegion opaque_region(const QImage& shown) {
-    // The MaskInColor form yields the bitmap whose region covers every pixel but the key.
-    QImage rgb = shown.convertToFormat(QImage::Format_RGB32);
-    const QImage not_key = rgb.createMaskFromColor(key_colour().rgb(), Qt::MaskInColor);
-    return QRegion(QBitmap::fromImage(not_key));
+// Which of the `pixels` the painter leaves not the key, laid over it as the card is.
+std::vector<bool> solid_over_key(const std::vector<QRgb>& pixels) {
+    constexpr int WIDTH = 256;
+    const int n = int(pixels.size());
+    QImage strip(std::min(n, WIDTH), (n + WIDTH - 1) / WIDTH, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    for (int i = 0; i < n; ++i)
+        reinterpret_cast<QRgb*>(strip.scanLine(i / WIDTH))[i % WIDTH] = pixels[size_t(i)];
+    const QImage shown = compose_over_key(strip);
+    std::vector<bool> solid(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        solid[size_t(i)] =
+            reinterpret_cast<const QRgb*>(shown.constScanLine(i / WIDTH))[i % WIDTH] != KEY;
+    return solid;
+}
+
+// Runs of a premultiplied card over the key, read from the card itself. Only the pixels
+// too dark to be sure of go through the painter, in one strip; rows that hold any are
+// read again with its answers. None where a pixel is not premultiplied.
+std::optional<Runs> card_runs(const QImage& card) {
+    Runs r;
+    const int w = card.width(), h = card.height();
+    r.begin.resize(size_t(h));
+    r.end.resize(size_t(h));
+    std::vector<QRgb> doubts;
+    std::vector<int> doubt_rows;
+    bool invalid = false;
+    for (int y = 0; y < h && !invalid; ++y) {
+        const size_t before = doubts.size();
+        r.begin[size_t(y)] = int(r.xs.size());
+        row_runs(reinterpret_cast<const QRgb*>(card.constScanLine(y)), w, r.xs, [&](QRgb p) {
+            switch (over_key(p)) {
+            case Over::key:
+                return false;
+            case Over::solid:
+                return true;
+            case Over::doubt:
+                doubts.push_back(p);
+                return false;
+            case Over::invalid:
+                invalid = true;
+                return false;
+            }
+            return false;
+        });
+        if (doubts.size() != before) {
+            r.xs.resize(size_t(r.begin[size_t(y)]));
+            doubt_rows.push_back(y);
+        }
+        r.end[size_t(y)] = int(r.xs.size());
+    }
+    if (invalid)
+        return std::nullopt;
+    if (doubt_rows.empty())
+        return r;
+    const std::vector<bool> solid = solid_over_key(doubts);
+    size_t next = 0;
+    for (const int y : doubt_rows) {
+        r.begin[size_t(y)] = int(r.xs.size());
+        row_runs(reinterpret_cast<const QRgb*>(card.constScanLine(y)), w, r.xs, [&](QRgb p) {
+            const Over o = over_key(p);
+            return o == Over::doubt ? bool(solid[next++]) : o == Over::solid;
+        });
+        r.end[size_t(y)] = int(r.xs.size());
+    }
+    return r;
+}
+
+// The region as the toolkit makes it of a mask, whose rectangles it keeps as they came:
+// each run one row high, added in rows from the top and left to right within a row. A
+// row's lone run joins the lone run above it of the same columns; bands of several runs
+// stay apart unless a union that cannot just append brings them together.
+QRegion region_of(const Runs& r) {
+    QRegion region;
+    const int h = int(r.begin.size());
+    for (int y = 0; y < h; ++y)
+        for (int i = r.begin[size_t(y)]; i < r.end[size_t(y)]; i += 2)
+            region += QRect(r.xs[size_t(i)], y, r.xs[size_t(i) + 1] - r.xs[size_t(i)], 1);
+    return region;
+}
+
+// The runs as an opaque image: the key where they are not.
+QImage runs_image(const Runs& r, const QImage& like) {
+    QImage out(like.size(), QImage::Format_RGB32);
+    out.setDevicePixelRatio(like.devicePixelRatio());
+    out.fill(key_colour());
+    for (int y = 0; y < out.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int i = r.begin[size_t(y)]; i < r.end[size_t(y)]; i += 2)
+            std::fill(row + r.xs[size_t(i)], row + r.xs[size_t(i) + 1], 0xffffffffu);
+    }
+    return out;
+}
+
+} // namespace
+
+QRegion opaque_region(const QImage& card, QSize size) {
+    if (card.isNull())
+        return QRegion();
+    std::optional<Runs> runs;
+    if (card.format() == QImage::Format_ARGB32_Premultiplied)
+        runs = card_runs(card);
+    if (!runs)
+        runs = key_runs(compose_over_key(card));
+    if (card.size() == size)
+        return region_of(*runs);
+    // Nearest pixels copy values without mixing them, so the scaled runs image has the key
+    // just where the scaled card over the key would.
+    const QImage scaled =
+        runs_image(*runs, card).scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return region_of(key_runs(scaled));
 }
 
 } // namespace pindrel

@@ -4,15 +4,16 @@
 #include <QColor>
 #include <QImage>
 #include <QRegion>
+#include <QSize>
 
 namespace pindrel {
 
 // TRANSPARENT as a colour.
 QColor key_colour();
 
-// `card` laid over the key colour by its alpha, as the surface shows it.
-QImage compose_over_key(const QImage& card);
-// The region of the pixels of `shown` (same size as the window) that are not the key.
-QRegion opaque_region(const QImage& shown);
+// The window pixels (of `size`) that are not the key where the window shows `card`, laid
+// over the key colour by its alpha as the surface paints it; a card with more pixels than
+// the window (a scaled screen) is first scaled to the window by nearest pixels.
+QRegion opaque_region(const QImage& card, QSize size);
 
 } // namespace pindrel

@@ -67,12 +67,7 @@ void SeeThrough::shape(QWidget& window, const QImage& image, QSize size) const {
         return;
     }
     // The shape is in window pixels, also where the image has more.
-    QImage shown = compose_over_key(image);
-    if (shown.size() != size) {
-        shown = shown.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        shown.setDevicePixelRatio(1.0);
-    }
-    set_shape(window, opaque_region(shown));
+    set_shape(window, opaque_region(image, size));
 }
 
 void SeeThrough::paint(QPainter& painter, const QRect& area, const QImage& image) const {

@@ -1,6 +1,7 @@
 #include "appearance/colour_key.h"
 #include "menu/menu_renderer.h"
 #include "menu_model.h"
+#include "painted_shape.h"
 
 #include <gtest/gtest.h>
 
@@ -123,13 +124,29 @@ TEST(MenuRender, PanelRimAndCorners) {
     EXPECT_GT(count(img, OUTLINE, W - 32, H - 32, W - 4, H - 4), 40);
 
     // In the window: the corner is see-through, the rim and the panel are not.
-    const QImage shown = compose_over_key(render(m.view(5, 5)));
-    const QRegion solid = opaque_region(shown);
+    const QRegion solid = opaque_region(render(m.view(5, 5)), QSize(440, 334));
     EXPECT_FALSE(solid.contains(QPoint(0, 0)));
     EXPECT_FALSE(solid.contains(QPoint(439, 333)));
     EXPECT_TRUE(solid.contains(QPoint(0, 167)));
     EXPECT_TRUE(solid.contains(QPoint(220, 333)));
     EXPECT_TRUE(near(at(render(m.view(-1)), 0, 167), QColor(0, 0, 0), 4));
+}
+
+// The black rim's soft corners over the key are what the painter makes of them, also on
+// scaled screens.
+TEST(MenuRender, ShapeIsThePaintedOne) {
+    const Menu m;
+    for (const double dpr : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(dpr);
+        MenuView v = m.view(5, 5);
+        v.dpr = dpr;
+        const QImage img = render(v);
+        const QSize window(v.win_w, v.win_h);
+        const QRegion got = opaque_region(img, window);
+        const QRegion want = test::painted_shape(img, window);
+        EXPECT_TRUE(got == want) << test::describe(got) << " against " << test::describe(want);
+        EXPECT_FALSE(want.contains(QPoint(0, 0)));
+    }
 }
 
 TEST(MenuRender, HighlightAndSeparatorsStayInTheirColumn) {
