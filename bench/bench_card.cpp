@@ -5,11 +5,14 @@
 // Targets: paper and ink at 340 x 380 within 25 floors, glass within 35; a hover change
 // (a render that differs only in the hovered button) within 16 ms at 340 x 380 and 33 ms
 // at 800 x 600. A start's first card drawn from the one kept on disk is printed as a ratio
-// to the same card drawn from nothing.
+// to the same card drawn from nothing. A window's shape read from its card is printed as a
+// ratio to the same shape painted over the key in full.
 #include "appearance/card_file.h"
 #include "appearance/card_renderer.h"
 #include "appearance/catalog.h"
+#include "appearance/colour_key.h"
 #include "floor.h"
+#include "painted_shape.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -102,6 +105,17 @@ void BM_FromFile(benchmark::State& state, const char* style, int w, int h) {
     }
 }
 
+// The window shape of a card without a compositor, read from the card or painted.
+void BM_Shape(benchmark::State& state, const char* style, int w, int h, double dpr, bool painted) {
+    CardState st = make_state(style, w, h);
+    st.dpr = dpr;
+    const QImage card = render_card(st).image;
+    const QSize window(w, h);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(painted ? test::painted_shape(card, window)
+                                         : opaque_region(card, window));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -133,9 +147,39 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->Repetitions(7)
             ->ReportAggregatesOnly(true);
+    struct Shape {
+        const char* style;
+        int w, h;
+        double dpr;
+    };
+    const std::vector<Shape> shapes = {{"skeuo", 340, 380, 1.0},
+                                       {"ink", 340, 380, 1.0},
+                                       {"skeuo", 800, 600, 1.0},
+                                       {"skeuo", 340, 380, 2.0}};
+    auto shape_name = [](const Shape& s, const char* how) {
+        return "shape/" + std::string(how) + "/" + s.style + "/" + std::to_string(s.w) + "x" +
+               std::to_string(s.h) + "@" + std::to_string(int(s.dpr));
+    };
+    for (const Shape& s : shapes)
+        for (const bool painted : {true, false})
+            benchmark::RegisterBenchmark(shape_name(s, painted ? "painted" : "read").c_str(),
+                                         BM_Shape, s.style, s.w, s.h, s.dpr, painted)
+                ->Unit(benchmark::kMicrosecond)
+                ->Repetitions(7)
+                ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    for (const Shape& s : shapes) {
+        const auto painted = reporter.medians_ms.find(shape_name(s, "painted"));
+        const auto read = reporter.medians_ms.find(shape_name(s, "read"));
+        if (painted != reporter.medians_ms.end() && read != reporter.medians_ms.end() &&
+            read->second > 0)
+            std::printf("shape %-5s %dx%d at %g: painted %7.1f us, read %7.1f us: %.1f x faster\n",
+                        s.style, s.w, s.h, s.dpr, painted->second * 1e3, read->second * 1e3,
+                        painted->second / read->second);
+    }
 
     const auto floor = reporter.medians_ms.find("floor");
     if (floor == reporter.medians_ms.end() || floor->second <= 0)

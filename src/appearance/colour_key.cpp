@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <emmintrin.h> // SSE2, part of every x86-64 target
 #include <optional>
 #include <vector>
 
@@ -30,23 +31,49 @@ struct Runs {
     std::vector<int> begin, end;
 };
 
-// Appends the runs of the row whose pixels `solid` finds not the key; `solid` sees each
-// pixel once, from left to right.
-template <class Solid> void row_runs(const QRgb* row, int w, std::vector<int>& xs, Solid&& solid) {
-    int first = -1;
-    for (int x = 0; x < w; ++x) {
-        const bool s = solid(row[x]);
-        if (s && first < 0) {
-            first = x;
-        } else if (!s && first >= 0) {
-            xs.push_back(first);
-            xs.push_back(x);
-            first = -1;
-        }
+// Where the stretch from `x` of pixels that are not the key and have all bits of `need`
+// set ends: with the alpha bits, opaque pixels other than the key. Four at a time, as the
+// middle of a card's rows is one such stretch.
+int stretch_end(const QRgb* row, int x, int w, QRgb need) {
+    const __m128i bits = _mm_set1_epi32(int(need));
+    const __m128i key = _mm_set1_epi32(int(KEY));
+    for (; x + 8 <= w; x += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 4));
+        const __m128i has = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(a, bits), bits),
+                                          _mm_cmpeq_epi32(_mm_and_si128(b, bits), bits));
+        const __m128i keyed = _mm_or_si128(_mm_cmpeq_epi32(a, key), _mm_cmpeq_epi32(b, key));
+        if (_mm_movemask_epi8(_mm_andnot_si128(keyed, has)) != 0xffff)
+            break;
     }
-    if (first >= 0) {
+    while (x < w && (row[x] & need) == need && row[x] != KEY)
+        ++x;
+    return x;
+}
+
+// Appends the runs of the row that are not the key. The stretches `stretch_end` finds with
+// `need` and the pixels `sure_key` finds are passed quickly; `solid` decides each other
+// pixel, seen once and from left to right.
+template <class SureKey, class Solid>
+void row_runs(const QRgb* row, int w, std::vector<int>& xs, QRgb need, SureKey sure_key,
+              Solid&& solid) {
+    int x = 0;
+    while (true) {
+        while (x < w && (sure_key(row[x]) || !solid(row[x])))
+            ++x;
+        if (x >= w)
+            return;
+        const int first = x++;
+        while (true) {
+            x = stretch_end(row, x, w, need);
+            if (x < w && !sure_key(row[x]) && solid(row[x]))
+                ++x;
+            else
+                break;
+        }
         xs.push_back(first);
-        xs.push_back(w);
+        xs.push_back(x);
+        ++x; // the key pixel that ended the run, already decided
     }
 }
 
@@ -58,8 +85,9 @@ Runs key_runs(const QImage& shown) {
     r.end.resize(size_t(h));
     for (int y = 0; y < h; ++y) {
         r.begin[size_t(y)] = int(r.xs.size());
-        row_runs(reinterpret_cast<const QRgb*>(shown.constScanLine(y)), shown.width(), r.xs,
-                 [](QRgb p) { return p != KEY; });
+        row_runs(
+            reinterpret_cast<const QRgb*>(shown.constScanLine(y)), shown.width(), r.xs, 0,
+            [](QRgb p) { return p == KEY; }, [](QRgb p) { return p != KEY; });
         r.end[size_t(y)] = int(r.xs.size());
     }
     return r;
@@ -70,7 +98,7 @@ Runs key_runs(const QImage& shown) {
 // part-covered one is lighter than the key in a channel it already exceeds it in.
 enum class Over { key, solid, doubt, invalid };
 
-Over over_key(QRgb p) {
+inline Over over_key(QRgb p) {
     const QRgb a = p >> 24;
     if (a == 255)
         return p == KEY ? Over::key : Over::solid;
@@ -115,6 +143,8 @@ std::vector<bool> solid_over_key(const std::vector<QRgb>& pixels) {
 // too dark to be sure of go through the painter, in one strip; rows that hold any are
 // read again with its answers. None where a pixel is not premultiplied.
 std::optional<Runs> card_runs(const QImage& card) {
+    constexpr QRgb OPAQUE = 0xff000000u;
+    const auto empty = [](QRgb p) { return p == 0; };
     Runs r;
     const int w = card.width(), h = card.height();
     r.begin.resize(size_t(h));
@@ -125,21 +155,22 @@ std::optional<Runs> card_runs(const QImage& card) {
     for (int y = 0; y < h && !invalid; ++y) {
         const size_t before = doubts.size();
         r.begin[size_t(y)] = int(r.xs.size());
-        row_runs(reinterpret_cast<const QRgb*>(card.constScanLine(y)), w, r.xs, [&](QRgb p) {
-            switch (over_key(p)) {
-            case Over::key:
-                return false;
-            case Over::solid:
-                return true;
-            case Over::doubt:
-                doubts.push_back(p);
-                return false;
-            case Over::invalid:
-                invalid = true;
-                return false;
-            }
-            return false;
-        });
+        row_runs(reinterpret_cast<const QRgb*>(card.constScanLine(y)), w, r.xs, OPAQUE, empty,
+                 [&](QRgb p) {
+                     switch (over_key(p)) {
+                     case Over::key:
+                         return false;
+                     case Over::solid:
+                         return true;
+                     case Over::doubt:
+                         doubts.push_back(p);
+                         return false;
+                     case Over::invalid:
+                         invalid = true;
+                         return false;
+                     }
+                     return false;
+                 });
         if (doubts.size() != before) {
             r.xs.resize(size_t(r.begin[size_t(y)]));
             doubt_rows.push_back(y);
@@ -154,10 +185,11 @@ std::optional<Runs> card_runs(const QImage& card) {
     size_t next = 0;
     for (const int y : doubt_rows) {
         r.begin[size_t(y)] = int(r.xs.size());
-        row_runs(reinterpret_cast<const QRgb*>(card.constScanLine(y)), w, r.xs, [&](QRgb p) {
-            const Over o = over_key(p);
-            return o == Over::doubt ? bool(solid[next++]) : o == Over::solid;
-        });
+        row_runs(reinterpret_cast<const QRgb*>(card.constScanLine(y)), w, r.xs, OPAQUE, empty,
+                 [&](QRgb p) {
+                     const Over o = over_key(p);
+                     return o == Over::doubt ? bool(solid[next++]) : o == Over::solid;
+                 });
         r.end[size_t(y)] = int(r.xs.size());
     }
     return r;
