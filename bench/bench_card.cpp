@@ -116,6 +116,26 @@ void BM_Shape(benchmark::State& state, const char* style, int w, int h, double d
                                          : opaque_region(card, window));
 }
 
+// The same at a ratio above 1, the window's width changing at every shape through more
+// widths than the reading keeps the scaling of, as if each shape were a window's first.
+void BM_ShapeFirst(benchmark::State& state, const char* style, int w, int h, double dpr,
+                   bool painted) {
+    std::vector<QImage> cards;
+    for (int i = 0; i < 12; ++i) {
+        CardState st = make_state(style, w + i, h);
+        st.dpr = dpr;
+        cards.push_back(render_card(st).image);
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        const QImage& card = cards[i % cards.size()];
+        const QSize window(w + int(i % cards.size()), h);
+        benchmark::DoNotOptimize(painted ? test::painted_shape(card, window)
+                                         : opaque_region(card, window));
+        ++i;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -167,6 +187,14 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMicrosecond)
                 ->Repetitions(7)
                 ->ReportAggregatesOnly(true);
+    for (const bool painted : {true, false})
+        benchmark::RegisterBenchmark(
+            (std::string("shape/") + (painted ? "painted" : "read") + "/skeuo/340x380@2/first")
+                .c_str(),
+            BM_ShapeFirst, "skeuo", 340, 380, 2.0, painted)
+            ->Unit(benchmark::kMicrosecond)
+            ->Repetitions(7)
+            ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -179,6 +207,15 @@ int main(int argc, char** argv) {
             std::printf("shape %-5s %dx%d at %g: painted %7.1f us, read %7.1f us: %.1f x faster\n",
                         s.style, s.w, s.h, s.dpr, painted->second * 1e3, read->second * 1e3,
                         painted->second / read->second);
+    }
+    {
+        const auto painted = reporter.medians_ms.find("shape/painted/skeuo/340x380@2/first");
+        const auto read = reporter.medians_ms.find("shape/read/skeuo/340x380@2/first");
+        if (painted != reporter.medians_ms.end() && read != reporter.medians_ms.end() &&
+            read->second > 0)
+            std::printf("shape skeuo 340x380 at 2, first of its size: painted %7.1f us, read "
+                        "%7.1f us: %.1f x faster\n",
+                        painted->second * 1e3, read->second * 1e3, painted->second / read->second);
     }
 
     const auto floor = reporter.medians_ms.find("floor");

@@ -62,6 +62,8 @@ TEST(ColourKey, CardShapesAreThePaintedOnes) {
                 const QRegion want = painted_shape(card, window);
                 const QRegion got = opaque_region(card, window);
                 EXPECT_TRUE(got == want) << describe(got) << " against " << describe(want);
+                // Asked again, a scaled one is read through the scaling's samples.
+                EXPECT_TRUE(opaque_region(card, window) == want) << "asked again";
                 // Rounded corners: the shape is neither empty nor the whole window.
                 EXPECT_TRUE(want.contains(QPoint(s.w / 2, s.h / 2)));
                 EXPECT_FALSE(want.contains(QPoint(0, 0)));
@@ -141,6 +143,7 @@ TEST(ColourKey, SmallImagesGiveThePaintedShape) {
         const QRegion want = painted_shape(c.card, c.window);
         const QRegion got = opaque_region(c.card, c.window);
         EXPECT_TRUE(got == want) << describe(got) << " against " << describe(want);
+        EXPECT_TRUE(opaque_region(c.card, c.window) == want) << "asked again";
         if (c.in) {
             EXPECT_TRUE(got.contains(*c.in));
         }

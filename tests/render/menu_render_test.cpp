@@ -145,6 +145,7 @@ TEST(MenuRender, ShapeIsThePaintedOne) {
         const QRegion got = opaque_region(img, window);
         const QRegion want = test::painted_shape(img, window);
         EXPECT_TRUE(got == want) << test::describe(got) << " against " << test::describe(want);
+        EXPECT_TRUE(opaque_region(img, window) == want) << "asked again";
         EXPECT_FALSE(want.contains(QPoint(0, 0)));
     }
 }
