@@ -7,7 +7,6 @@
 #include <QRect>
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <deque>
 #include <emmintrin.h> // SSE2, part of every x86-64 target
 #include <mutex>
@@ -34,7 +33,7 @@ struct Runs {
 };
 
 // Where the stretch from `x` of pixels that are not the key and have all bits of `need`
-// set ends: with the alpha bits, opaque pixels other than the key. Four at a time, as the
+// set ends: with the alpha bits, opaque pixels other than the key. Eight at a time, as the
 // middle of a card's rows is one such stretch.
 int stretch_end(const QRgb* row, int x, int w, QRgb need) {
     const __m128i bits = _mm_set1_epi32(int(need));
