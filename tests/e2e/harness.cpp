@@ -630,8 +630,11 @@ EnvChanges XServer::env() const {
 ScreenChanges::ScreenChanges(const XServer& x) {
     _dpy = XOpenDisplay(x.display().c_str());
     int error_base = 0;
-    if (_dpy == nullptr || !XDamageQueryExtension(_dpy, &_event_base, &error_base))
+    if (_dpy == nullptr || !XDamageQueryExtension(_dpy, &_event_base, &error_base)) {
+        if (_dpy != nullptr)
+            XCloseDisplay(_dpy); // no destructor runs for a constructor that throws
         throw std::runtime_error("no connection with the damage extension to " + x.display());
+    }
     const ::Window root = DefaultRootWindow(_dpy);
     XSelectInput(_dpy, root, SubstructureNotifyMask);
     // One event each time the damage goes from nothing to something; the wait takes it
