@@ -24,7 +24,9 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace pindrel;
@@ -116,8 +118,8 @@ void BM_Shape(benchmark::State& state, const char* style, int w, int h, double d
                                          : opaque_region(card, window));
 }
 
-// The same at a ratio above 1, the window's width changing at every shape through more
-// widths than the reading keeps the scaling of, as if each shape were a window's first.
+// The same at a ratio above 1, the window's width changing at every shape, as while the
+// note is resized.
 void BM_ShapeFirst(benchmark::State& state, const char* style, int w, int h, double dpr,
                    bool painted) {
     std::vector<QImage> cards;
@@ -199,24 +201,26 @@ int main(int argc, char** argv) {
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    for (const Shape& s : shapes) {
-        const auto painted = reporter.medians_ms.find(shape_name(s, "painted"));
-        const auto read = reporter.medians_ms.find(shape_name(s, "read"));
-        if (painted != reporter.medians_ms.end() && read != reporter.medians_ms.end() &&
-            read->second > 0)
-            std::printf("shape %-5s %dx%d at %g: painted %7.1f us, read %7.1f us: %.1f x faster\n",
-                        s.style, s.w, s.h, s.dpr, painted->second * 1e3, read->second * 1e3,
-                        painted->second / read->second);
-    }
-    {
-        const auto painted = reporter.medians_ms.find("shape/painted/skeuo/340x380@2/first");
-        const auto read = reporter.medians_ms.find("shape/read/skeuo/340x380@2/first");
-        if (painted != reporter.medians_ms.end() && read != reporter.medians_ms.end() &&
-            read->second > 0)
-            std::printf("shape skeuo 340x380 at 2, first of its size: painted %7.1f us, read "
-                        "%7.1f us: %.1f x faster\n",
-                        painted->second * 1e3, read->second * 1e3, painted->second / read->second);
-    }
+    // The medians of two benchmarks that ran, the second not zero.
+    auto both = [&](const std::string& a,
+                    const std::string& b) -> std::optional<std::pair<double, double>> {
+        const auto x = reporter.medians_ms.find(a), y = reporter.medians_ms.find(b);
+        if (x == reporter.medians_ms.end() || y == reporter.medians_ms.end() || y->second <= 0)
+            return std::nullopt;
+        return std::make_pair(x->second, y->second);
+    };
+    auto print_shape = [&](const std::string& what, const std::string& painted,
+                           const std::string& read) {
+        if (const auto ms = both(painted, read))
+            std::printf("shape %s: painted %7.1f us, read %7.1f us: %.1f x faster\n", what.c_str(),
+                        ms->first * 1e3, ms->second * 1e3, ms->first / ms->second);
+    };
+    for (const Shape& s : shapes)
+        print_shape(std::string(s.style) + " " + std::to_string(s.w) + "x" + std::to_string(s.h) +
+                        " at " + std::to_string(int(s.dpr)),
+                    shape_name(s, "painted"), shape_name(s, "read"));
+    print_shape("skeuo 340x380 at 2, resized", "shape/painted/skeuo/340x380@2/first",
+                "shape/read/skeuo/340x380@2/first");
 
     const auto floor = reporter.medians_ms.find("floor");
     if (floor == reporter.medians_ms.end() || floor->second <= 0)
@@ -226,15 +230,11 @@ int main(int argc, char** argv) {
         if (name != "floor")
             std::printf("%-26s %8.2f ms %7.1f floors\n", name.c_str(), ms, ms / floor->second);
     // The first card of a start, from a kept file against from nothing.
-    for (const char* style : {"skeuo", "ink"}) {
-        const auto kept = reporter.medians_ms.find("fromfile/" + std::string(style) + "/340x380");
-        const auto fresh = reporter.medians_ms.find("render/" + std::string(style) + "/340x380");
-        if (kept != reporter.medians_ms.end() && fresh != reporter.medians_ms.end() &&
-            fresh->second > 0)
+    for (const std::string style : {"skeuo", "ink"})
+        if (const auto ms = both("fromfile/" + style + "/340x380", "render/" + style + "/340x380"))
             std::printf(
-                "first card %-5s from a kept file %6.2f ms, from nothing %6.2f ms: %.2f x\n", style,
-                kept->second, fresh->second, kept->second / fresh->second);
-    }
+                "first card %-5s from a kept file %6.2f ms, from nothing %6.2f ms: %.2f x\n",
+                style.c_str(), ms->first, ms->second, ms->first / ms->second);
     benchmark::Shutdown();
     return 0;
 }

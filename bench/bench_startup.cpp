@@ -9,8 +9,6 @@
 #include "harness.h"
 #include "program_start.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -168,57 +166,27 @@ struct Sample {
 // notes, and slowed the start being measured.
 class WindowsOf {
 public:
-    WindowsOf(const e2e::XServer& x, pid_t pid)
-        : _dpy(x.connection()), _pid(pid), _pid_atom(XInternAtom(_dpy, "_NET_WM_PID", False)) {}
+    WindowsOf(const e2e::XServer& x, pid_t pid) : _x(x), _pid(pid) {}
 
     std::vector<e2e::Window> now() {
         std::vector<e2e::Window> out;
-        ::Window root = 0, parent = 0;
-        ::Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(_dpy, DefaultRootWindow(_dpy), &root, &parent, &children, &count))
-            return out;
-        for (unsigned i = 0; i < count; ++i) {
-            auto known = _known.find(children[i]);
+        for (const unsigned long id : _x.top_level_ids()) {
+            auto known = _known.find(id);
             if (known == _known.end()) {
-                const std::optional<e2e::Window> w = look_at(children[i]);
+                const std::optional<e2e::Window> w = _x.viewable(id);
                 if (!w)
                     continue; // not viewable yet: looked at again next time
-                known = _known.emplace(children[i], *w).first;
+                known = _known.emplace(id, *w).first;
             }
             if (known->second.pid == _pid)
                 out.push_back(known->second);
         }
-        if (children != nullptr)
-            XFree(children);
         return out;
     }
 
 private:
-    std::optional<e2e::Window> look_at(::Window id) const {
-        XWindowAttributes attrs;
-        if (!XGetWindowAttributes(_dpy, id, &attrs) || attrs.map_state != IsViewable)
-            return std::nullopt;
-        e2e::Window w;
-        w.id = id;
-        w.geometry = QRect(attrs.x, attrs.y, attrs.width, attrs.height);
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(_dpy, id, _pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
-                               &items, &after, &data) == Success &&
-            data != nullptr) {
-            if (format == 32 && items == 1)
-                w.pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
-            XFree(data);
-        }
-        return w;
-    }
-
-    Display* _dpy;
+    const e2e::XServer& _x;
     pid_t _pid;
-    Atom _pid_atom;
     std::map<unsigned long, e2e::Window> _known;
 };
 

@@ -343,13 +343,25 @@ Sizes sizes_of(const Card& c) {
     return z;
 }
 
-} // namespace
+// What a card kept for `state` is: its width in image pixels, its sizes and its key;
+// an empty key when none is kept for it.
+struct KeptShape {
+    int W;
+    Sizes z;
+    std::string key;
+};
 
-std::string kept_key(const CardState& state) {
+KeptShape kept_shape(const CardState& state) {
     CardState fixed;
     const Card c = card_of(complete(state, fixed));
     const Sizes z = sizes_of(c);
-    return z.band && c.decor != Decor::glass ? card_key(c, z.tw, z.th) : std::string();
+    return {c.W, z, z.band && c.decor != Decor::glass ? card_key(c, z.tw, z.th) : std::string()};
+}
+
+} // namespace
+
+std::string kept_key(const CardState& state) {
+    return kept_shape(state).key;
 }
 
 std::optional<KeptCard> kept_card(const CardState& state) {
@@ -373,13 +385,12 @@ void forget_kept_cards() {
 }
 
 bool keep_card(const CardState& state, KeptCard card) {
-    CardState fixed;
-    const Card c = card_of(complete(state, fixed));
-    const Sizes z = sizes_of(c);
-    if (!z.band || c.decor == Decor::glass || card.key != card_key(c, z.tw, z.th))
+    const KeptShape kept_as = kept_shape(state);
+    const Sizes& z = kept_as.z;
+    if (kept_as.key.empty() || card.key != kept_as.key)
         return false;
     // The kept path trusts these sizes; anything else would draw out of bounds.
-    if (card.top.format() != QImage::Format_RGB888 || card.top.width() != c.W ||
+    if (card.top.format() != QImage::Format_RGB888 || card.top.width() != kept_as.W ||
         card.top.height() != z.band->rows || card.small.width() != z.tw ||
         card.small.height() != z.th || card.small.format() != QImage::Format_ARGB32_Premultiplied)
         return false;

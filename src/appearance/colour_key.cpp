@@ -7,9 +7,7 @@
 #include <QRect>
 #include <algorithm>
 #include <cstddef>
-#include <deque>
 #include <emmintrin.h> // SSE2, part of every x86-64 target
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -142,9 +140,8 @@ std::vector<bool> solid_over_key(const std::vector<QRgb>& pixels) {
 
 // Runs of a premultiplied card over the key, read from the card itself. Only the pixels
 // too dark to be sure of go through the painter, in one strip; rows that hold any are
-// read again with its answers. None where a pixel is not premultiplied. Only the rows
-// `wanted` marks are read where it marks any; the others are left without runs.
-std::optional<Runs> card_runs(const QImage& card, const std::vector<bool>* wanted = nullptr) {
+// read again with its answers. None where a pixel is not premultiplied.
+std::optional<Runs> card_runs(const QImage& card) {
     constexpr QRgb OPAQUE = 0xff000000u;
     const auto empty = [](QRgb p) { return p == 0; };
     Runs r;
@@ -157,9 +154,6 @@ std::optional<Runs> card_runs(const QImage& card, const std::vector<bool>* wante
     for (int y = 0; y < h && !invalid; ++y) {
         const size_t before = doubts.size();
         r.begin[size_t(y)] = int(r.xs.size());
-        r.end[size_t(y)] = r.begin[size_t(y)];
-        if (wanted && !(*wanted)[size_t(y)])
-            continue;
         row_runs(reinterpret_cast<const QRgb*>(card.constScanLine(y)), w, r.xs, OPAQUE, empty,
                  [&](QRgb p) {
                      switch (over_key(p)) {
@@ -213,141 +207,21 @@ QRegion region_of(const Runs& r) {
     return region;
 }
 
-// Where a window's nearest-pixel scaling takes each of its pixels from: the image column
-// of each window column and the image row of each window row.
-struct Samples {
-    std::vector<int> col, row;
-};
-
-// Scales an image of its own pixel positions as the card would be, and reads the positions
-// back. None where the image has too many pixels to number in a colour, or where a window
-// pixel's column or row does not follow from its place alone, or goes back.
-std::optional<Samples> probe_samples(QSize from, double dpr, QSize to) {
-    const int iw = from.width(), ih = from.height();
-    if (qint64(iw) * ih >= qint64(1) << 24)
-        return std::nullopt;
-    QImage probe(from, QImage::Format_RGB32);
-    probe.setDevicePixelRatio(dpr);
-    for (int y = 0; y < ih; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(probe.scanLine(y));
-        const QRgb first = 0xff000000u | QRgb(y * iw);
-        for (int x = 0; x < iw; ++x)
-            row[x] = first + QRgb(x);
-    }
-    const QImage out = probe.scaled(to, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    if (out.size() != to || out.format() != QImage::Format_RGB32)
-        return std::nullopt;
-    const int w = to.width(), h = to.height();
-    Samples s;
-    s.col.resize(size_t(w));
-    s.row.resize(size_t(h));
-    const QRgb* top = reinterpret_cast<const QRgb*>(out.constScanLine(0));
-    for (int x = 0; x < w; ++x)
-        s.col[size_t(x)] = int(top[x] & 0xffffff) % iw;
-    for (int y = 0; y < h; ++y)
-        s.row[size_t(y)] =
-            int(reinterpret_cast<const QRgb*>(out.constScanLine(y))[0] & 0xffffff) / iw;
-    if (!std::is_sorted(s.col.begin(), s.col.end()))
-        return std::nullopt;
-    for (int y = 0; y < h; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(out.constScanLine(y));
-        const QRgb first = 0xff000000u | QRgb(s.row[size_t(y)] * iw);
-        bool same = true;
-        for (int x = 0; x < w; ++x)
-            same &= row[x] == first + QRgb(s.col[size_t(x)]);
-        if (!same)
-            return std::nullopt;
-    }
-    return s;
-}
-
-// The samples of the last few scalings windows asked for more than once. A size asked for
-// once, as each step of a resize is, is not worth the probe: it is painted as before.
-std::optional<Samples> samples_of(QSize from, double dpr, QSize to) {
-    struct Kept {
-        QSize from, to;
-        double dpr;
-        bool probed;
-        std::optional<Samples> samples;
-    };
-    constexpr size_t KEEP = 8;
-    static std::mutex lock;
-    static std::deque<Kept> kept;
-    const std::lock_guard<std::mutex> hold(lock);
-    const auto it = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) {
-        return k.from == from && k.to == to && k.dpr == dpr;
-    });
-    if (it == kept.end()) {
-        kept.push_front(Kept{from, to, dpr, false, std::nullopt});
-        if (kept.size() > KEEP)
-            kept.pop_back();
-        return std::nullopt;
-    }
-    if (!it->probed) {
-        it->samples = probe_samples(from, dpr, to);
-        it->probed = true;
-    }
-    return it->samples;
-}
-
-// The window's runs from the image's through the samples: a window pixel is in a run
-// where the image pixel it is taken from is.
-Runs sampled_runs(const Runs& image, int image_w, const Samples& s) {
-    const int w = int(s.col.size());
-    // The first window column taken from each image column or one right of it.
-    std::vector<int> first(size_t(image_w) + 1, w);
-    for (int x = w - 1; x >= 0; --x)
-        first[size_t(s.col[size_t(x)])] = x;
-    for (int x = image_w - 1; x >= 0; --x)
-        first[size_t(x)] = std::min(first[size_t(x)], first[size_t(x) + 1]);
-    Runs r;
-    r.begin.resize(s.row.size());
-    r.end.resize(s.row.size());
-    for (size_t y = 0; y < s.row.size(); ++y) {
-        r.begin[y] = int(r.xs.size());
-        const size_t from = size_t(s.row[y]);
-        for (int i = image.begin[from]; i < image.end[from]; i += 2) {
-            const int a = first[size_t(image.xs[size_t(i)])];
-            const int b = first[size_t(image.xs[size_t(i) + 1])];
-            if (a >= b)
-                continue;
-            if (int(r.xs.size()) > r.begin[y] && r.xs.back() == a)
-                r.xs.back() = b;
-            else {
-                r.xs.push_back(a);
-                r.xs.push_back(b);
-            }
-        }
-        r.end[y] = int(r.xs.size());
-    }
-    return r;
-}
-
 } // namespace
 
 QRegion opaque_region(const QImage& card, QSize size) {
     if (card.isNull())
         return QRegion();
-    const bool scaled = card.size() != size;
-    const std::optional<Samples> samples =
-        scaled ? samples_of(card.size(), card.devicePixelRatio(), size) : std::nullopt;
-    if (scaled && !samples) // as painted, with the same scaling
-        return region_of(key_runs(
-            compose_over_key(card).scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
-    // Of a scaled card only the rows the window takes pixels from.
-    std::vector<bool> wanted;
-    if (samples) {
-        wanted.resize(size_t(card.height()));
-        for (const int y : samples->row)
-            wanted[size_t(y)] = true;
-    }
+    // Nearest pixels pick whole pixels and laying over the key goes pixel by pixel, so a
+    // card scaled first shows the same pixels as one laid over the key and then scaled.
+    const QImage shown = card.size() == size
+                             ? card
+                             : card.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     std::optional<Runs> runs;
-    if (card.format() == QImage::Format_ARGB32_Premultiplied)
-        runs = card_runs(card, samples ? &wanted : nullptr);
+    if (shown.format() == QImage::Format_ARGB32_Premultiplied)
+        runs = card_runs(shown);
     if (!runs)
-        runs = key_runs(compose_over_key(card));
-    if (samples)
-        return region_of(sampled_runs(*runs, card.width(), *samples));
+        runs = key_runs(compose_over_key(shown));
     return region_of(*runs);
 }
 

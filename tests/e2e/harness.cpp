@@ -79,6 +79,22 @@ unsigned long intern(Display* dpy, const char* name) {
     return XInternAtom(dpy, name, False);
 }
 
+pid_t window_pid(Display* dpy, ::Window w) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    pid_t pid = 0;
+    if (XGetWindowProperty(dpy, w, intern(dpy, "_NET_WM_PID"), 0, 1, False, XA_CARDINAL, &type,
+                           &format, &items, &after, &data) == Success &&
+        data != nullptr) {
+        if (format == 32 && items == 1)
+            pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+        XFree(data);
+    }
+    return pid;
+}
+
 } // namespace
 
 bool wait_until(const std::function<bool()>& cond, std::chrono::milliseconds timeout) {
@@ -342,38 +358,34 @@ QImage XServer::screenshot(const QRect& area) const {
     return out;
 }
 
-std::vector<Window> XServer::windows(pid_t pid) const {
-    std::vector<Window> out;
-    XSync(_dpy, False);
+std::optional<Window> XServer::viewable(unsigned long id) const {
+    XWindowAttributes attrs;
+    if (!XGetWindowAttributes(_dpy, id, &attrs) || attrs.map_state != IsViewable)
+        return std::nullopt;
+    return Window{id, QRect(attrs.x, attrs.y, attrs.width, attrs.height), window_pid(_dpy, id)};
+}
+
+std::vector<unsigned long> XServer::top_level_ids() const {
+    std::vector<unsigned long> out;
     ::Window root_return = 0, parent = 0;
     ::Window* children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(_dpy, DefaultRootWindow(_dpy), &root_return, &parent, &children, &count))
         return out;
-    const Atom pid_atom = intern(_dpy, "_NET_WM_PID");
-    for (unsigned i = 0; i < count; ++i) {
-        XWindowAttributes attrs;
-        if (!XGetWindowAttributes(_dpy, children[i], &attrs) || attrs.map_state != IsViewable)
-            continue;
-        Window w;
-        w.id = children[i];
-        w.geometry = QRect(attrs.x, attrs.y, attrs.width, attrs.height);
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(_dpy, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type,
-                               &format, &items, &after, &data) == Success &&
-            data != nullptr) {
-            if (format == 32 && items == 1)
-                w.pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
-            XFree(data);
-        }
-        if (pid == 0 || w.pid == pid)
-            out.push_back(w);
-    }
+    out.assign(children, children + count);
     if (children != nullptr)
         XFree(children);
+    return out;
+}
+
+std::vector<Window> XServer::windows(pid_t pid) const {
+    std::vector<Window> out;
+    XSync(_dpy, False);
+    for (const unsigned long id : top_level_ids()) {
+        const std::optional<Window> w = viewable(id);
+        if (w && (pid == 0 || w->pid == pid))
+            out.push_back(*w);
+    }
     return out;
 }
 
@@ -400,22 +412,6 @@ std::optional<Window> XServer::wait_for_window_of_width(pid_t pid, int width,
 }
 
 namespace {
-
-pid_t window_pid(Display* dpy, ::Window w) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    pid_t pid = 0;
-    if (XGetWindowProperty(dpy, w, intern(dpy, "_NET_WM_PID"), 0, 1, False, XA_CARDINAL, &type,
-                           &format, &items, &after, &data) == Success &&
-        data != nullptr) {
-        if (format == 32 && items == 1)
-            pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
-        XFree(data);
-    }
-    return pid;
-}
 
 void collect_clients(Display* dpy, ::Window w, pid_t pid, std::vector<Window>& out) {
     ::Window root = 0, parent = 0;

@@ -118,6 +118,10 @@ public:
     // Mapped top-level windows, in stacking order (bottom first); only those whose
     // _NET_WM_PID is `pid` unless pid is 0.
     std::vector<Window> windows(pid_t pid = 0) const;
+    // The ids of all top-level windows, mapped or not, bottom first: one round trip.
+    std::vector<unsigned long> top_level_ids() const;
+    // The window `id` with its geometry and _NET_WM_PID, if it is viewable: two round trips.
+    std::optional<Window> viewable(unsigned long id) const;
     // Waits until exactly `count` windows of `pid` are mapped (all of them when pid is
     // 0); nullopt on timeout.
     std::optional<std::vector<Window>>
