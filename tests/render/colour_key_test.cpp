@@ -62,7 +62,7 @@ TEST(ColourKey, CardShapesAreThePaintedOnes) {
                 const QRegion want = painted_shape(card, window);
                 const QRegion got = opaque_region(card, window);
                 EXPECT_TRUE(got == want) << describe(got) << " against " << describe(want);
-                // Asked again, a scaled one is read through the scaling's samples.
+                // Asked again, the same: nothing the first call leaves behind changes it.
                 EXPECT_TRUE(opaque_region(card, window) == want) << "asked again";
                 // Rounded corners: the shape is neither empty nor the whole window.
                 EXPECT_TRUE(want.contains(QPoint(s.w / 2, s.h / 2)));
