@@ -13,6 +13,7 @@
 #include "platform/window_attrs.h"
 #include "todo/todo_canvas.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QShortcut>
@@ -24,6 +25,18 @@
 #include <algorithm>
 
 namespace pindrel {
+
+namespace {
+
+// A show asks for the window's widgets to be painted in a later turn of the loop, which
+// often comes after the display server's expose has had the window painted: the window
+// was then painted twice. Asked at once, they join the paint the expose calls for.
+void show_painted_once(QWidget& window) {
+    window.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+}
+
+} // namespace
 
 NoteWindow::NoteWindow(NoteHost& app_, long long id, NoteRecord& record)
     : QObject(app_.owner_window()), app(app_), note_id(id), data(record),
@@ -149,7 +162,8 @@ NoteWindow::NoteWindow(NoteHost& app_, long long id, NoteRecord& record)
                     _todo_part->canvas->redraw();
             },
             this);
-        win->show(); // its size arrives with the show and lays the note out at that size
+        // Its size arrives with the show and lays the note out at that size.
+        show_painted_once(*win);
         _first_layout->start();
         new RestingPixels(*win, this);
     } catch (...) {
@@ -276,7 +290,7 @@ void NoteWindow::bring_forward() {
     win->setWindowState(win->windowState() & ~Qt::WindowMinimized);
     platform::set_window_role(static_cast<std::uintptr_t>(win->winId()),
                               platform::WindowRole::Note);
-    win->show();
+    show_painted_once(*win);
     win->raise();
     // A window manager may take a bare raise from an application that does not hold the
     // focus for stealing and refuse it; asked to activate the note on the user's click,

@@ -7,8 +7,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTextEdit>
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <map>
 
 namespace pindrel::test {
 namespace {
@@ -53,6 +55,44 @@ TEST_F(StartTest, OpeningStoredNotesWritesNothing) {
     EXPECT_TRUE(probe(*app).save_jobs().empty());
     EXPECT_TRUE(writes.empty());
     EXPECT_EQ(read_file(notes_file()), before);
+}
+
+// Counts the paints of each widget while it watches.
+class Paints : public QObject {
+public:
+    Paints() { qApp->installEventFilter(this); }
+    ~Paints() override { qApp->removeEventFilter(this); }
+    int of(const QObject* widget) const {
+        const auto it = _counts.find(widget);
+        return it == _counts.end() ? 0 : it->second;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++_counts[watched];
+        return false;
+    }
+
+private:
+    std::map<const QObject*, int> _counts;
+};
+
+// Each note's card is painted once as the stored notes open: every paint beyond that
+// costs each note of a long list its time again.
+TEST_F(StartTest, EachStoredNoteIsPaintedOnce) {
+    store_notes(Json::parse(R"([{"id": 1, "text": "a"}, {"id": 2, "text": "b"},
+                                {"id": 3, "text": "c", "mode": "todo"}, {"id": 4, "text": "d"}])"));
+    const Paints paints;
+    start();
+    ASSERT_EQ(app->windows.size(), 4u);
+    ASSERT_TRUE(wait_for([&] {
+        return std::none_of(app->windows.begin(), app->windows.end(),
+                            [](const auto& w) { return probe(*w.second).first_layout_pending(); });
+    }));
+    ASSERT_TRUE(run_timers_due_within(100));
+    for (std::size_t i = 0; i < app->windows.size(); ++i)
+        EXPECT_EQ(paints.of(note(i).canvas), 1) << "note " << i + 1;
 }
 
 TEST_F(StartTest, EntriesThatCannotBeOpenedAreKeptUnchanged) {
