@@ -3,18 +3,21 @@
 // the screen, and its resident memory once the notes are up. The same is measured for
 // xpad, a GTK sticky-note program, on the same display in the same run, the two
 // programs' starts alternating, and the ratios are printed at the end, with what each
-// note beyond the first costs (Pindrel also with 200 notes). A note stored larger than
-// the screen is measured against one of the screen's size and a small one.
+// note beyond the first costs (Pindrel also with 200 notes, against xpad with 20 in rounds
+// of their own). A note stored larger than the screen is measured against one of the
+// screen's size and a small one.
 #include "floor.h"
 #include "harness.h"
 #include "program_start.h"
 
 #include <algorithm>
+#include <array>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
@@ -245,6 +248,23 @@ struct Result {
     Kinds kinds;
 };
 std::map<std::pair<Subject, int>, Result> results;
+
+// The medians of a set of starts.
+Result summarise(const std::vector<Sample>& samples) {
+    std::vector<double> first, last, rss, anon, file, shmem, pss;
+    auto mb = [](long kb) { return static_cast<double>(kb) / 1024.0; };
+    for (const Sample& m : samples) {
+        first.push_back(m.first_ms);
+        last.push_back(m.last_ms);
+        rss.push_back(mb(m.rss_kb));
+        anon.push_back(mb(m.kinds.anon_kb));
+        file.push_back(mb(m.kinds.file_kb));
+        shmem.push_back(mb(m.kinds.shmem_kb));
+        pss.push_back(mb(m.kinds.pss_kb));
+    }
+    return {median(first), median(last), median(rss),
+            Kinds{median(anon), median(file), median(shmem), median(pss)}};
+}
 // By notes: Pindrel's time over xpad's, for each pair of starts taken one after the other.
 std::map<int, std::vector<double>> paired_ratios;
 
@@ -267,8 +287,7 @@ std::map<int, bool> cards_from_file;
 
 // One start of each program per iteration, in alternating order, so that a change of
 // the machine's load between samples hits both alike. The iteration time is Pindrel's.
-// Without `with_xpad` Pindrel starts alone (xpad takes seconds for each of many notes).
-void BM_startup(benchmark::State& state, int notes, bool with_xpad) {
+void BM_startup(benchmark::State& state, int notes) {
     if (!e2e::fs::exists("/usr/bin/xpad")) {
         state.SkipWithError("xpad is not installed (scripts/install-deps.sh)");
         return;
@@ -279,7 +298,7 @@ void BM_startup(benchmark::State& state, int notes, bool with_xpad) {
     prepare_xpad(xpad_home, notes);
     const e2e::Sandbox* homes[] = {&pindrel_home, &xpad_home};
     const Subject subjects[] = {Subject::pindrel, Subject::xpad};
-    const int programs = with_xpad ? 2 : 1;
+    constexpr int programs = 2;
     std::map<Subject, std::vector<Sample>> samples;
     // Warm-up: caches filled, first-run work of either program done.
     for (int k = 0; k < programs; ++k) {
@@ -308,9 +327,8 @@ void BM_startup(benchmark::State& state, int notes, bool with_xpad) {
             if (subjects[k] == Subject::pindrel)
                 pindrel_ms = sample->last_ms;
         }
-        if (programs == 2)
-            paired_ratios[notes].push_back(samples[Subject::pindrel].back().last_ms /
-                                           samples[Subject::xpad].back().last_ms);
+        paired_ratios[notes].push_back(samples[Subject::pindrel].back().last_ms /
+                                       samples[Subject::xpad].back().last_ms);
         state.SetIterationTime(pindrel_ms / 1000.0);
         ++round;
     }
@@ -322,25 +340,79 @@ void BM_startup(benchmark::State& state, int notes, bool with_xpad) {
     for (Subject s : subjects) {
         if (samples[s].empty())
             continue;
-        std::vector<double> first, last, rss, anon, file, shmem, pss;
-        auto mb = [](long kb) { return static_cast<double>(kb) / 1024.0; };
-        for (const Sample& m : samples[s]) {
-            first.push_back(m.first_ms);
-            last.push_back(m.last_ms);
-            rss.push_back(mb(m.rss_kb));
-            anon.push_back(mb(m.kinds.anon_kb));
-            file.push_back(mb(m.kinds.file_kb));
-            shmem.push_back(mb(m.kinds.shmem_kb));
-            pss.push_back(mb(m.kinds.pss_kb));
-        }
-        const Result r{median(first), median(last), median(rss),
-                       Kinds{median(anon), median(file), median(shmem), median(pss)}};
+        const Result r = summarise(samples[s]);
         results[{s, notes}] = r;
         const std::string prefix = name_of(s);
         state.counters[prefix + "_first_ms"] = r.first_ms;
         state.counters[prefix + "_last_ms"] = r.last_ms;
         state.counters[prefix + "_rss_MB"] = r.rss_mb;
     }
+}
+
+// What each note beyond the first costs with many notes: Pindrel with 200 against xpad
+// with 20 (xpad takes seconds for each of many notes). A round is four starts, each
+// program with its many notes and with one, in rotating order: a round's figures come
+// from one moment of a machine whose speed drifts, where starts taken minutes apart, in
+// other benchmarks, would compare a fast moment with a slow one.
+constexpr int MANY = 200, THEIR_MANY = 20;
+std::vector<double> per_note_ratios; // start-up per note, Pindrel's over xpad's, by round
+std::optional<std::array<Result, 4>> per_note_results; // in the order of `PER_NOTE_STARTS`
+const std::pair<Subject, int> PER_NOTE_STARTS[] = {{Subject::pindrel, MANY},
+                                                   {Subject::pindrel, 1},
+                                                   {Subject::xpad, THEIR_MANY},
+                                                   {Subject::xpad, 1}};
+
+// What each note beyond the first adds to `many` against `one`, of a start with `notes`.
+double beyond_first(double many, double one, int notes) {
+    return (many - one) / (notes - 1);
+}
+
+void BM_per_note(benchmark::State& state) {
+    if (!e2e::fs::exists("/usr/bin/xpad")) {
+        state.SkipWithError("xpad is not installed (scripts/install-deps.sh)");
+        return;
+    }
+    e2e::XServer& x = display();
+    constexpr std::size_t n = std::size(PER_NOTE_STARTS);
+    std::array<e2e::Sandbox, n> homes;
+    for (std::size_t k = 0; k < n; ++k) {
+        const auto [s, notes] = PER_NOTE_STARTS[k];
+        if (s == Subject::pindrel)
+            prepare_pindrel(homes[k], notes);
+        else
+            prepare_xpad(homes[k], notes);
+        if (!measure(s, x, homes[k], notes)) { // the warm-up
+            state.SkipWithError("the notes did not appear");
+            return;
+        }
+    }
+    std::array<std::vector<Sample>, n> samples;
+    int round = 0;
+    for (auto _ : state) {
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::size_t k = (round + j) % n;
+            const auto [s, notes] = PER_NOTE_STARTS[k];
+            auto sample = measure(s, x, homes[k], notes);
+            if (!sample) {
+                state.SkipWithError("the notes did not appear");
+                return;
+            }
+            samples[k].push_back(*sample);
+        }
+        const double ours =
+            beyond_first(samples[0].back().last_ms, samples[1].back().last_ms, MANY);
+        const double theirs =
+            beyond_first(samples[2].back().last_ms, samples[3].back().last_ms, THEIR_MANY);
+        per_note_ratios.push_back(ours / theirs);
+        state.SetIterationTime(samples[0].back().last_ms / 1000.0);
+        ++round;
+    }
+    std::array<Result, n> medians;
+    for (std::size_t k = 0; k < n; ++k)
+        medians[k] = summarise(samples[k]);
+    per_note_results = medians;
+    state.counters["pindrel_200_last_ms"] = medians[0].last_ms;
+    state.counters["xpad_20_last_ms"] = medians[2].last_ms;
 }
 
 // One note stored at each size, the starts rotating through the sizes: what a note
@@ -418,6 +490,20 @@ void print_size_ratio(const char* what, double ours, double theirs, double targe
                 what, ours, unit, theirs, unit, ratio, target, ratio <= target ? "met" : "MISSED");
 }
 
+// Pindrel with `notes` against xpad with 20: what each note beyond the first costs, by the
+// medians given, against the targets.
+void print_per_note_ratios(int notes, const Result& ours, const Result& ours_one,
+                           const Result& theirs, const Result& theirs_one) {
+    const double ours_mb = beyond_first(ours.rss_mb, ours_one.rss_mb, notes);
+    const double theirs_mb = beyond_first(theirs.rss_mb, theirs_one.rss_mb, THEIR_MANY);
+    const double ours_ms = beyond_first(ours.last_ms, ours_one.last_ms, notes);
+    const double theirs_ms = beyond_first(theirs.last_ms, theirs_one.last_ms, THEIR_MANY);
+    std::printf("pindrel %3d notes against xpad %d: memory per note ratio %.2f (target <= 1.00) "
+                "%s, start-up per note ratio %.2f (target <= 0.50) %s\n",
+                notes, THEIR_MANY, ours_mb / theirs_mb, ours_mb <= theirs_mb ? "met" : "MISSED",
+                ours_ms / theirs_ms, ours_ms <= 0.5 * theirs_ms ? "met" : "MISSED");
+}
+
 void print_summary() {
     auto get = [](Subject s, int n) -> const Result* {
         auto it = results.find({s, n});
@@ -452,18 +538,17 @@ void print_summary() {
         print_own_ratio("first of 20 notes on screen", twenty->first_ms, one->last_ms, 1.2);
         print_own_ratio("last of 20 notes on screen", twenty->last_ms, one->last_ms, 0);
     }
-    // What each note beyond the first adds, from the starts with 1, 20 and 200 notes.
+    // What each note beyond the first adds, from the starts with 1 and 20 notes.
     if (one && xpad_one) {
         std::printf("\nPer note beyond the first (to the last note on screen):\n");
         std::printf("%-12s %14s %14s\n", "", "memory MB", "start-up ms");
         // Each start with n notes of each program against its own start with one.
         auto per_note = [&](auto&& print) {
-            for (const int n : {20, 200})
-                for (const auto& [s, base] :
-                     {std::pair{Subject::pindrel, one}, std::pair{Subject::xpad, xpad_one}})
-                    if (const Result* r = get(s, n))
-                        print(s, n, *r, *base,
-                              [n](double a, double b) { return (a - b) / (n - 1); });
+            for (const auto& [s, base] :
+                 {std::pair{Subject::pindrel, one}, std::pair{Subject::xpad, xpad_one}})
+                if (const Result* r = get(s, 20))
+                    print(s, 20, *r, *base,
+                          [](double a, double b) { return beyond_first(a, b, 20); });
         };
         per_note([](Subject s, int n, const Result& r, const Result& base, auto per) {
             std::printf("%-7s %4d %14.3f %14.2f\n", name_of(s), n, per(r.rss_mb, base.rss_mb),
@@ -479,19 +564,37 @@ void print_summary() {
                         per(r.kinds.shmem_mb, base.kinds.shmem_mb), per(r.rss_mb, base.rss_mb),
                         per(r.kinds.pss_mb, base.kinds.pss_mb));
         });
-        if (const Result* xpad20 = get(Subject::xpad, 20))
-            for (const int n : {20, 200})
-                if (const Result* r = get(Subject::pindrel, n)) {
-                    const double ours_mb = (r->rss_mb - one->rss_mb) / (n - 1);
-                    const double theirs_mb = (xpad20->rss_mb - xpad_one->rss_mb) / 19;
-                    const double ours_ms = (r->last_ms - one->last_ms) / (n - 1);
-                    const double theirs_ms = (xpad20->last_ms - xpad_one->last_ms) / 19;
-                    std::printf("pindrel %3d notes against xpad 20: memory per note ratio %.2f "
-                                "(target <= 1.00) %s, start-up per note ratio %.2f (target <= "
-                                "0.50) %s\n",
-                                n, ours_mb / theirs_mb, ours_mb <= theirs_mb ? "met" : "MISSED",
-                                ours_ms / theirs_ms, ours_ms <= 0.5 * theirs_ms ? "met" : "MISSED");
-                }
+        if (twenty && xpad_twenty)
+            print_per_note_ratios(20, *twenty, *one, *xpad_twenty, *xpad_one);
+    }
+    // Pindrel with many notes, each figure against a start of the same round.
+    if (per_note_results) {
+        const auto& r = *per_note_results;
+        std::printf("\nWith more notes, medians of %d rounds of four starts, each program with its "
+                    "notes and with one, in turn:\n",
+                    SAMPLES);
+        std::printf("%-12s %12s %12s %14s %14s\n", "", "notes ms", "1 note ms", "per note ms",
+                    "per note MB");
+        for (const std::size_t i : {0, 2}) {
+            const auto [s, notes] = PER_NOTE_STARTS[i];
+            std::printf("%-7s %4d %12.1f %12.1f %14.2f %14.3f\n", name_of(s), notes, r[i].last_ms,
+                        r[i + 1].last_ms, beyond_first(r[i].last_ms, r[i + 1].last_ms, notes),
+                        beyond_first(r[i].rss_mb, r[i + 1].rss_mb, notes));
+        }
+        const auto per = [&](double Kinds::*kind) {
+            return beyond_first(r[0].kinds.*kind, r[1].kinds.*kind, MANY);
+        };
+        std::printf("pindrel %d, by kind (MB): anon %6.3f   file %6.3f   shmem %6.3f   "
+                    "proportional %6.3f\n",
+                    MANY, per(&Kinds::anon_mb), per(&Kinds::file_mb), per(&Kinds::shmem_mb),
+                    per(&Kinds::pss_mb));
+        print_per_note_ratios(MANY, r[0], r[1], r[2], r[3]);
+        std::vector<double> rounds = per_note_ratios;
+        std::sort(rounds.begin(), rounds.end());
+        if (rounds.size() >= 4)
+            std::printf("  start-up per note, round by round: median %.2f, middle half %.2f to "
+                        "%.2f\n",
+                        median(rounds), rounds[rounds.size() / 4], rounds[rounds.size() * 3 / 4]);
     }
     if (size_results.size() == std::size(SIZES)) {
         const Result& small = size_results[NOTE.width()];
@@ -509,17 +612,17 @@ void print_summary() {
 
 // The repetitions are fixed here: each iteration is one start of each program, and the
 // counters are medians over them.
-BENCHMARK_CAPTURE(BM_startup, 1_note, 1, true)
+BENCHMARK_CAPTURE(BM_startup, 1_note, 1)
     ->UseManualTime()
     ->Iterations(ONE_NOTE_SAMPLES)
     ->Repetitions(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_startup, 20_notes, 20, true)
+BENCHMARK_CAPTURE(BM_startup, 20_notes, 20)
     ->UseManualTime()
     ->Iterations(SAMPLES)
     ->Repetitions(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_startup, 200_notes, 200, false)
+BENCHMARK(BM_per_note)
     ->UseManualTime()
     ->Iterations(SAMPLES)
     ->Repetitions(1)
