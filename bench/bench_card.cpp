@@ -107,23 +107,12 @@ void BM_FromFile(benchmark::State& state, const char* style, int w, int h) {
     }
 }
 
-// The window shape of a card without a compositor, read from the card or painted.
-void BM_Shape(benchmark::State& state, const char* style, int w, int h, double dpr, bool painted) {
-    CardState st = make_state(style, w, h);
-    st.dpr = dpr;
-    const QImage card = render_card(st).image;
-    const QSize window(w, h);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(painted ? test::painted_shape(card, window)
-                                         : opaque_region(card, window));
-}
-
-// The same at a ratio above 1, the window's width changing at every shape, as while the
-// note is resized.
-void BM_ShapeFirst(benchmark::State& state, const char* style, int w, int h, double dpr,
-                   bool painted) {
+// The window shape of a card without a compositor, read from the card or painted. With
+// `widths` above 1 the window's width changes at every shape, as while the note is resized.
+void BM_Shape(benchmark::State& state, const char* style, int w, int h, double dpr, bool painted,
+              int widths) {
     std::vector<QImage> cards;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < widths; ++i) {
         CardState st = make_state(style, w + i, h);
         st.dpr = dpr;
         cards.push_back(render_card(st).image);
@@ -173,30 +162,25 @@ int main(int argc, char** argv) {
         const char* style;
         int w, h;
         double dpr;
+        int widths = 1;
     };
     const std::vector<Shape> shapes = {{"skeuo", 340, 380, 1.0},
                                        {"ink", 340, 380, 1.0},
                                        {"skeuo", 800, 600, 1.0},
-                                       {"skeuo", 340, 380, 2.0}};
+                                       {"skeuo", 340, 380, 2.0},
+                                       {"skeuo", 340, 380, 2.0, 12}};
     auto shape_name = [](const Shape& s, const char* how) {
         return "shape/" + std::string(how) + "/" + s.style + "/" + std::to_string(s.w) + "x" +
-               std::to_string(s.h) + "@" + std::to_string(int(s.dpr));
+               std::to_string(s.h) + "@" + std::to_string(int(s.dpr)) +
+               (s.widths > 1 ? "/first" : "");
     };
     for (const Shape& s : shapes)
         for (const bool painted : {true, false})
             benchmark::RegisterBenchmark(shape_name(s, painted ? "painted" : "read").c_str(),
-                                         BM_Shape, s.style, s.w, s.h, s.dpr, painted)
+                                         BM_Shape, s.style, s.w, s.h, s.dpr, painted, s.widths)
                 ->Unit(benchmark::kMicrosecond)
                 ->Repetitions(7)
                 ->ReportAggregatesOnly(true);
-    for (const bool painted : {true, false})
-        benchmark::RegisterBenchmark(
-            (std::string("shape/") + (painted ? "painted" : "read") + "/skeuo/340x380@2/first")
-                .c_str(),
-            BM_ShapeFirst, "skeuo", 340, 380, 2.0, painted)
-            ->Unit(benchmark::kMicrosecond)
-            ->Repetitions(7)
-            ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -217,10 +201,8 @@ int main(int argc, char** argv) {
     };
     for (const Shape& s : shapes)
         print_shape(std::string(s.style) + " " + std::to_string(s.w) + "x" + std::to_string(s.h) +
-                        " at " + std::to_string(int(s.dpr)),
+                        " at " + std::to_string(int(s.dpr)) + (s.widths > 1 ? ", resized" : ""),
                     shape_name(s, "painted"), shape_name(s, "read"));
-    print_shape("skeuo 340x380 at 2, resized", "shape/painted/skeuo/340x380@2/first",
-                "shape/read/skeuo/340x380@2/first");
 
     const auto floor = reporter.medians_ms.find("floor");
     if (floor == reporter.medians_ms.end() || floor->second <= 0)

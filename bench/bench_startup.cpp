@@ -285,64 +285,86 @@ std::vector<std::pair<e2e::fs::path, ino_t>> kept_cards(const e2e::Sandbox& home
 // Whether the warm starts drew their first cards from the kept ones, by notes.
 std::map<int, bool> cards_from_file;
 
+// A start that a benchmark takes again and again: a program with its notes in its home.
+struct Start {
+    Subject subject;
+    int notes;
+    const e2e::Sandbox* home;
+};
+
+bool xpad_installed(benchmark::State& state) {
+    if (e2e::fs::exists("/usr/bin/xpad"))
+        return true;
+    state.SkipWithError("xpad is not installed (scripts/install-deps.sh)");
+    return false;
+}
+
+// Each start once, for the caches and either program's first-run work; false (the
+// benchmark skipped) when a start's notes did not appear.
+bool warm_up(benchmark::State& state, const e2e::XServer& x, const std::vector<Start>& starts) {
+    for (const Start& start : starts)
+        if (!measure(start.subject, x, *start.home, start.notes)) {
+            state.SkipWithError("the notes did not appear");
+            return false;
+        }
+    return true;
+}
+
+// One round: each start once, the `round`th first and on in turn, so that a change of the
+// machine's load between rounds hits every start alike. The samples go to `samples`, by
+// start; false (the benchmark skipped) when a start's notes did not appear.
+bool take_round(benchmark::State& state, const e2e::XServer& x, const std::vector<Start>& starts,
+                int round, std::vector<std::vector<Sample>>& samples) {
+    samples.resize(starts.size());
+    for (std::size_t j = 0; j < starts.size(); ++j) {
+        const std::size_t k = (static_cast<std::size_t>(round) + j) % starts.size();
+        const Start& start = starts[k];
+        auto sample = measure(start.subject, x, *start.home, start.notes);
+        if (!sample) {
+            state.SkipWithError("the notes did not appear");
+            return false;
+        }
+        samples[k].push_back(*sample);
+    }
+    return true;
+}
+
 // One start of each program per iteration, in alternating order, so that a change of
 // the machine's load between samples hits both alike. The iteration time is Pindrel's.
 void BM_startup(benchmark::State& state, int notes) {
-    if (!e2e::fs::exists("/usr/bin/xpad")) {
-        state.SkipWithError("xpad is not installed (scripts/install-deps.sh)");
+    if (!xpad_installed(state))
         return;
-    }
     e2e::XServer& x = display();
     e2e::Sandbox pindrel_home, xpad_home;
     prepare_pindrel(pindrel_home, notes);
     prepare_xpad(xpad_home, notes);
-    const e2e::Sandbox* homes[] = {&pindrel_home, &xpad_home};
-    const Subject subjects[] = {Subject::pindrel, Subject::xpad};
-    constexpr int programs = 2;
-    std::map<Subject, std::vector<Sample>> samples;
-    // Warm-up: caches filled, first-run work of either program done.
-    for (int k = 0; k < programs; ++k) {
-        if (!measure(subjects[k], x, *homes[k], notes)) {
-            state.SkipWithError("the notes did not appear");
-            return;
-        }
-    }
+    const std::vector<Start> starts = {{Subject::pindrel, notes, &pindrel_home},
+                                       {Subject::xpad, notes, &xpad_home}};
+    if (!warm_up(state, x, starts))
+        return;
     // The warm-up kept the first cards; set back in time, so that the warm starts show
     // whether they read them.
     const auto long_ago = e2e::fs::file_time_type::clock::now() - std::chrono::hours(24);
     const auto cards = kept_cards(pindrel_home);
     for (const auto& card : cards)
         e2e::fs::last_write_time(card.first, long_ago);
+    std::vector<std::vector<Sample>> samples;
     int round = 0;
     for (auto _ : state) {
-        double pindrel_ms = 0;
-        for (int j = 0; j < programs; ++j) {
-            const int k = (round + j) % programs;
-            auto sample = measure(subjects[k], x, *homes[k], notes);
-            if (!sample) {
-                state.SkipWithError("the notes did not appear");
-                return;
-            }
-            samples[subjects[k]].push_back(*sample);
-            if (subjects[k] == Subject::pindrel)
-                pindrel_ms = sample->last_ms;
-        }
-        paired_ratios[notes].push_back(samples[Subject::pindrel].back().last_ms /
-                                       samples[Subject::xpad].back().last_ms);
-        state.SetIterationTime(pindrel_ms / 1000.0);
-        ++round;
+        if (!take_round(state, x, starts, round++, samples))
+            return;
+        paired_ratios[notes].push_back(samples[0].back().last_ms / samples[1].back().last_ms);
+        state.SetIterationTime(samples[0].back().last_ms / 1000.0);
     }
     std::error_code ec;
     cards_from_file[notes] = !cards.empty() && kept_cards(pindrel_home) == cards &&
                              std::all_of(cards.begin(), cards.end(), [&](const auto& card) {
                                  return e2e::fs::last_write_time(card.first, ec) > long_ago;
                              });
-    for (Subject s : subjects) {
-        if (samples[s].empty())
-            continue;
-        const Result r = summarise(samples[s]);
-        results[{s, notes}] = r;
-        const std::string prefix = name_of(s);
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        const Result r = summarise(samples[k]);
+        results[{starts[k].subject, notes}] = r;
+        const std::string prefix = name_of(starts[k].subject);
         state.counters[prefix + "_first_ms"] = r.first_ms;
         state.counters[prefix + "_last_ms"] = r.last_ms;
         state.counters[prefix + "_rss_MB"] = r.rss_mb;
@@ -368,44 +390,33 @@ double beyond_first(double many, double one, int notes) {
 }
 
 void BM_per_note(benchmark::State& state) {
-    if (!e2e::fs::exists("/usr/bin/xpad")) {
-        state.SkipWithError("xpad is not installed (scripts/install-deps.sh)");
+    if (!xpad_installed(state))
         return;
-    }
     e2e::XServer& x = display();
     constexpr std::size_t n = std::size(PER_NOTE_STARTS);
     std::array<e2e::Sandbox, n> homes;
+    std::vector<Start> starts;
     for (std::size_t k = 0; k < n; ++k) {
         const auto [s, notes] = PER_NOTE_STARTS[k];
         if (s == Subject::pindrel)
             prepare_pindrel(homes[k], notes);
         else
             prepare_xpad(homes[k], notes);
-        if (!measure(s, x, homes[k], notes)) { // the warm-up
-            state.SkipWithError("the notes did not appear");
-            return;
-        }
+        starts.push_back({s, notes, &homes[k]});
     }
-    std::array<std::vector<Sample>, n> samples;
+    if (!warm_up(state, x, starts))
+        return;
+    std::vector<std::vector<Sample>> samples;
     int round = 0;
     for (auto _ : state) {
-        for (std::size_t j = 0; j < n; ++j) {
-            const std::size_t k = (round + j) % n;
-            const auto [s, notes] = PER_NOTE_STARTS[k];
-            auto sample = measure(s, x, homes[k], notes);
-            if (!sample) {
-                state.SkipWithError("the notes did not appear");
-                return;
-            }
-            samples[k].push_back(*sample);
-        }
+        if (!take_round(state, x, starts, round++, samples))
+            return;
         const double ours =
             beyond_first(samples[0].back().last_ms, samples[1].back().last_ms, MANY);
         const double theirs =
             beyond_first(samples[2].back().last_ms, samples[3].back().last_ms, THEIR_MANY);
         per_note_ratios.push_back(ours / theirs);
         state.SetIterationTime(samples[0].back().last_ms / 1000.0);
-        ++round;
     }
     std::array<Result, n> medians;
     for (std::size_t k = 0; k < n; ++k)
@@ -423,40 +434,24 @@ std::map<int, Result> size_results; // by width
 void BM_note_size(benchmark::State& state) {
     e2e::XServer& x = display();
     std::vector<std::unique_ptr<e2e::Sandbox>> homes;
+    std::vector<Start> starts;
     for (const QSize size : SIZES) {
         homes.push_back(std::make_unique<e2e::Sandbox>());
         prepare_pindrel(*homes.back(), 1, size);
-        if (!measure(Subject::pindrel, x, *homes.back(), 1)) {
-            state.SkipWithError("the note did not appear");
-            return;
-        }
+        starts.push_back({Subject::pindrel, 1, homes.back().get()});
     }
+    if (!warm_up(state, x, starts))
+        return;
     constexpr std::size_t n = std::size(SIZES);
-    std::vector<std::vector<Sample>> samples(n);
+    std::vector<std::vector<Sample>> samples;
     int round = 0;
     for (auto _ : state) {
-        double huge_ms = 0;
-        for (std::size_t j = 0; j < n; ++j) {
-            const std::size_t k = (round + j) % n;
-            auto sample = measure(Subject::pindrel, x, *homes[k], 1);
-            if (!sample) {
-                state.SkipWithError("the note did not appear");
-                return;
-            }
-            samples[k].push_back(*sample);
-            if (k == n - 1)
-                huge_ms = sample->last_ms;
-        }
-        state.SetIterationTime(huge_ms / 1000.0);
-        ++round;
+        if (!take_round(state, x, starts, round++, samples))
+            return;
+        state.SetIterationTime(samples[n - 1].back().last_ms / 1000.0);
     }
     for (std::size_t k = 0; k < n; ++k) {
-        std::vector<double> last, rss;
-        for (const Sample& m : samples[k]) {
-            last.push_back(m.last_ms);
-            rss.push_back(static_cast<double>(m.rss_kb) / 1024.0);
-        }
-        const Result r{median(last), median(last), median(rss), Kinds{}};
+        const Result r = summarise(samples[k]);
         size_results[SIZES[k].width()] = r;
         const std::string prefix = "w" + std::to_string(SIZES[k].width());
         state.counters[prefix + "_ms"] = r.last_ms;
@@ -490,6 +485,14 @@ void print_size_ratio(const char* what, double ours, double theirs, double targe
                 what, ours, unit, theirs, unit, ratio, target, ratio <= target ? "met" : "MISSED");
 }
 
+// The median of `ratios` and their middle half, after `what`.
+void print_spread(const char* what, std::vector<double> ratios) {
+    std::sort(ratios.begin(), ratios.end());
+    if (ratios.size() >= 4)
+        std::printf("%-28s median %.2f, middle half %.2f to %.2f\n", what, median(ratios),
+                    ratios[ratios.size() / 4], ratios[ratios.size() * 3 / 4]);
+}
+
 // Pindrel with `notes` against xpad with 20: what each note beyond the first costs, by the
 // medians given, against the targets.
 void print_per_note_ratios(int notes, const Result& ours, const Result& ours_one,
@@ -516,11 +519,7 @@ void print_summary() {
     const Result* xpad_one = get(Subject::xpad, 1);
     if (one && xpad_one) {
         print_ratio("start-up, 1 note", one->last_ms, xpad_one->last_ms, 0.5, "ms");
-        std::vector<double> pairs = paired_ratios[1];
-        std::sort(pairs.begin(), pairs.end());
-        if (pairs.size() >= 4)
-            std::printf("%-28s median %.2f, middle half %.2f to %.2f\n", "  the same, pair by pair",
-                        median(pairs), pairs[pairs.size() / 4], pairs[pairs.size() * 3 / 4]);
+        print_spread("  the same, pair by pair", paired_ratios[1]);
         print_ratio("resident memory, 1 note", one->rss_mb, xpad_one->rss_mb, 1.0, "MB");
         std::printf("first card drawn from the one kept by the start before: %s\n",
                     cards_from_file[1] ? "yes" : "NO");
@@ -589,12 +588,7 @@ void print_summary() {
                     MANY, per(&Kinds::anon_mb), per(&Kinds::file_mb), per(&Kinds::shmem_mb),
                     per(&Kinds::pss_mb));
         print_per_note_ratios(MANY, r[0], r[1], r[2], r[3]);
-        std::vector<double> rounds = per_note_ratios;
-        std::sort(rounds.begin(), rounds.end());
-        if (rounds.size() >= 4)
-            std::printf("  start-up per note, round by round: median %.2f, middle half %.2f to "
-                        "%.2f\n",
-                        median(rounds), rounds[rounds.size() / 4], rounds[rounds.size() * 3 / 4]);
+        print_spread("  start-up per note, round by round:", per_note_ratios);
     }
     if (size_results.size() == std::size(SIZES)) {
         const Result& small = size_results[NOTE.width()];
