@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -66,20 +65,46 @@ void prepare(const e2e::Sandbox& home) {
             .dump(2));
 }
 
-// Processor time of a process so far, user and system, in seconds.
-double cpu_seconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+// Processor time of a process so far, two ways. The scheduler's count of each live
+// thread's time on a processor is exact to the nanosecond but misses threads that ended;
+// the process's user and system time counts those too, but in clock ticks of 10 ms, as
+// coarse as the whole budget of a still desktop's few readings.
+struct CpuTime {
+    double live_threads = 0; // seconds
+    double ticks = 0;        // clock ticks, whole ones, user and system each rounded down
+};
+
+CpuTime cpu_time(pid_t pid) {
+    CpuTime t;
+    const e2e::fs::path proc = "/proc/" + std::to_string(pid);
+    std::error_code err;
+    for (const auto& task : e2e::fs::directory_iterator(proc / "task", err)) {
+        std::ifstream in(task.path() / "schedstat");
+        unsigned long long on_cpu_ns = 0;
+        if (in >> on_cpu_ns)
+            t.live_threads += static_cast<double>(on_cpu_ns) * 1e-9;
+    }
+    std::ifstream in(proc / "stat");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto close = text.rfind(')');
     if (close == std::string::npos)
-        return 0;
+        return t;
     std::istringstream fields(text.substr(close + 2));
     std::string skip;
     for (int i = 0; i < 11; ++i) // state ... cmajflt: fields 3 to 13
         fields >> skip;
     double utime = 0, stime = 0;
     fields >> utime >> stime;
-    return (utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    t.ticks = utime + stime;
+    return t;
+}
+
+// Seconds on a processor between two readings: the exact count, unless the ticks show
+// more than their rounding allows (two ticks), which only a thread that ended between
+// the readings explains.
+double cpu_seconds_between(const CpuTime& a, const CpuTime& b) {
+    const double tick = 1.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    return std::max(b.live_threads - a.live_threads, (b.ticks - a.ticks - 2) * tick);
 }
 
 QRgb pixel_at(const e2e::XServer& x, QPoint at) {
@@ -113,10 +138,10 @@ Result measure(const e2e::fs::path& exe) {
     }
     // Settled: the first layouts and refreshes are done.
     std::this_thread::sleep_for(5s);
-    const double before = cpu_seconds(p.pid());
+    const CpuTime before = cpu_time(p.pid());
     std::this_thread::sleep_for(STILL_FOR);
-    r.idle_percent =
-        (cpu_seconds(p.pid()) - before) / std::chrono::duration<double>(STILL_FOR).count() * 100;
+    r.idle_percent = cpu_seconds_between(before, cpu_time(p.pid())) /
+                     std::chrono::duration<double>(STILL_FOR).count() * 100;
 
     // A window as large as the screen, under the notes, moved on and off the screen.
     Display* dpy = x.connection();
@@ -127,7 +152,7 @@ Result measure(const e2e::fs::path& exe) {
     XSync(dpy, False);
     std::vector<double> latencies;
     const auto moving_from = Clock::now();
-    const double cpu_moving = cpu_seconds(p.pid());
+    const CpuTime cpu_moving = cpu_time(p.pid());
     for (int m = 0; m < MOVES; ++m) {
         std::vector<QRgb> shown;
         for (const QPoint place : PLACES)
@@ -154,7 +179,7 @@ Result measure(const e2e::fs::path& exe) {
         // The next move comes at another point of the refresh period.
         std::this_thread::sleep_for(std::chrono::milliseconds(700 + 300 * m));
     }
-    r.moving_percent = (cpu_seconds(p.pid()) - cpu_moving) /
+    r.moving_percent = cpu_seconds_between(cpu_moving, cpu_time(p.pid())) /
                        std::chrono::duration<double>(Clock::now() - moving_from).count() * 100;
     r.latency_median_ms = median(latencies);
     r.latency_max_ms = *std::max_element(latencies.begin(), latencies.end());
