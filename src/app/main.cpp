@@ -104,7 +104,7 @@ private:
 } // namespace
 
 int main(int, char** argv) {
-    pindrel::platform::use_one_heap();
+    pindrel::platform::bound_heaps();
     const auto data_dir = pindrel::app_data_dir();
     if (!data_dir) {
         // Without its data folder the program can neither read nor keep a note.

@@ -6,6 +6,6 @@ namespace pindrel::platform {
 void release_freed_memory() {}
 
 // All threads share the process heap already.
-void use_one_heap() {}
+void bound_heaps() {}
 
 } // namespace pindrel::platform
