@@ -15,7 +15,8 @@ done
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 status=0
 for b in "$build"/bench/bench_*; do
-  [ -x "$b" ] || continue
+  # Programs only: the build folder keeps each benchmark's generated sources beside it.
+  [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   case $(basename "$b") in
     # Not a Google Benchmark: its own ten starts and one line.
