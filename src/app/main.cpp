@@ -2,7 +2,6 @@
 #include "app/app.h"
 #include "app/paths.h"
 #include "appearance/raster.h"
-#include "platform/bus_warmup.h"
 #include "platform/cache_folder.h"
 #include "platform/display_platform.h"
 #include "platform/display_warmup.h"
@@ -130,7 +129,6 @@ int main(int, char** argv) {
     char* qt_argv[] = {argv && argv[0] ? argv[0] : fallback_name,
                        through_x11 ? platform_option : nullptr, x11, nullptr};
     QApplication qapp(qt_argc, qt_argv);
-    const pindrel::platform::BusWarmup bus;
     fonts.wait();
 
     pindrel::AppOptions options;
