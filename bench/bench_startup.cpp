@@ -4,8 +4,9 @@
 // xpad, a GTK sticky-note program, on the same display in the same run, the two
 // programs' starts alternating, and the ratios are printed at the end, with what each
 // note beyond the first costs (Pindrel also with 200 notes, against xpad with 20 in rounds
-// of their own). A note stored larger than the screen is measured against one of the
-// screen's size and a small one.
+// of their own). With one note, a bare window of the toolkit with a text editor takes its
+// turn too: the floor below which only less of the toolkit goes. A note stored larger than
+// the screen is measured against one of the screen's size and a small one.
 #include "floor.h"
 #include "harness.h"
 #include "program_start.h"
@@ -33,9 +34,19 @@ namespace {
 
 using pindrel::bench::median;
 
-enum class Subject { pindrel, xpad };
+// `toolkit` is the toolkit's floor: a bare window of it with a text editor showing the
+// note's text, nothing of Pindrel (toolkit_window.cpp).
+enum class Subject { pindrel, xpad, toolkit };
 const char* name_of(Subject s) {
-    return s == Subject::pindrel ? "pindrel" : "xpad";
+    switch (s) {
+    case Subject::pindrel:
+        return "pindrel";
+    case Subject::xpad:
+        return "xpad";
+    case Subject::toolkit:
+        return "toolkit";
+    }
+    return "?";
 }
 
 constexpr int SAMPLES = 10;
@@ -63,12 +74,16 @@ e2e::XServer& display() {
     return x;
 }
 
+std::string note_text(int i) {
+    return "Note " + std::to_string(i + 1) + ": milk, bread, 你好";
+}
+
 void prepare_pindrel(const e2e::Sandbox& home, int notes, QSize size = NOTE) {
     e2e::Json list = e2e::Json::array();
     for (int i = 0; i < notes; ++i) {
         const QPoint p = note_position(i);
         list.push_back({{"id", i + 1},
-                        {"text", "Note " + std::to_string(i + 1) + ": milk, bread, 你好"},
+                        {"text", note_text(i)},
                         {"todos", e2e::Json::array()},
                         {"mode", "note"},
                         {"style", "skeuo"},
@@ -104,8 +119,7 @@ void prepare_xpad(const e2e::Sandbox& home, int notes) {
     for (int i = 0; i < notes; ++i) {
         const std::string id = "BENCH" + std::to_string(100 + i);
         const QPoint p = note_position(i);
-        e2e::write_text(dir / ("content-" + id),
-                        "Note " + std::to_string(i + 1) + ": milk, bread, 你好\n");
+        e2e::write_text(dir / ("content-" + id), note_text(i) + "\n");
         e2e::write_text(dir / ("info-" + id),
                         "width " + std::to_string(NOTE.width()) + "\nheight " +
                             std::to_string(NOTE.height()) + "\nx " + std::to_string(p.x()) +
@@ -118,9 +132,18 @@ void prepare_xpad(const e2e::Sandbox& home, int notes) {
 }
 
 e2e::Process start(Subject s, const e2e::XServer& x, const e2e::Sandbox& home) {
+    const auto env = pindrel::bench::start_env(x, home);
+    const e2e::fs::path err = home.root() / "stderr.txt";
+    if (s == Subject::toolkit) {
+        const QPoint p = note_position(0);
+        return e2e::Process(PINDREL_TOOLKIT_WINDOW,
+                            {std::to_string(p.x()), std::to_string(p.y()),
+                             std::to_string(NOTE.width()), std::to_string(NOTE.height()),
+                             note_text(0)},
+                            env, {}, err);
+    }
     const e2e::fs::path exe = s == Subject::pindrel ? e2e::program_path() : "/usr/bin/xpad";
-    return e2e::Process(exe, {}, pindrel::bench::start_env(x, home), {},
-                        home.root() / "stderr.txt");
+    return e2e::Process(exe, {}, env, {}, err);
 }
 
 bool dark(QRgb c) {
@@ -267,6 +290,8 @@ Result summarise(const std::vector<Sample>& samples) {
 }
 // By notes: Pindrel's time over xpad's, for each pair of starts taken one after the other.
 std::map<int, std::vector<double>> paired_ratios;
+// Pindrel's time with one note over the toolkit's bare window's, round by round.
+std::vector<double> floor_ratios;
 
 // The first cards Pindrel keeps between starts in its cache folder, by the folder, each
 // with its inode: a start that draws from a card marks it used, one that missed writes a
@@ -329,17 +354,20 @@ bool take_round(benchmark::State& state, const e2e::XServer& x, const std::vecto
     return true;
 }
 
-// One start of each program per iteration, in alternating order, so that a change of
-// the machine's load between samples hits both alike. The iteration time is Pindrel's.
+// One start of each program per iteration, in rotating order, so that a change of the
+// machine's load between samples hits each alike. The iteration time is Pindrel's.
 void BM_startup(benchmark::State& state, int notes) {
     if (!xpad_installed(state))
         return;
     e2e::XServer& x = display();
-    e2e::Sandbox pindrel_home, xpad_home;
+    e2e::Sandbox pindrel_home, xpad_home, toolkit_home;
     prepare_pindrel(pindrel_home, notes);
     prepare_xpad(xpad_home, notes);
-    const std::vector<Start> starts = {{Subject::pindrel, notes, &pindrel_home},
-                                       {Subject::xpad, notes, &xpad_home}};
+    std::vector<Start> starts = {{Subject::pindrel, notes, &pindrel_home},
+                                 {Subject::xpad, notes, &xpad_home}};
+    // The toolkit's floor is a single window: it takes its turn in the rounds of one note.
+    if (notes == 1)
+        starts.push_back({Subject::toolkit, notes, &toolkit_home});
     if (!warm_up(state, x, starts))
         return;
     // The warm-up kept the first cards; set back in time, so that the warm starts show
@@ -354,6 +382,8 @@ void BM_startup(benchmark::State& state, int notes) {
         if (!take_round(state, x, starts, round++, samples))
             return;
         paired_ratios[notes].push_back(samples[0].back().last_ms / samples[1].back().last_ms);
+        if (starts.size() > 2)
+            floor_ratios.push_back(samples[0].back().last_ms / samples[2].back().last_ms);
         state.SetIterationTime(samples[0].back().last_ms / 1000.0);
     }
     std::error_code ec;
@@ -523,6 +553,13 @@ void print_summary() {
         print_ratio("resident memory, 1 note", one->rss_mb, xpad_one->rss_mb, 1.0, "MB");
         std::printf("first card drawn from the one kept by the start before: %s\n",
                     cards_from_file[1] ? "yes" : "NO");
+    }
+    if (const Result* floor = get(Subject::toolkit, 1); floor && one && xpad_one) {
+        std::printf("%-28s toolkit %8.1f ms   xpad %8.1f ms   ratio %.2f; pindrel at %.2f x the "
+                    "toolkit's\n",
+                    "start-up, bare window", floor->last_ms, xpad_one->last_ms,
+                    floor->last_ms / xpad_one->last_ms, one->last_ms / floor->last_ms);
+        print_spread("  pindrel over it, by round", floor_ratios);
     }
     const Result* twenty = get(Subject::pindrel, 20);
     const Result* xpad_twenty = get(Subject::xpad, 20);
