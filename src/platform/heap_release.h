@@ -11,11 +11,11 @@ void release_freed_memory();
 
 // Has the threads allocate from three heaps at most: the main thread's, and one for each
 // of the two warm-up threads that run beside the toolkit's start, so that none of them
-// waits for another's lock there (with a single heap the toolkit's start took a tenth
-// longer). Workers that come later take these heaps over from the warm-up threads, so a
-// card drawn ahead leaves its freed megabytes in one that release_freed_memory gives back,
-// never in a new heap of its own that outlives it. Called first thing, before any thread
-// starts.
+// waits for another's lock there (with one heap for all, the toolkit's start took 1 ms,
+// a sixth, longer). Workers that come later take these heaps over from the warm-up
+// threads, so a card drawn ahead leaves its freed megabytes in one that
+// release_freed_memory gives back, never in a new heap of its own that outlives it.
+// Called first thing, before any thread starts.
 void bound_heaps();
 
 } // namespace pindrel::platform
