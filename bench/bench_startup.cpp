@@ -38,15 +38,8 @@ using pindrel::bench::median;
 // note's text, nothing of Pindrel (toolkit_window.cpp).
 enum class Subject { pindrel, xpad, toolkit };
 const char* name_of(Subject s) {
-    switch (s) {
-    case Subject::pindrel:
-        return "pindrel";
-    case Subject::xpad:
-        return "xpad";
-    case Subject::toolkit:
-        return "toolkit";
-    }
-    return "?";
+    constexpr const char* NAMES[] = {"pindrel", "xpad", "toolkit"};
+    return NAMES[static_cast<int>(s)];
 }
 
 constexpr int SAMPLES = 10;
