@@ -7,6 +7,7 @@
 #include "platform/display_warmup.h"
 #include "platform/font_warmup.h"
 #include "platform/heap_release.h"
+#include "platform/session_bus.h"
 #include "platform/single_instance.h"
 
 #include "note/note_window.h"
@@ -114,6 +115,7 @@ int main(int, char** argv) {
     if (!pindrel::platform::acquire_single_instance(*data_dir))
         return 0; // another instance runs
     pindrel::platform::make_dpi_aware();
+    pindrel::platform::forgo_failing_bus_launch();
     pindrel::platform::FontWarmup fonts;
     const pindrel::platform::DisplayWarmup displays;
 
