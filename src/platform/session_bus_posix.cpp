@@ -20,26 +20,28 @@ bool socket_at(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
+bool runnable(std::string_view dir) {
+    // An empty entry of the search path is the working folder.
+    const std::string exe = (dir.empty() ? std::string(".") : std::string(dir)) + "/dbus-launch";
+    return ::access(exe.c_str(), X_OK) == 0;
+}
+
 // The bus library runs the launcher from its own folder first, then from every folder of
 // the search path.
 bool launcher_installed() {
-    constexpr std::string_view LAUNCHER = "dbus-launch";
-    if (::access("/usr/bin/dbus-launch", X_OK) == 0)
+    if (runnable("/usr/bin"))
         return true;
     const char* path = value_of("PATH");
     if (path == nullptr)
         return false;
-    for (std::string_view rest = path; !rest.empty();) {
+    for (std::string_view rest = path;;) {
         const std::size_t colon = rest.find(':');
-        const std::string_view dir = rest.substr(0, colon);
-        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-        if (dir.empty())
-            continue;
-        const std::string exe = std::string(dir) + '/' + std::string(LAUNCHER);
-        if (::access(exe.c_str(), X_OK) == 0)
+        if (runnable(rest.substr(0, colon)))
             return true;
+        if (colon == std::string_view::npos)
+            return false;
+        rest.remove_prefix(colon + 1);
     }
-    return false;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -49,7 +50,7 @@ void write_file(const fs::path& path, fs::perms perms) {
 }
 
 enum class Runtime { none, bus_socket, bus_plain_file };
-enum class Launcher { none, on_path, on_path_not_executable };
+enum class Launcher { none, on_path, on_path_not_executable, in_working_folder };
 
 struct Case {
     const char* what;
@@ -59,16 +60,35 @@ struct Case {
     const char* expected; // the address afterwards, or nullptr for none
 };
 
+// Runs the rest of a scope in `dir`.
+class ScopedWorkingFolder {
+public:
+    explicit ScopedWorkingFolder(const fs::path& dir) : _old(fs::current_path()) {
+        fs::current_path(dir);
+    }
+    ~ScopedWorkingFolder() {
+        std::error_code ec;
+        fs::current_path(_old, ec);
+    }
+    ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+    ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+private:
+    fs::path _old;
+};
+
 class ForgoBusLaunch : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ForgoBusLaunch, NamesNoBusOnlyWhereALaunchMustFail) {
     const Case& c = GetParam();
-    if (::access("/usr/bin/dbus-launch", X_OK) == 0 && c.launcher != Launcher::on_path)
+    if (::access("/usr/bin/dbus-launch", X_OK) == 0 && c.expected != nullptr &&
+        std::string_view(c.expected) == "disabled:")
         GTEST_SKIP() << "this machine has the launcher installed";
     ScratchDir dir;
-    const fs::path runtime = dir.path() / "runtime", bin = dir.path() / "bin";
-    fs::create_directories(runtime);
-    fs::create_directories(bin);
+    const fs::path runtime = dir.path() / "runtime", bin = dir.path() / "bin",
+                   work = dir.path() / "work";
+    for (const fs::path& folder : {runtime, bin, work})
+        fs::create_directories(folder);
     std::optional<SocketFile> socket;
     if (c.runtime == Runtime::bus_socket) {
         socket.emplace(runtime / "bus");
@@ -80,7 +100,11 @@ TEST_P(ForgoBusLaunch, NamesNoBusOnlyWhereALaunchMustFail) {
         write_file(bin / "dbus-launch", fs::perms::owner_all);
     else if (c.launcher == Launcher::on_path_not_executable)
         write_file(bin / "dbus-launch", fs::perms::owner_read | fs::perms::owner_write);
-    // An empty entry and a folder that does not exist come before the one that counts.
+    else if (c.launcher == Launcher::in_working_folder)
+        write_file(work / "dbus-launch", fs::perms::owner_all);
+    const ScopedWorkingFolder in_work(work);
+    // An empty entry (the working folder) and a folder that does not exist come before the
+    // one that counts.
     const std::string path = "::" + (dir.path() / "missing").string() + ":" + bin.string();
 
     const ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", c.address);
@@ -103,6 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"an empty name", "", Runtime::none, Launcher::none, ""},
         Case{"the login session's user bus", nullptr, Runtime::bus_socket, Launcher::none, nullptr},
         Case{"a launcher on the search path", nullptr, Runtime::none, Launcher::on_path, nullptr},
+        Case{"a launcher in the working folder, an empty entry of the search path", nullptr,
+             Runtime::none, Launcher::in_working_folder, nullptr},
         Case{"nothing at all", nullptr, Runtime::none, Launcher::none, "disabled:"},
         Case{"a plain file where the user bus would be", nullptr, Runtime::bus_plain_file,
              Launcher::none, "disabled:"},
