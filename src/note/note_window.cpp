@@ -92,8 +92,9 @@ NoteWindow::NoteWindow(NoteHost& app_, long long id, NoteRecord& record)
             connect(shortcut, &QShortcut::activated, this, &NoteWindow::open_menu_at_button);
         }
 
-        // The editor lays out its empty document as it is made, in the font it inherits:
-        // the note's own, so that no other font is looked up and loaded for nothing.
+        // The editor gives its document the font it inherits as it is made: the note's own,
+        // so that the text is never laid out in another. Only the toolkit's first lay-out of
+        // the empty document, inside the construction, is in the application's font.
         win->setFont(widget_font(body_px() * ui_scale()));
         text = new QTextEdit(win);
         text->setFrameShape(QFrame::NoFrame);
