@@ -1,6 +1,8 @@
+#include "platform/environment.h"
 #include "platform/session_bus.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -10,12 +12,7 @@ namespace pindrel::platform {
 
 namespace {
 
-const char* value_of(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? value : nullptr;
-}
-
-bool socket_at(const std::string& path) {
+bool socket_at(const std::filesystem::path& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
@@ -31,7 +28,7 @@ bool runnable(std::string_view dir) {
 bool launcher_installed() {
     if (runnable("/usr/bin"))
         return true;
-    const char* path = value_of("PATH");
+    const char* path = std::getenv("PATH");
     if (path == nullptr)
         return false;
     for (std::string_view rest = path;;) {
@@ -50,8 +47,7 @@ void forgo_failing_bus_launch() {
     // Set, even empty, the bus library takes it as it is and launches nothing.
     if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr)
         return;
-    if (const char* runtime = value_of("XDG_RUNTIME_DIR");
-        runtime && socket_at(std::string(runtime) + "/bus"))
+    if (const auto runtime = env_path("XDG_RUNTIME_DIR"); runtime && socket_at(*runtime / "bus"))
         return;
     if (launcher_installed())
         return;

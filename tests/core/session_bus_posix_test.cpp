@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,7 +44,7 @@ private:
 };
 
 void write_file(const fs::path& path, fs::perms perms) {
-    std::ofstream(path) << "#!/bin/sh\n";
+    pindrel::testing::write_bytes(path, "#!/bin/sh\n");
     fs::permissions(path, perms);
 }
 
@@ -85,8 +84,7 @@ TEST_P(ForgoBusLaunch, NamesNoBusOnlyWhereALaunchMustFail) {
         std::string_view(c.expected) == "disabled:")
         GTEST_SKIP() << "this machine has the launcher installed";
     ScratchDir dir;
-    const fs::path runtime = dir.path() / "runtime", bin = dir.path() / "bin",
-                   work = dir.path() / "work";
+    const fs::path runtime = dir / "runtime", bin = dir / "bin", work = dir / "work";
     for (const fs::path& folder : {runtime, bin, work})
         fs::create_directories(folder);
     std::optional<SocketFile> socket;
@@ -105,7 +103,7 @@ TEST_P(ForgoBusLaunch, NamesNoBusOnlyWhereALaunchMustFail) {
     const ScopedWorkingFolder in_work(work);
     // An empty entry (the working folder) and a folder that does not exist come before the
     // one that counts.
-    const std::string path = "::" + (dir.path() / "missing").string() + ":" + bin.string();
+    const std::string path = "::" + (dir / "missing").string() + ":" + bin.string();
 
     const ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", c.address);
     const ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime.c_str());
