@@ -5,6 +5,7 @@
 #include "app/config.h"
 #include "app/json.h"
 #include "app/notes_store.h"
+#include "appearance/body_file.h"
 #include "appearance/card_renderer.h"
 #include "note/note_host.h"
 
@@ -94,6 +95,9 @@ public:
     // Called by a note window when its card is painted: the next stored note and then the
     // icon wait for it.
     void card_painted() override;
+    bool keeps_body(long long note_id) override;
+    std::optional<QImage> kept_body(const std::string& key) override;
+    void body_shown(const std::string& key, const std::optional<QImage>& pixels) override;
 
     NoteWindow* find_window(long long note_id) const override;
     std::vector<std::uintptr_t> own_window_ids() const override;
@@ -130,6 +134,11 @@ private:
     std::vector<CardToStore> _cards_to_store;
     std::unordered_set<std::string> _cards_kept; // by kept_key: one write per look
     std::vector<std::future<void>> _card_writes;
+    // The note whose body this start keeps for the next, and what the start before kept,
+    // read at the first ask and held until that note's first paint is over.
+    std::optional<long long> _body_note;
+    bool _body_read = false;
+    std::optional<KeptBody> _kept_body;
     void _store_cards();
 
     bool open_window(NoteRecord& record);

@@ -1,10 +1,9 @@
 #include "appearance/card_file.h"
 
+#include "appearance/kept_file.h"
 #include "platform/autostart.h"
-#include "platform/durable_file.h"
 #include "platform/file_stamp.h"
 #include "platform/font_stamp.h"
-#include "platform/private_folder.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -23,9 +22,8 @@ namespace pindrel {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The fields are written in the machine's own order; both targets are little-endian.
-static_assert(std::endian::native == std::endian::little);
+using kept::get;
+using kept::put;
 
 constexpr char MAGIC[8] = {'P', 'N', 'D', 'R', 'C', 'A', 'R', 'D'};
 constexpr std::uint32_t VERSION = 1;
@@ -51,16 +49,6 @@ struct Header {
     std::uint64_t small_bytes() const { return std::uint64_t(small_w) * small_h * 4; }
     std::uint64_t expected_payload() const { return texts() + top_bytes() + small_bytes(); }
 };
-
-template <typename T> void put(char* out, std::size_t at, T value) {
-    std::memcpy(out + at, &value, sizeof value);
-}
-
-template <typename T> T get(const char* in, std::size_t at) {
-    T value;
-    std::memcpy(&value, in + at, sizeof value);
-    return value;
-}
 
 void write_header(char* out, const Header& h) {
     std::memcpy(out, MAGIC, sizeof MAGIC);
@@ -112,88 +100,16 @@ std::optional<Header> read_header(const char* in) {
     return h;
 }
 
-// Not a cryptographic hash: it catches a torn write or flipped bits, not an attacker, who
-// could write any image into the user's own cache anyway. Four lanes of eight bytes, so
-// a megabyte costs a fraction of a millisecond; the bytes may come in any pieces.
-class Checksum {
-public:
-    void add(const char* p, std::size_t n) {
-        _total += n;
-        if (_fill > 0) {
-            const std::size_t take = std::min(n, BLOCK - _fill);
-            std::memcpy(_buf + _fill, p, take);
-            _fill += take;
-            p += take;
-            n -= take;
-            if (_fill < BLOCK)
-                return;
-            block(_buf);
-            _fill = 0;
-        }
-        for (; n >= BLOCK; p += BLOCK, n -= BLOCK)
-            block(p);
-        std::memcpy(_buf, p, n);
-        _fill = n;
-    }
-    std::uint64_t value() const {
-        Checksum last = *this;
-        std::memset(last._buf + last._fill, 0, BLOCK - last._fill);
-        last.block(last._buf);
-        return mix(last._lane[0] ^
-                   mix(last._lane[1] ^ mix(last._lane[2] ^ mix(last._lane[3] ^ _total))));
-    }
-
-private:
-    static constexpr std::size_t BLOCK = 32;
-    static std::uint64_t mix(std::uint64_t h) {
-        h *= 0x9E3779B97F4A7C15ull;
-        return h ^ (h >> 31);
-    }
-    void block(const char* p) {
-        for (int k = 0; k < 4; ++k)
-            _lane[k] = mix(_lane[k] ^ get<std::uint64_t>(p, 8 * std::size_t(k)));
-    }
-    std::uint64_t _lane[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull,
-                              0x082EFA98EC4E6C89ull};
-    char _buf[BLOCK] = {};
-    std::size_t _fill = 0;
-    std::uint64_t _total = 0;
-};
-
 std::string name_of(std::string_view key) {
-    // FNV-1a: a name that stays the same for the same card, build after build.
-    std::uint64_t h = 0xCBF29CE484222325ull;
-    for (const char c : key)
-        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
     char name[32];
-    std::snprintf(name, sizeof name, "card-%016llx.bin", static_cast<unsigned long long>(h));
+    std::snprintf(name, sizeof name, "card-%016llx.bin",
+                  static_cast<unsigned long long>(kept::name_hash(key)));
     return name;
 }
 
 bool is_card_file(const fs::path& path) {
     const std::string name = path.filename().string();
     return name.size() == 25 && name.rfind("card-", 0) == 0 && path.extension() == ".bin";
-}
-
-// Rows straight into the image's memory: no second copy of a megabyte.
-bool read_rows(std::istream& in, QImage& img, std::size_t row_bytes, Checksum& sum) {
-    for (int y = 0; y < img.height(); ++y) {
-        char* row = reinterpret_cast<char*>(img.scanLine(y));
-        const std::size_t n = std::size_t(img.bytesPerLine()) == row_bytes
-                                  ? row_bytes * std::size_t(img.height() - y)
-                                  : row_bytes;
-        if (!in.read(row, std::streamsize(n)))
-            return false;
-        sum.add(row, n);
-        if (n != row_bytes)
-            break;
-    }
-    return true;
-}
-
-void write_rows(std::string& out, const QImage& img, std::size_t row_bytes) {
-    for (int y = 0; y < img.height(); ++y)
-        out.append(reinterpret_cast<const char*>(img.constScanLine(y)), row_bytes);
 }
 
 // The stored card of `key`, drawn by `build` with the fonts installed now.
@@ -231,11 +147,11 @@ std::optional<KeptCard> read_card(const fs::path& path, std::string_view key,
     card.small = QImage(int(h->small_w), int(h->small_h), QImage::Format_ARGB32_Premultiplied);
     if (card.top.isNull() || card.small.isNull())
         return std::nullopt; // out of memory
-    Checksum sum;
+    kept::Checksum sum;
     sum.add(head, CHECKSUM_AT);
     sum.add(texts.data(), texts.size());
-    if (!read_rows(in, card.top, std::size_t(h->top_w) * 3, sum) ||
-        !read_rows(in, card.small, std::size_t(h->small_w) * 4, sum) ||
+    if (!kept::read_rows(in, card.top, std::size_t(h->top_w) * 3, sum) ||
+        !kept::read_rows(in, card.small, std::size_t(h->small_w) * 4, sum) ||
         sum.value() != get<std::uint64_t>(head, CHECKSUM_AT))
         return std::nullopt;
     return card;
@@ -285,10 +201,11 @@ std::string encode_card(const KeptCard& card, std::string_view build, std::strin
          {std::string_view(card.key), build, fonts, std::string_view(card.date)})
         out.append(text);
     // Rows without the padding QImage may give them.
-    write_rows(out, card.top.convertToFormat(QImage::Format_RGB888), std::size_t(h.top_w) * 3);
-    write_rows(out, card.small.convertToFormat(QImage::Format_ARGB32_Premultiplied),
-               std::size_t(h.small_w) * 4);
-    Checksum sum;
+    kept::write_rows(out, card.top.convertToFormat(QImage::Format_RGB888),
+                     std::size_t(h.top_w) * 3);
+    kept::write_rows(out, card.small.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                     std::size_t(h.small_w) * 4);
+    kept::Checksum sum;
     sum.add(out.data(), CHECKSUM_AT);
     sum.add(out.data() + HEADER, out.size() - HEADER);
     put(out.data(), CHECKSUM_AT, sum.value());
@@ -321,19 +238,10 @@ bool CardFiles::store(const CardState& state) const {
     if (_build.empty())
         return false;
     const std::optional<KeptCard> card = kept_card(state);
-    if (!card || !platform::make_private_folder(_folder))
+    if (!card)
         return false;
-    const fs::path target = _folder / name_of(card->key);
-    std::error_code ec;
-    // Something other than a file in the card's place (a folder, a device) is ours to
-    // clear: the folder holds nothing but cards.
-    if (fs::exists(fs::symlink_status(target, ec)) &&
-        !fs::is_regular_file(fs::symlink_status(target, ec)))
-        fs::remove_all(target, ec);
-    // Not forced to disk: a card lost in a power cut is drawn again, and a torn one fails
-    // its checksum.
-    if (!platform::write_file_atomically(target, encode_card(*card, _build, platform::font_stamp()),
-                                         false))
+    if (!kept::write_kept(_folder, _folder / name_of(card->key),
+                          encode_card(*card, _build, platform::font_stamp())))
         return false;
     _drop_oldest();
     return true;

@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 #include <optional>
@@ -33,6 +34,7 @@ class QTimer;
 namespace pindrel {
 
 class NoteHost;
+class BodyStandIn;
 class CardSurface;
 class ScreenRescue;
 class TodoCanvas;
@@ -148,6 +150,15 @@ private:
     void _on_configure();
     void _redraw(int w, int h);
     void _place_body(int w, int h);
+    // Before the window's first paint, shows the body's kept pixels in place of the editor
+    // at `body` when they were drawn from what the editor would paint there; true then.
+    bool _stand_in_for(const QRect& body);
+    // After the first paint (or the first layout, for a window that never paints): the
+    // editor in place of its stand-in, and its pixels kept for the next start.
+    void _end_stand_in();
+    // Everything the body's pixels at `size` are drawn from, the build and fonts aside;
+    // none for a body whose pixels are not kept (glass, a scale that splits pixels).
+    std::optional<std::string> _body_key(const QRect& body) const;
     // What the card at w x h would be drawn from now, backdrop aside.
     CardState _card_state(int w, int h) const;
     void _refresh_backdrop();
@@ -202,6 +213,8 @@ private:
     void _style_todo();
 
     QTimer* _first_layout = nullptr;
+    QPointer<BodyStandIn> _stand_in; // until the first paint, when the body was kept
+    bool _before_first_paint = true;
     ScreenRescue* _rescue = nullptr;
     bool _shown = false; // the window has its size and is on screen
     bool _live = false;  // fully built and not destroyed: events reach the handlers

@@ -2,6 +2,7 @@
 // fresh render draws, and a file that does not fit in every respect is a miss.
 #include "appearance/card_file.h"
 #include "card_fixture.h"
+#include "kept_file_fixture.h"
 
 #include <QTemporaryDir>
 #include <filesystem>
@@ -17,45 +18,6 @@ using namespace pindrel::test;
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string BUILD = "qt 6\nexe /x 1 2 3 4\n";
-
-// HOME and the XDG folders set for one scope, and put back after.
-class ScopedHome {
-public:
-    explicit ScopedHome(const fs::path& home) {
-        for (const char* name : NAMES) {
-            _old.push_back(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
-                                                           : std::nullopt);
-            qunsetenv(name);
-        }
-        qputenv("HOME", QByteArray::fromStdString(home.string()));
-    }
-    ~ScopedHome() {
-        for (std::size_t i = 0; i < std::size(NAMES); ++i)
-            if (_old[i])
-                qputenv(NAMES[i], *_old[i]);
-            else
-                qunsetenv(NAMES[i]);
-    }
-    ScopedHome(const ScopedHome&) = delete;
-    ScopedHome& operator=(const ScopedHome&) = delete;
-
-private:
-    static constexpr const char* NAMES[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
-    std::vector<std::optional<QByteArray>> _old;
-};
-
-std::string read_all(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_all(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 CardResult fresh(CardState st) {
     st.reuse_background = false;

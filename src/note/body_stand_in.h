@@ -1,0 +1,32 @@
+#pragma once
+// The note's body as the start before left it, shown in place of the editor for the
+// window's first paint: laying out and shaping the text is most of what a note's first
+// show costs, and none of it is seen before that paint. The pixels are those the editor
+// paints for the same text, font, size and colours, so the swap to the editor right after
+// the paint changes none of them.
+#include <QImage>
+#include <QWidget>
+#include <optional>
+
+namespace pindrel {
+
+class BodyStandIn : public QWidget {
+public:
+    // `pixels` carry their device pixel ratio; the caller places the stand-in where the
+    // editor would be.
+    BodyStandIn(QWidget* parent, QImage pixels);
+
+    const QImage& pixels() const { return _pixels; }
+
+    // What `widget` paints now, opaque (RGB32) with its device pixel ratio; none where it
+    // leaves anything see-through, which a stand-in could not show.
+    static std::optional<QImage> pixels_of(QWidget& widget);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage _pixels;
+};
+
+} // namespace pindrel
