@@ -20,7 +20,6 @@ constexpr std::uint32_t VERSION = 1;
 constexpr std::size_t HEADER = 56;
 constexpr std::size_t CHECKSUM_AT = 48;
 constexpr std::uint32_t MAX_TEXT = 1 << 20;
-constexpr std::uint32_t MAX_SIDE = 1 << 14;
 
 struct Header {
     std::uint32_t key_len = 0, build_len = 0, fonts_len = 0, w = 0, h = 0;
@@ -62,7 +61,7 @@ std::optional<Header> read_header(const char* in) {
     for (const std::uint32_t n : {h.key_len, h.build_len, h.fonts_len})
         if (n > MAX_TEXT)
             return std::nullopt;
-    if (h.w == 0 || h.w > MAX_SIDE || h.h == 0 || h.h > MAX_SIDE || !sane_dpr(h.dpr) ||
+    if (h.w == 0 || h.w > kept::MAX_SIDE || h.h == 0 || h.h > kept::MAX_SIDE || !sane_dpr(h.dpr) ||
         h.payload != h.expected_payload())
         return std::nullopt;
     return h;
@@ -87,10 +86,7 @@ std::string encode_body(const KeptBody& body, std::string_view build, std::strin
     for (const std::string_view text : {std::string_view(body.key), build, fonts})
         out.append(text);
     kept::write_rows(out, rows, std::size_t(h.w) * 4);
-    kept::Checksum sum;
-    sum.add(out.data(), CHECKSUM_AT);
-    sum.add(out.data() + HEADER, out.size() - HEADER);
-    put(out.data(), CHECKSUM_AT, sum.value());
+    kept::seal(out, HEADER, CHECKSUM_AT);
     return out;
 }
 
@@ -108,15 +104,12 @@ std::optional<KeptBody> BodyFile::load() const {
     if (!h)
         return std::nullopt;
     // The whole file, to the byte, before anything is made of it.
-    const std::streamoff at = in.tellg();
-    in.seekg(0, std::ios::end);
-    if (!in || std::uint64_t(in.tellg() - at) != h->payload)
+    if (!kept::rest_is(in, h->payload))
         return std::nullopt;
-    in.seekg(at);
-    std::string texts(h->texts(), '\0');
-    if (!in.read(texts.data(), std::streamsize(texts.size())))
+    const std::optional<std::string> texts = kept::read_bytes(in, h->texts());
+    if (!texts)
         return std::nullopt;
-    const std::string_view t(texts);
+    const std::string_view t(*texts);
     if (t.substr(h->key_len, h->build_len) != _build ||
         !platform::font_stamp_holds(t.substr(h->key_len + h->build_len, h->fonts_len)))
         return std::nullopt;
@@ -127,7 +120,7 @@ std::optional<KeptBody> BodyFile::load() const {
         return std::nullopt; // out of memory
     kept::Checksum sum;
     sum.add(head, CHECKSUM_AT);
-    sum.add(texts.data(), texts.size());
+    sum.add(texts->data(), texts->size());
     if (!kept::read_rows(in, body.pixels, std::size_t(h->w) * 4, sum) ||
         sum.value() != get<std::uint64_t>(head, CHECKSUM_AT))
         return std::nullopt;
@@ -137,8 +130,9 @@ std::optional<KeptBody> BodyFile::load() const {
 
 bool BodyFile::store(const KeptBody& body) const {
     const QImage& p = body.pixels;
-    if (_build.empty() || body.key.size() > MAX_KEY || p.isNull() || p.width() > int(MAX_SIDE) ||
-        p.height() > int(MAX_SIDE) || p.hasAlphaChannel() || !sane_dpr(p.devicePixelRatio()))
+    if (_build.empty() || body.key.size() > MAX_KEY || p.isNull() ||
+        p.width() > int(kept::MAX_SIDE) || p.height() > int(kept::MAX_SIDE) ||
+        p.hasAlphaChannel() || !sane_dpr(p.devicePixelRatio()))
         return false;
     return kept::write_kept(_folder, _file, encode_body(body, _build, platform::font_stamp()));
 }

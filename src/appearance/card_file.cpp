@@ -31,7 +31,6 @@ constexpr std::size_t HEADER = 72;
 constexpr std::size_t CHECKSUM_AT = 64;
 // Far above any card, low enough that a damaged size never asks for a huge buffer.
 constexpr std::uint32_t MAX_TEXT = 1 << 16;
-constexpr std::uint32_t MAX_SIDE = 1 << 14;
 constexpr std::uint64_t MAX_FILE = 256ull << 20;
 
 struct Header {
@@ -92,7 +91,7 @@ std::optional<Header> read_header(const char* in) {
         if (n > MAX_TEXT)
             return std::nullopt;
     for (const std::uint32_t n : {h.top_w, h.top_h, h.small_w, h.small_h})
-        if (n == 0 || n > MAX_SIDE)
+        if (n == 0 || n > kept::MAX_SIDE)
             return std::nullopt;
     if (h.hover < -1 || h.hover > int(Button::pin) || h.has_text_bg > 1 ||
         h.payload != h.expected_payload() || h.payload > MAX_FILE)
@@ -123,15 +122,12 @@ std::optional<KeptCard> read_card(const fs::path& path, std::string_view key,
     if (!h)
         return std::nullopt;
     // The whole file, to the byte, before anything is made of it.
-    const std::streamoff at = in.tellg();
-    in.seekg(0, std::ios::end);
-    if (!in || std::uint64_t(in.tellg() - at) != h->payload)
+    if (!kept::rest_is(in, h->payload))
         return std::nullopt;
-    in.seekg(at);
-    std::string texts(h->texts(), '\0');
-    if (!in.read(texts.data(), std::streamsize(texts.size())))
+    const std::optional<std::string> texts = kept::read_bytes(in, h->texts());
+    if (!texts)
         return std::nullopt;
-    const std::string_view t(texts);
+    const std::string_view t(*texts);
     const std::string_view fonts = t.substr(h->key_len + h->build_len, h->fonts_len);
     if (t.substr(0, h->key_len) != key || t.substr(h->key_len, h->build_len) != build ||
         !platform::font_stamp_holds(fonts))
@@ -149,7 +145,7 @@ std::optional<KeptCard> read_card(const fs::path& path, std::string_view key,
         return std::nullopt; // out of memory
     kept::Checksum sum;
     sum.add(head, CHECKSUM_AT);
-    sum.add(texts.data(), texts.size());
+    sum.add(texts->data(), texts->size());
     if (!kept::read_rows(in, card.top, std::size_t(h->top_w) * 3, sum) ||
         !kept::read_rows(in, card.small, std::size_t(h->small_w) * 4, sum) ||
         sum.value() != get<std::uint64_t>(head, CHECKSUM_AT))
@@ -205,10 +201,7 @@ std::string encode_card(const KeptCard& card, std::string_view build, std::strin
                      std::size_t(h.top_w) * 3);
     kept::write_rows(out, card.small.convertToFormat(QImage::Format_ARGB32_Premultiplied),
                      std::size_t(h.small_w) * 4);
-    kept::Checksum sum;
-    sum.add(out.data(), CHECKSUM_AT);
-    sum.add(out.data() + HEADER, out.size() - HEADER);
-    put(out.data(), CHECKSUM_AT, sum.value());
+    kept::seal(out, HEADER, CHECKSUM_AT);
     return out;
 }
 

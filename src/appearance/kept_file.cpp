@@ -47,11 +47,34 @@ void Checksum::block(const char* p) {
         _lane[k] = mix(_lane[k] ^ get<std::uint64_t>(p, 8 * std::size_t(k)));
 }
 
+void seal(std::string& out, std::size_t header, std::size_t checksum_at) {
+    Checksum sum;
+    sum.add(out.data(), checksum_at);
+    sum.add(out.data() + header, out.size() - header);
+    put(out.data(), checksum_at, sum.value());
+}
+
 std::uint64_t name_hash(std::string_view key) {
     std::uint64_t h = 0xCBF29CE484222325ull;
     for (const char c : key)
         h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
     return h;
+}
+
+bool rest_is(std::istream& in, std::uint64_t bytes) {
+    const std::streamoff at = in.tellg();
+    in.seekg(0, std::ios::end);
+    if (!in || std::uint64_t(in.tellg() - at) != bytes)
+        return false;
+    in.seekg(at);
+    return bool(in);
+}
+
+std::optional<std::string> read_bytes(std::istream& in, std::size_t n) {
+    std::string bytes(n, '\0');
+    if (!in.read(bytes.data(), std::streamsize(n)))
+        return std::nullopt;
+    return bytes;
 }
 
 bool read_rows(std::istream& in, QImage& img, std::size_t row_bytes, Checksum& sum) {

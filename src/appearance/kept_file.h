@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <istream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ namespace pindrel::kept {
 
 // Both targets are little-endian.
 static_assert(std::endian::native == std::endian::little);
+
+// Image sides beyond this are damage: a stored size never asks for a huge buffer.
+constexpr std::uint32_t MAX_SIDE = 1 << 14;
 
 template <typename T> void put(char* out, std::size_t at, T value) {
     std::memcpy(out + at, &value, sizeof value);
@@ -46,8 +50,18 @@ private:
     std::uint64_t _total = 0;
 };
 
+// Puts the checksum of the whole of `out` but the checksum itself, which is at
+// `checksum_at` in its header of `header` bytes, into its place.
+void seal(std::string& out, std::size_t header, std::size_t checksum_at);
+
 // FNV-1a of `key`: a file name that stays the same for the same key, build after build.
 std::uint64_t name_hash(std::string_view key);
+
+// Whether the rest of `in`, from where it stands, is `bytes` long to the byte; `in` stays
+// where it stood.
+bool rest_is(std::istream& in, std::uint64_t bytes);
+// The next `n` bytes of `in`, or none when it ends before.
+std::optional<std::string> read_bytes(std::istream& in, std::size_t n);
 
 // Rows of `row_bytes` each straight into the image's memory, summed as they come.
 bool read_rows(std::istream& in, QImage& img, std::size_t row_bytes, Checksum& sum);
