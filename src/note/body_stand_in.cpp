@@ -1,7 +1,7 @@
 #include "note/body_stand_in.h"
 
+#include <QBackingStore>
 #include <QPainter>
-#include <QPixmap>
 
 namespace pindrel {
 
@@ -14,10 +14,20 @@ BodyStandIn::BodyStandIn(QWidget* parent, QImage pixels)
     setFocusPolicy(Qt::NoFocus);
 }
 
-std::optional<QImage> BodyStandIn::pixels_of(QWidget& widget) {
-    QImage img = widget.grab().toImage();
-    if (img.isNull())
+std::optional<QImage> BodyStandIn::shown_pixels(QWidget& widget) {
+    QWidget* const window = widget.window();
+    QBackingStore* const store = window->backingStore();
+    QPaintDevice* const device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
         return std::nullopt;
+    const QImage& all = *static_cast<QImage*>(device);
+    const double dpr = window->devicePixelRatioF();
+    if (all.size() != window->size() * dpr)
+        return std::nullopt;
+    const QRect at(widget.mapTo(window, QPoint(0, 0)) * dpr, widget.size() * dpr);
+    if (!all.rect().contains(at))
+        return std::nullopt;
+    QImage img = all.copy(at);
     if (img.hasAlphaChannel()) {
         img = img.convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < img.height(); ++y) {
@@ -27,7 +37,9 @@ std::optional<QImage> BodyStandIn::pixels_of(QWidget& widget) {
                     return std::nullopt;
         }
     }
-    return img.convertToFormat(QImage::Format_RGB32);
+    img = img.convertToFormat(QImage::Format_RGB32);
+    img.setDevicePixelRatio(dpr);
+    return img;
 }
 
 void BodyStandIn::paintEvent(QPaintEvent*) {

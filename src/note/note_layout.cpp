@@ -234,7 +234,7 @@ void NoteWindow::_place_body(int w, int h) {
         return;
     }
     if (_stand_in) // a note turned to its list before its first paint
-        _end_stand_in();
+        _end_stand_in(false);
     text->hide();
     const TodoPart& todo = _todo();
     todo.wrap->setGeometry(body);

@@ -149,7 +149,7 @@ NoteWindow::NoteWindow(NoteHost& app_, long long id, NoteRecord& record)
         _first_layout->setInterval(FIRST_LAYOUT_MS);
         connect(_first_layout, &QTimer::timeout, this, [this] {
             if (_before_first_paint)
-                _end_stand_in();
+                _end_stand_in(false);
             _layout();
         });
 
@@ -214,7 +214,7 @@ NoteWindow::TodoPart& NoteWindow::_todo() {
     return *_todo_part;
 }
 
-void NoteWindow::_end_stand_in() {
+void NoteWindow::_end_stand_in(bool painted) {
     _before_first_paint = false;
     delete _stand_in;
     if (mode_of(data) != NoteMode::note)
@@ -227,8 +227,10 @@ void NoteWindow::_end_stand_in() {
     // setting of the display outside the key) is mended for the next start. Pixels of
     // an edited body or with the caret are never what a start shows.
     std::optional<QImage> pixels;
-    if (!text->hasFocus() && !text->document()->isModified())
-        pixels = BodyStandIn::pixels_of(*text);
+    if (painted && !text->hasFocus() && !text->document()->isModified()) {
+        text->repaint(); // now rather than in the next turn, to read what it painted
+        pixels = BodyStandIn::shown_pixels(*text);
+    }
     app.body_shown(*key, pixels);
 }
 
@@ -355,7 +357,7 @@ bool NoteWindow::eventFilter(QObject* watched, QEvent* event) {
                 // Once this paint is on screen.
                 QTimer::singleShot(0, this, [this] {
                     if (_live && _before_first_paint)
-                        _end_stand_in();
+                        _end_stand_in(true);
                 });
             app.card_painted();
         } else if (type == QEvent::FocusOut)

@@ -33,8 +33,8 @@ class QTimer;
 
 namespace pindrel {
 
-class NoteHost;
 class BodyStandIn;
+class NoteHost;
 class CardSurface;
 class ScreenRescue;
 class TodoCanvas;
@@ -153,11 +153,13 @@ private:
     // Before the window's first paint, shows the body's kept pixels in place of the editor
     // at `body` when they were drawn from what the editor would paint there; true then.
     bool _stand_in_for(const QRect& body);
-    // After the first paint (or the first layout, for a window that never paints): the
-    // editor in place of its stand-in, and its pixels kept for the next start.
-    void _end_stand_in();
-    // Everything the body's pixels at `size` are drawn from, the build and fonts aside;
-    // none for a body whose pixels are not kept (glass, a scale that splits pixels).
+    // After the first paint (or the first layout, for a window that never painted): the
+    // editor in place of its stand-in, painted at once and its pixels kept for the next
+    // start (`painted`: the window is on screen and keeps them).
+    void _end_stand_in(bool painted);
+    // Everything the body's pixels at `body` are drawn from, the build and fonts aside;
+    // none for a body whose pixels are not kept (glass, a scale that splits pixels, a
+    // text of more than half a megabyte).
     std::optional<std::string> _body_key(const QRect& body) const;
     // What the card at w x h would be drawn from now, backdrop aside.
     CardState _card_state(int w, int h) const;
@@ -214,7 +216,7 @@ private:
 
     QTimer* _first_layout = nullptr;
     QPointer<BodyStandIn> _stand_in; // until the first paint, when the body was kept
-    bool _before_first_paint = true;
+    bool _before_first_paint = true; // until the turn after the window's first paint
     ScreenRescue* _rescue = nullptr;
     bool _shown = false; // the window has its size and is on screen
     bool _live = false;  // fully built and not destroyed: events reach the handlers

@@ -5,6 +5,7 @@
 #include "note/card_surface.h"
 #include "probes.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTextEdit>
@@ -391,6 +392,14 @@ protected:
     static Json text_note(int id, const char* style, const std::string& text) {
         return {{"id", id}, {"text", text}, {"style", style}, {"w", 360}, {"h", 400}};
     }
+    // The window painted now, as its pixels go to the screen: a paint into an image of its
+    // own may draw text otherwise.
+    static QImage on_screen(QWidget& win) {
+        win.repaint();
+        QPaintDevice* device = win.backingStore()->paintDevice();
+        EXPECT_EQ(device->devType(), QInternal::Image);
+        return static_cast<QImage*>(device)->copy();
+    }
     static Json with(Json record, const char* key, const Json& value) {
         record[key] = value;
         return record;
@@ -410,13 +419,15 @@ TEST_F(KeptBodyTest, NextStartShowsTheKeptBodyUntilTheEditorHasPainted) {
 
         begin();
         NoteWindow& n = note(0);
+        // The turn of the first paint: the editor takes over in the next.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(n.win));
         ASSERT_TRUE(probe(n).stand_in());
         EXPECT_FALSE(n.text->isVisibleTo(n.win));
         EXPECT_EQ(probe(n).stand_in()->geometry(), n.text->geometry());
-        const QImage before = n.win->grab().toImage();
+        const QImage before = on_screen(*n.win);
         ASSERT_TRUE(wait_for([&] { return n.text->isVisible(); }));
         EXPECT_FALSE(probe(n).stand_in());
-        EXPECT_EQ(n.win->grab().toImage(), before);
+        EXPECT_EQ(on_screen(*n.win), before);
         EXPECT_EQ(n.text->toPlainText().toStdString(), text);
         ASSERT_TRUE(wait_for([&] { return !app->restoring(); }));
         EXPECT_FALSE(probe(note(1)).stand_in()) << "one body is kept, the first note's";
