@@ -20,6 +20,8 @@ std::optional<QImage> BodyStandIn::shown_pixels(QWidget& widget) {
     QPaintDevice* const device = store ? store->paintDevice() : nullptr;
     if (!device || device->devType() != QInternal::Image)
         return std::nullopt;
+    // The toolkit paints a window into an image of its own, which holds the last paint
+    // until the next: read now, it is what went to the screen.
     const QImage& all = *static_cast<QImage*>(device);
     const double dpr = window->devicePixelRatioF();
     if (all.size() != window->size() * dpr)

@@ -18,11 +18,11 @@ public:
 
     const QImage& pixels() const { return _pixels; }
 
-    // What the window's last paint put on screen where `widget` is, opaque (RGB32) with
-    // the window's device pixel ratio: read from the window's own pixels, as a paint into
-    // an image of its own may draw text otherwise (without subpixel smoothing). None when
-    // the window keeps no such pixels or they are see-through there, which a stand-in
-    // could not show.
+    // Right after a paint of the window: what it put on screen where `widget` is, opaque
+    // (RGB32) with the window's device pixel ratio. Read from the window's own pixels, as
+    // a paint into an image of its own may draw text otherwise (without subpixel
+    // smoothing). None when the window keeps no such pixels or they are see-through
+    // there, which a stand-in could not show.
     static std::optional<QImage> shown_pixels(QWidget& widget);
 
 protected:

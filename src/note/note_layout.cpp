@@ -253,7 +253,6 @@ bool NoteWindow::_stand_in_for(const QRect& body) {
             kept = app.kept_body(*key);
     if (!kept) {
         delete _stand_in;
-        _stand_in = nullptr;
         return false;
     }
     if (!_stand_in || _stand_in->pixels() != *kept) {
