@@ -2,7 +2,9 @@
 // folder that cannot be made.
 #include "harness.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,60 @@ TEST_F(StartupTest, SecondStartEndsAtOnceWithoutWindowOrWrite) {
     EXPECT_EQ(listing(home.data_dir()), before);
     EXPECT_FALSE(fs::exists(home.data_dir() / "config.json"));
     EXPECT_TRUE(first.running());
+}
+
+// The pixels of a kept body file, its rows at its end.
+QImage kept_pixels(const std::string& file) {
+    if (file.size() < 56)
+        return QImage();
+    std::uint32_t w = 0, h = 0;
+    std::memcpy(&w, file.data() + 24, 4);
+    std::memcpy(&h, file.data() + 28, 4);
+    const std::size_t bytes = std::size_t(w) * h * 4;
+    if (w == 0 || h == 0 || bytes > file.size())
+        return QImage();
+    QImage img(int(w), int(h), QImage::Format_RGB32);
+    std::memcpy(img.bits(), file.data() + file.size() - bytes, bytes);
+    return img;
+}
+
+// Each start shows its first note's body from the pixels the start before kept, until its
+// first paint, and reads the editor's own back from the window's pixels: the kept pixels
+// are those the display shows for the editor, and a start that painted the same leaves
+// the file as it is.
+TEST_F(StartupTest, KeptBodyIsWhatTheDisplayShowsOfTheEditor) {
+    write_text(notes(), Json::array({{{"id", 1},
+                                      {"text", "milk, bread\n你好，世界：一段换行的中文便条。"},
+                                      {"mode", "note"},
+                                      {"x", 100},
+                                      {"y", 80},
+                                      {"w", 340},
+                                      {"h", 380}}})
+                            .dump());
+    const fs::path body = home.home() / "cache" / "pindrel" / "body.bin";
+    std::optional<std::string> kept;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Process app = start_program(x, home);
+        auto wins = x.wait_for_windows(app.pid(), 1);
+        ASSERT_TRUE(wins) << app.stderr_text();
+        if (!kept) {
+            ASSERT_TRUE(wait_until([&] { return fs::exists(body); }));
+            EXPECT_EQ(app.stop(), 0) << app.stderr_text();
+            kept = read_text(body);
+            ASSERT_TRUE(kept);
+            continue;
+        }
+        // The editor's place in the note, as the note lays it out.
+        const QImage pixels = kept_pixels(*kept);
+        const QRect text_area(wins->front().geometry.topLeft() + QPoint(22, 98), pixels.size());
+        ASSERT_EQ(pixels.width(), wins->front().geometry.width() - 44);
+        EXPECT_TRUE(wait_until([&] {
+            return x.screenshot(text_area).convertToFormat(QImage::Format_RGB32) == pixels;
+        })) << "the display shows other pixels than the kept ones";
+        EXPECT_EQ(app.stop(), 0) << app.stderr_text();
+        EXPECT_EQ(read_text(body), kept) << "kept again: the editor painted other pixels";
+    }
 }
 
 // A data folder that cannot be created: the program cannot go on, ends with status 1
