@@ -121,10 +121,7 @@ std::optional<KeptCard> read_card(const fs::path& path, std::string_view key,
     const std::optional<Header> h = read_header(head);
     if (!h)
         return std::nullopt;
-    // The whole file, to the byte, before anything is made of it.
-    if (!kept::rest_is(in, h->payload))
-        return std::nullopt;
-    const std::optional<std::string> texts = kept::read_bytes(in, h->texts());
+    const std::optional<std::string> texts = kept::read_texts(in, h->payload, h->texts());
     if (!texts)
         return std::nullopt;
     const std::string_view t(*texts);

@@ -61,20 +61,16 @@ std::uint64_t name_hash(std::string_view key) {
     return h;
 }
 
-bool rest_is(std::istream& in, std::uint64_t bytes) {
+std::optional<std::string> read_texts(std::istream& in, std::uint64_t payload, std::size_t n) {
     const std::streamoff at = in.tellg();
     in.seekg(0, std::ios::end);
-    if (!in || std::uint64_t(in.tellg() - at) != bytes)
-        return false;
-    in.seekg(at);
-    return bool(in);
-}
-
-std::optional<std::string> read_bytes(std::istream& in, std::size_t n) {
-    std::string bytes(n, '\0');
-    if (!in.read(bytes.data(), std::streamsize(n)))
+    if (!in || std::uint64_t(in.tellg() - at) != payload || n > payload)
         return std::nullopt;
-    return bytes;
+    in.seekg(at);
+    std::string texts(n, '\0');
+    if (!in.read(texts.data(), std::streamsize(n)))
+        return std::nullopt;
+    return texts;
 }
 
 bool read_rows(std::istream& in, QImage& img, std::size_t row_bytes, Checksum& sum) {

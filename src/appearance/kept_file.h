@@ -57,11 +57,10 @@ void seal(std::string& out, std::size_t header, std::size_t checksum_at);
 // FNV-1a of `key`: a file name that stays the same for the same key, build after build.
 std::uint64_t name_hash(std::string_view key);
 
-// Whether the rest of `in`, from where it stands, is `bytes` long to the byte; `in` stays
-// where it stood.
-bool rest_is(std::istream& in, std::uint64_t bytes);
-// The next `n` bytes of `in`, or none when it ends before.
-std::optional<std::string> read_bytes(std::istream& in, std::size_t n);
+// The `n` bytes of texts at the start of the payload that follows the header, once the
+// rest of the file, from where `in` stands, is `payload` bytes to the byte: the whole
+// file is checked before anything is made of it. None for any other file.
+std::optional<std::string> read_texts(std::istream& in, std::uint64_t payload, std::size_t n);
 
 // Rows of `row_bytes` each straight into the image's memory, summed as they come.
 bool read_rows(std::istream& in, QImage& img, std::size_t row_bytes, Checksum& sum);
