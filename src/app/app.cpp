@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 namespace pindrel {
 
@@ -330,8 +331,7 @@ void App::body_shown(const std::string& key, const std::optional<QImage>& pixels
     if (!_options.cards_folder)
         return;
     _body_read = true; // the pixels of the start before are of no more use
-    const std::optional<KeptBody> before = std::move(_kept_body);
-    _kept_body.reset();
+    const std::optional<KeptBody> before = std::exchange(_kept_body, std::nullopt);
     if (!pixels || (before && before->key == key && before->pixels == *pixels))
         return;
     // Off the GUI thread, as the cards are.

@@ -19,7 +19,7 @@ constexpr char MAGIC[8] = {'P', 'N', 'D', 'R', 'B', 'O', 'D', 'Y'};
 constexpr std::uint32_t VERSION = 1;
 constexpr std::size_t HEADER = 56;
 constexpr std::size_t CHECKSUM_AT = 48;
-constexpr std::uint32_t MAX_TEXT = 1 << 20;
+constexpr std::uint32_t MAX_TEXT = BodyFile::MAX_KEY;
 
 struct Header {
     std::uint32_t key_len = 0, build_len = 0, fonts_len = 0, w = 0, h = 0;

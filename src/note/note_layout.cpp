@@ -249,7 +249,7 @@ void NoteWindow::_place_body(int w, int h) {
 bool NoteWindow::_stand_in_for(const QRect& body) {
     std::optional<QImage> kept;
     if (_before_first_paint)
-        if (const std::optional<std::string> key = _body_key(body); key && app.keeps_body(note_id))
+        if (const std::optional<std::string> key = _kept_body_key(body))
             kept = app.kept_body(*key);
     if (!kept) {
         delete _stand_in;
@@ -264,7 +264,7 @@ bool NoteWindow::_stand_in_for(const QRect& body) {
     return true;
 }
 
-std::optional<std::string> NoteWindow::_body_key(const QRect& body) const {
+std::optional<std::string> NoteWindow::_kept_body_key(const QRect& body) {
     // The editor's pixels follow the desktop behind a glass note.
     if (style->decor == Decor::glass)
         return std::nullopt;
@@ -274,9 +274,14 @@ std::optional<std::string> NoteWindow::_body_key(const QRect& body) const {
     for (const int v : {body.x(), body.y(), body.width(), body.height()})
         if (v * dpr != std::floor(v * dpr))
             return std::nullopt;
-    const std::string text_of_note = record_string(data, "text", "");
-    if (text_of_note.size() > BodyFile::MAX_KEY / 2)
+    const auto stored = data.find("text");
+    if (stored != data.end() && stored->is_string() &&
+        stored->get_ref<const std::string&>().size() > BodyFile::MAX_KEY / 2)
         return std::nullopt;
+    // The text goes into the key: only the note whose body is kept copies it.
+    if (!app.keeps_body(note_id))
+        return std::nullopt;
+    const std::string text_of_note = record_string(data, "text", "");
     const QPalette& p = text->palette();
     const auto rgba = [](const QColor& c) { return std::to_string(c.rgba()); };
     return "size " + std::to_string(body.width()) + 'x' + std::to_string(body.height()) + "\ndpr " +

@@ -220,8 +220,8 @@ void NoteWindow::_end_stand_in(bool painted) {
     if (mode_of(data) != NoteMode::note)
         return;
     text->show();
-    const std::optional<std::string> key = _body_key(text->geometry());
-    if (!key || !app.keeps_body(note_id))
+    const std::optional<std::string> key = _kept_body_key(text->geometry());
+    if (!key)
         return;
     // Read back also where the kept pixels were shown: a stand-in that did not match (a
     // setting of the display outside the key) is mended for the next start. Pixels of

@@ -157,10 +157,11 @@ private:
     // editor in place of its stand-in, painted at once and its pixels kept for the next
     // start (`painted`: the window is on screen and keeps them).
     void _end_stand_in(bool painted);
-    // Everything the body's pixels at `body` are drawn from, the build and fonts aside;
-    // none for a body whose pixels are not kept (glass, a scale that splits pixels, a
-    // text of more than half a megabyte).
-    std::optional<std::string> _body_key(const QRect& body) const;
+    // Everything the body's pixels at `body` are drawn from, the build and fonts aside,
+    // when this start keeps the note's body; none for the other notes and for a body whose
+    // pixels are never kept (glass, a scale that splits pixels, a text of more than half a
+    // megabyte).
+    std::optional<std::string> _kept_body_key(const QRect& body);
     // What the card at w x h would be drawn from now, backdrop aside.
     CardState _card_state(int w, int h) const;
     void _refresh_backdrop();

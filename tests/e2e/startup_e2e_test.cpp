@@ -1,10 +1,10 @@
 // Start-up of the real program: the first note, the single-instance guard, and a data
-// folder that cannot be made.
+// folder that cannot be made; the body a start keeps for the next.
+#include "appearance/body_file.h"
+#include "appearance/card_file.h"
 #include "harness.h"
 
-#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -76,21 +76,6 @@ TEST_F(StartupTest, SecondStartEndsAtOnceWithoutWindowOrWrite) {
     EXPECT_TRUE(first.running());
 }
 
-// The pixels of a kept body file, its rows at its end.
-QImage kept_pixels(const std::string& file) {
-    if (file.size() < 56)
-        return QImage();
-    std::uint32_t w = 0, h = 0;
-    std::memcpy(&w, file.data() + 24, 4);
-    std::memcpy(&h, file.data() + 28, 4);
-    const std::size_t bytes = std::size_t(w) * h * 4;
-    if (w == 0 || h == 0 || bytes > file.size())
-        return QImage();
-    QImage img(int(w), int(h), QImage::Format_RGB32);
-    std::memcpy(img.bits(), file.data() + file.size() - bytes, bytes);
-    return img;
-}
-
 // Each start shows its first note's body from the pixels the start before kept, until its
 // first paint, and reads the editor's own back from the window's pixels: the kept pixels
 // are those the display shows for the editor, and a start that painted the same leaves
@@ -104,7 +89,9 @@ TEST_F(StartupTest, KeptBodyIsWhatTheDisplayShowsOfTheEditor) {
                                       {"w", 340},
                                       {"h", 380}}})
                             .dump());
-    const fs::path body = home.home() / "cache" / "pindrel" / "body.bin";
+    const fs::path folder = home.home() / "cache" / "pindrel";
+    // Read as the program reads it, with the program's own build.
+    const BodyFile file(folder, build_stamp(program_path()));
     std::optional<std::string> kept;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
@@ -112,21 +99,23 @@ TEST_F(StartupTest, KeptBodyIsWhatTheDisplayShowsOfTheEditor) {
         auto wins = x.wait_for_windows(app.pid(), 1);
         ASSERT_TRUE(wins) << app.stderr_text();
         if (!kept) {
-            ASSERT_TRUE(wait_until([&] { return fs::exists(body); }));
+            ASSERT_TRUE(wait_until([&] { return fs::exists(file.file()); }));
             EXPECT_EQ(app.stop(), 0) << app.stderr_text();
-            kept = read_text(body);
+            kept = read_text(file.file());
             ASSERT_TRUE(kept);
             continue;
         }
+        const std::optional<KeptBody> body = file.load();
+        ASSERT_TRUE(body) << "the kept body does not read back";
         // The editor's place in the note, as the note lays it out.
-        const QImage pixels = kept_pixels(*kept);
-        const QRect text_area(wins->front().geometry.topLeft() + QPoint(22, 98), pixels.size());
-        ASSERT_EQ(pixels.width(), wins->front().geometry.width() - 44);
+        const QRect text_area(wins->front().geometry.topLeft() + QPoint(22, 98),
+                              body->pixels.size());
+        ASSERT_EQ(body->pixels.width(), wins->front().geometry.width() - 44);
         EXPECT_TRUE(wait_until([&] {
-            return x.screenshot(text_area).convertToFormat(QImage::Format_RGB32) == pixels;
+            return x.screenshot(text_area).convertToFormat(QImage::Format_RGB32) == body->pixels;
         })) << "the display shows other pixels than the kept ones";
         EXPECT_EQ(app.stop(), 0) << app.stderr_text();
-        EXPECT_EQ(read_text(body), kept) << "kept again: the editor painted other pixels";
+        EXPECT_EQ(read_text(file.file()), kept) << "kept again: the editor painted other pixels";
     }
 }
 

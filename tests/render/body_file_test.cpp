@@ -73,7 +73,7 @@ TEST_F(BodyFileTest, BadFilesMissAndAreReplaced) {
     const KeptBody body{"size 97x61\n\ntext", body_pixels(1)};
     ASSERT_TRUE(file().store(body));
     const fs::path path = file().file();
-    const std::string good = read_all(path);
+    const std::string good = read_bytes(path);
     ASSERT_GT(good.size(), 97u * 61 * 4);
 
     auto changed = [](std::string b, std::size_t at, char c) {
@@ -99,10 +99,10 @@ TEST_F(BodyFileTest, BadFilesMissAndAreReplaced) {
     };
     for (const Bad& bad : bads) {
         SCOPED_TRACE(bad.what);
-        write_all(path, bad.bytes);
+        write_bytes(path, bad.bytes);
         EXPECT_FALSE(file().load());
         ASSERT_TRUE(file().store(body));
-        EXPECT_EQ(read_all(path), good);
+        EXPECT_EQ(read_bytes(path), good);
     }
     for (const char* what : {"folder in its place", "unreadable"}) {
         SCOPED_TRACE(what);
@@ -116,7 +116,7 @@ TEST_F(BodyFileTest, BadFilesMissAndAreReplaced) {
         }
         EXPECT_FALSE(file().load());
         ASSERT_TRUE(file().store(body));
-        EXPECT_EQ(read_all(path), good);
+        EXPECT_EQ(read_bytes(path), good);
     }
 }
 

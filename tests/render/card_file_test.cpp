@@ -128,7 +128,7 @@ TEST_F(CardFilesTest, BadFilesMissAndAreReplaced) {
     render_card(st);
     ASSERT_TRUE(files().store(st));
     const fs::path file = files().file_of(st);
-    const std::string good = read_all(file);
+    const std::string good = read_bytes(file);
     ASSERT_GT(good.size(), 1000u);
 
     struct Bad {
@@ -136,49 +136,49 @@ TEST_F(CardFilesTest, BadFilesMissAndAreReplaced) {
         void (*make)(const fs::path& file, const std::string& good);
     };
     const Bad bads[] = {
-        {"zero length", [](const fs::path& f, const std::string&) { write_all(f, ""); }},
+        {"zero length", [](const fs::path& f, const std::string&) { write_bytes(f, ""); }},
         {"header only",
-         [](const fs::path& f, const std::string& g) { write_all(f, g.substr(0, 72)); }},
+         [](const fs::path& f, const std::string& g) { write_bytes(f, g.substr(0, 72)); }},
         {"header cut",
-         [](const fs::path& f, const std::string& g) { write_all(f, g.substr(0, 40)); }},
-        {"truncated",
-         [](const fs::path& f, const std::string& g) { write_all(f, g.substr(0, g.size() - 1)); }},
-        {"one byte more", [](const fs::path& f, const std::string& g) { write_all(f, g + "x"); }},
+         [](const fs::path& f, const std::string& g) { write_bytes(f, g.substr(0, 40)); }},
+        {"truncated", [](const fs::path& f,
+                         const std::string& g) { write_bytes(f, g.substr(0, g.size() - 1)); }},
+        {"one byte more", [](const fs::path& f, const std::string& g) { write_bytes(f, g + "x"); }},
         {"wrong magic",
          [](const fs::path& f, const std::string& g) {
              std::string b = g;
              b[0] = 'X';
-             write_all(f, b);
+             write_bytes(f, b);
          }},
         {"other version",
          [](const fs::path& f, const std::string& g) {
              std::string b = g;
              b[8] = 2;
-             write_all(f, b);
+             write_bytes(f, b);
          }},
         {"wrong width",
          [](const fs::path& f, const std::string& g) {
              std::string b = g;
              b[44] = char(b[44] + 1);
-             write_all(f, b);
+             write_bytes(f, b);
          }},
         {"huge height",
          [](const fs::path& f, const std::string& g) {
              std::string b = g;
              b[51] = char(0x7f);
-             write_all(f, b);
+             write_bytes(f, b);
          }},
         {"flipped pixel",
          [](const fs::path& f, const std::string& g) {
              std::string b = g;
              b[b.size() - 5] = char(b[b.size() - 5] ^ 0x10);
-             write_all(f, b);
+             write_bytes(f, b);
          }},
         {"flipped date",
          [](const fs::path& f, const std::string& g) {
              std::string b = g;
              b[b.find("05月")] ^= 1;
-             write_all(f, b);
+             write_bytes(f, b);
          }},
         {"folder in its place",
          [](const fs::path& f, const std::string&) {
@@ -187,7 +187,7 @@ TEST_F(CardFilesTest, BadFilesMissAndAreReplaced) {
          }},
         {"unreadable",
          [](const fs::path& f, const std::string& g) {
-             write_all(f, g);
+             write_bytes(f, g);
              fs::permissions(f, fs::perms::none);
          }},
     };
@@ -199,7 +199,7 @@ TEST_F(CardFilesTest, BadFilesMissAndAreReplaced) {
         EXPECT_FALSE(load(files(), st));
         EXPECT_EQ(render_card(st).image, fresh(st).image);
         ASSERT_TRUE(files().store(st));
-        EXPECT_EQ(read_all(file), good);
+        EXPECT_EQ(read_bytes(file), good);
         EXPECT_TRUE(load(files(), st));
     }
 }
@@ -229,16 +229,16 @@ TEST(CardStamp, NewBuildOfTheProgramChangesIt) {
     QTemporaryDir tmp;
     const fs::path exe = fs::path(tmp.path().toStdString()) / "pindrel";
     EXPECT_TRUE(build_stamp(exe).empty());
-    write_all(exe, "build one");
+    write_bytes(exe, "build one");
     const auto then = fs::file_time_type::clock::now() - std::chrono::hours(1);
     fs::last_write_time(exe, then);
     const std::string first = build_stamp(exe);
     EXPECT_FALSE(first.empty());
     EXPECT_EQ(build_stamp(exe), first);
-    write_all(exe, "build two!");
+    write_bytes(exe, "build two!");
     fs::last_write_time(exe, then);
     EXPECT_NE(build_stamp(exe), first) << "same time, other size";
-    write_all(exe, "build one");
+    write_bytes(exe, "build one");
     EXPECT_NE(build_stamp(exe), first) << "same size, other time";
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 // What the tests of the files kept between starts share: a build stamp, a home of their
-// own for the font folders, and whole files read and written.
+// own for the font folders, and whole files read and written (the core tests' helpers).
+#include "../core/scratch_dir.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,15 +42,7 @@ private:
     std::vector<std::optional<QByteArray>> _old;
 };
 
-inline std::string read_all(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void write_all(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using testing::read_bytes;
+using testing::write_bytes;
 
 } // namespace pindrel::test
