@@ -1,9 +1,9 @@
 // Start of the application object with 20 stored notes, up to the point where every
 // note window is shown with its card drawn (the event loop runs only for that).
-#include "app/app.h"
-#include "app/stored_text.h"
-#include "note/note_window.h"
+#include "core/store/stored_text.h"
 #include "probes.h"
+#include "ui/app/app.h"
+#include "ui/note/note_window.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

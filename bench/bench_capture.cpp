@@ -1,6 +1,6 @@
 // The glass backdrop's screen capture on a private Xvfb with a desktop picture and a few
 // windows mapped, at the default note size and a large one.
-#include "platform/screen_capture.h"
+#include "core/os/screen_capture.h"
 
 #include <benchmark/benchmark.h>
 

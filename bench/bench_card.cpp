@@ -8,13 +8,13 @@
 // to the same card drawn from nothing. A window's shape read from its card is printed as a
 // ratio to the same shape painted over the key in full. A start's first body read from the
 // pixels kept on disk is printed in microseconds.
-#include "appearance/body_file.h"
-#include "appearance/card_file.h"
-#include "appearance/card_renderer.h"
-#include "appearance/catalog.h"
-#include "appearance/colour_key.h"
+#include "core/look/catalog.h"
 #include "floor.h"
 #include "painted_shape.h"
+#include "render/card/body_file.h"
+#include "render/card/card_file.h"
+#include "render/card/card_renderer.h"
+#include "render/draw/colour_key.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>

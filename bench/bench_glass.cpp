@@ -6,11 +6,11 @@
 //
 // Target: glass with capture at 340 x 380 within 35 floors. The capture alone is timed
 // too: it is what reading the screen at every hover change would add.
-#include "appearance/card_renderer.h"
-#include "appearance/catalog.h"
+#include "core/look/catalog.h"
+#include "core/os/screen_capture.h"
 #include "floor.h"
 #include "harness.h"
-#include "platform/screen_capture.h"
+#include "render/card/card_renderer.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>

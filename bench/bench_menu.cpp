@@ -1,7 +1,7 @@
 // Drawing the popup menu: a full render of the note menu, alone and with a sub-panel,
 // and the render that a change of highlight costs (the target is under 16 ms, a frame).
 #include "../tests/render/menu_model.h"
-#include "menu/menu_renderer.h"
+#include "render/menu/menu_renderer.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>

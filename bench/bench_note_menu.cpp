@@ -2,11 +2,11 @@
 // screen, and from the pointer reaching another entry to the new menu image painted (the
 // target for a hover change is under 16 ms, one frame). Offscreen by default; run with
 // QT_QPA_PLATFORM=xcb on an X server for the cost of real windows.
-#include "app/app.h"
-#include "app/stored_text.h"
-#include "note/card_surface.h"
-#include "note/note_window.h"
+#include "core/store/stored_text.h"
 #include "probes.h"
+#include "ui/app/app.h"
+#include "ui/note/card_surface.h"
+#include "ui/note/note_window.h"
 
 #include <QApplication>
 #include <QMouseEvent>

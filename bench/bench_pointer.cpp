@@ -4,12 +4,12 @@
 // one 1020 x 1140 RGBA image between buffers that rotate through 150 MB. Medians.
 //
 // Targets: 16 ms at 340 x 380, 33 ms at 800 x 600.
-#include "app/app.h"
-#include "app/stored_text.h"
+#include "core/store/stored_text.h"
 #include "floor.h"
-#include "note/card_surface.h"
-#include "note/note_window.h"
 #include "probes.h"
+#include "ui/app/app.h"
+#include "ui/note/card_surface.h"
+#include "ui/note/note_window.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,9 +1,9 @@
 // Raster kernels and text placement against the floor: one plain copy of a card-sized
 // RGBA image (1020 x 1140 x 4 = 4,651,200 bytes) between buffers that rotate through
 // 150 MB, so the copy always goes to memory. Each figure is printed as a ratio to it.
-#include "appearance/draw.h"
-#include "appearance/image_font.h"
-#include "appearance/raster.h"
+#include "render/draw/draw.h"
+#include "render/draw/image_font.h"
+#include "render/draw/raster.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,6 +1,6 @@
 // Saving and loading the notes file: every save writes the whole list.
-#include "app/notes_store.h"
-#include "app/stored_text.h"
+#include "core/store/notes_store.h"
+#include "core/store/stored_text.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,12 +4,12 @@
 // one step of a resize of the note, one wheel step and a change of the hovered row.
 // Targets: 10 items under 8 ms; resize, wheel and hover steps of 5000 items each under
 // 16 ms (a frame).
-#include "app/app.h"
-#include "app/stored_text.h"
-#include "note/note_window.h"
+#include "core/store/stored_text.h"
 #include "probes.h"
-#include "todo/row_renderer.h"
-#include "todo/todo_canvas.h"
+#include "render/todo/row_renderer.h"
+#include "ui/app/app.h"
+#include "ui/note/note_window.h"
+#include "ui/todo/todo_canvas.h"
 
 #include <QApplication>
 #include <QScrollBar>

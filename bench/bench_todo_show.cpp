@@ -5,11 +5,11 @@
 //
 // With PINDREL_BENCH_BASELINE naming another build of the program, that one is measured
 // in the same run, the two starts alternating, and printed beside it.
-#include "appearance/catalog.h"
+#include "core/look/catalog.h"
 #include "floor.h"
 #include "harness.h"
 #include "program_start.h"
-#include "todo/row_renderer.h"
+#include "render/todo/row_renderer.h"
 
 #include <QGuiApplication>
 #include <algorithm>

@@ -1,5 +1,5 @@
-#include "platform/autostart.h"
-#include "platform/autostart_posix.h"
+#include "core/os/autostart.h"
+#include "core/os/autostart_posix.h"
 #include "scoped_env_posix.h"
 #include "scratch_dir.h"
 

@@ -1,8 +1,8 @@
-#include "app/config.h"
-#include "platform/autostart.h"
-#include "platform/autostart_win.h"
-#include "platform/durable_file.h"
-#include "platform/wide_text_win.h"
+#include "core/os/autostart.h"
+#include "core/os/autostart_win.h"
+#include "core/os/durable_file.h"
+#include "core/os/wide_text_win.h"
+#include "core/store/config.h"
 #include "win_child.h"
 
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "app/notes_store.h"
+#include "core/store/notes_store.h"
 #include "scratch_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Where cards are kept between starts, and the mark of the installed fonts they were drawn
 // with.
-#include "platform/cache_folder.h"
-#include "platform/font_stamp.h"
+#include "core/os/cache_folder.h"
+#include "core/os/font_stamp.h"
 #include "scoped_env_posix.h"
 #include "scratch_dir.h"
 

@@ -1,5 +1,5 @@
-#include "app/closed_notes.h"
-#include "app/stored_text.h"
+#include "core/store/closed_notes.h"
+#include "core/store/stored_text.h"
 #include "scratch_dir.h"
 
 #include <gtest/gtest.h>

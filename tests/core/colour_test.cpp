@@ -1,5 +1,5 @@
-#include "appearance/catalog.h"
-#include "appearance/colour.h"
+#include "core/look/catalog.h"
+#include "core/look/colour.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/config.h"
+#include "core/store/config.h"
 #include "scoped_env_posix.h"
 #include "scratch_dir.h"
 

@@ -1,4 +1,4 @@
-#include "app/config.h"
+#include "core/store/config.h"
 #include "scratch_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/durable_file.h"
+#include "core/os/durable_file.h"
 #include "scratch_dir.h"
 #include "write_faults_posix.h"
 

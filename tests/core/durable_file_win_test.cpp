@@ -1,7 +1,7 @@
-#include "app/json.h"
-#include "app/notes_store.h"
-#include "app/stored_text.h"
-#include "platform/durable_file.h"
+#include "core/os/durable_file.h"
+#include "core/store/json.h"
+#include "core/store/notes_store.h"
+#include "core/store/stored_text.h"
 #include "test_data.h"
 #include "win_child.h"
 

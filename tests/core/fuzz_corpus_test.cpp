@@ -1,8 +1,8 @@
 // Every file of the fuzz corpora, replayed as an ordinary case: what it loads as, and what
 // a save writes from it. The fuzz targets only check properties; these pin the results.
-#include "app/config.h"
-#include "app/notes_store.h"
-#include "app/stored_text.h"
+#include "core/store/config.h"
+#include "core/store/notes_store.h"
+#include "core/store/stored_text.h"
 #include "scratch_dir.h"
 #include "test_data.h"
 

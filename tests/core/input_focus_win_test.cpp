@@ -1,4 +1,4 @@
-#include "platform/input_focus.h"
+#include "core/os/input_focus.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "app/kept_aside.h"
+#include "core/store/kept_aside.h"
 #include "scratch_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Bad notes files, with and without a good backup: what opens, what the next save writes,
 // and that the bytes the save replaced are kept aside, byte for byte.
-#include "app/notes_store.h"
-#include "app/stored_text.h"
+#include "core/store/notes_store.h"
+#include "core/store/stored_text.h"
 #include "scratch_dir.h"
 
 #include <gtest/gtest.h>

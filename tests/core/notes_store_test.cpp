@@ -1,5 +1,5 @@
-#include "app/notes_store.h"
-#include "app/stored_text.h"
+#include "core/store/notes_store.h"
+#include "core/store/stored_text.h"
 #include "scratch_dir.h"
 
 #include <gtest/gtest.h>

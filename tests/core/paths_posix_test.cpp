@@ -1,4 +1,4 @@
-#include "app/paths.h"
+#include "core/store/paths.h"
 #include "scoped_env_posix.h"
 #include "scratch_dir.h"
 

@@ -1,4 +1,4 @@
-#include "app/paths.h"
+#include "core/store/paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Saves against real write faults: each refused save leaves the earlier files as they
 // were, and the first save after the fault is gone writes the whole list.
-#include "app/notes_store.h"
-#include "app/stored_text.h"
+#include "core/store/notes_store.h"
+#include "core/store/stored_text.h"
 #include "scratch_dir.h"
 #include "write_faults_posix.h"
 

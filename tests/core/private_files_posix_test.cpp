@@ -1,13 +1,13 @@
 // The files the program writes, against links planted at their names and other users on
 // the same machine: nothing outside the program's own files is ever written, and the
 // notes are readable by their user alone.
-#include "app/config.h"
-#include "app/notes_store.h"
-#include "app/paths.h"
-#include "app/stored_text.h"
-#include "platform/autostart.h"
-#include "platform/autostart_posix.h"
-#include "platform/durable_file.h"
+#include "core/os/autostart.h"
+#include "core/os/autostart_posix.h"
+#include "core/os/durable_file.h"
+#include "core/store/config.h"
+#include "core/store/notes_store.h"
+#include "core/store/paths.h"
+#include "core/store/stored_text.h"
 #include "scoped_env_posix.h"
 #include "scratch_dir.h"
 

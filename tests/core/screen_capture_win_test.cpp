@@ -1,4 +1,4 @@
-#include "platform/screen_capture.h"
+#include "core/os/screen_capture.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // Whether the program names no session bus, so that the toolkit forks no launcher that
 // cannot run: only with no bus named, no user bus and no launcher anywhere.
-#include "platform/session_bus.h"
+#include "core/os/session_bus.h"
 #include "scoped_env_posix.h"
 #include "scratch_dir.h"
 

@@ -1,4 +1,4 @@
-#include "platform/single_instance.h"
+#include "core/os/single_instance.h"
 #include "scratch_dir.h"
 
 #include <gtest/gtest.h>

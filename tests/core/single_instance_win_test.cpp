@@ -1,5 +1,5 @@
-#include "platform/single_instance.h"
-#include "platform/single_instance_win.h"
+#include "core/os/single_instance.h"
+#include "core/os/single_instance_win.h"
 #include "win_child.h"
 
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "app/stored_text.h"
+#include "core/store/stored_text.h"
 
 #include <gtest/gtest.h>
 

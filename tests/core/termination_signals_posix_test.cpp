@@ -1,4 +1,4 @@
-#include "platform/termination_signals.h"
+#include "core/os/termination_signals.h"
 
 #include <gtest/gtest.h>
 

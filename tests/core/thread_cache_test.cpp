@@ -1,4 +1,4 @@
-#include "platform/thread_cache.h"
+#include "core/os/thread_cache.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // Tests that need a second process run this same test binary again. The child sees
 // PINDREL_TEST_CHILD before gtest starts, does one thing and exits with a code that
 // tells the parent what happened.
-#include "platform/autostart_win.h"
-#include "platform/single_instance.h"
-#include "platform/single_instance_win.h"
+#include "core/os/autostart_win.h"
+#include "core/os/single_instance.h"
+#include "core/os/single_instance_win.h"
 
 #include <windows.h>
 

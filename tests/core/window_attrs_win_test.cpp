@@ -1,4 +1,4 @@
-#include "platform/window_attrs.h"
+#include "core/os/window_attrs.h"
 
 #include <windows.h>
 

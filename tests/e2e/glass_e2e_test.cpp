@@ -5,10 +5,10 @@
 // gtest before Xlib, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
 
-#include "appearance/card_renderer.h"
-#include "appearance/catalog.h"
-#include "appearance/qt_colour.h"
+#include "core/look/catalog.h"
 #include "harness.h"
+#include "render/card/card_renderer.h"
+#include "render/draw/qt_colour.h"
 
 #include <QGuiApplication>
 #include <QPainter>

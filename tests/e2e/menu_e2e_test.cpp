@@ -1,10 +1,10 @@
 // The note menu on a real screen: a right click opens it at the pointer, hovering opens
 // a sub-panel, a style re-themes every note and is stored at once, quitting saves, and
 // the start-with-the-session entry is written and removed.
-#include "appearance/catalog.h"
-#include "appearance/qt_colour.h"
+#include "core/look/catalog.h"
 #include "harness.h"
-#include "menu/menu_renderer.h"
+#include "render/draw/qt_colour.h"
+#include "render/menu/menu_renderer.h"
 
 #include <gtest/gtest.h>
 

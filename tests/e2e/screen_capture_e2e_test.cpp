@@ -3,8 +3,8 @@
 // gtest before Xlib, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
 
+#include "core/os/screen_capture.h"
 #include "harness.h"
-#include "platform/screen_capture.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

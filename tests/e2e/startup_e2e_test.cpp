@@ -1,8 +1,8 @@
 // Start-up of the real program: the first note, the single-instance guard, and a data
 // folder that cannot be made; the body a start keeps for the next.
-#include "appearance/body_file.h"
-#include "appearance/card_file.h"
 #include "harness.h"
+#include "render/card/body_file.h"
+#include "render/card/card_file.h"
 
 #include <cstdlib>
 

@@ -2,15 +2,15 @@
 // gtest before Xlib, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
 
+#include "core/os/display_warmup.h"
+#include "core/os/window_attrs.h"
 #include "harness.h"
-#include "platform/display_warmup.h"
-#include "platform/window_attrs.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <cstdlib>
 
-#include "platform/display_warmup_x11.h"
+#include "ui/os/display_warmup_x11.h"
 
 using namespace pindrel;
 using namespace pindrel::e2e;

@@ -2,8 +2,8 @@
 // to the backup, whatever was accepted is written back with the same values (or the values
 // its repairs gave), no readable entry is dropped, and whenever the reading repaired or
 // rejected something the first save keeps the original bytes aside.
-#include "app/notes_store.h"
-#include "app/stored_text.h"
+#include "core/store/notes_store.h"
+#include "core/store/stored_text.h"
 #include "fuzz_scratch.h"
 
 #include <cstddef>

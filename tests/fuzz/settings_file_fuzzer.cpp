@@ -1,8 +1,8 @@
 // Any bytes as "config.json": reading never crashes and always settles on valid settings,
 // and the file written from them reads back as the same four settings.
-#include "app/config.h"
-#include "app/stored_text.h"
-#include "appearance/catalog.h"
+#include "core/look/catalog.h"
+#include "core/store/config.h"
+#include "core/store/stored_text.h"
 #include "fuzz_scratch.h"
 
 #include <cstddef>

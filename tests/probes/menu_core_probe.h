@@ -1,6 +1,6 @@
 #pragma once
 // The tests' one view of the menu logic's protected members (see probes.h).
-#include "menu/menu_core.h"
+#include "render/menu/menu_core.h"
 
 #include <utility>
 

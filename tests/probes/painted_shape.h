@@ -2,7 +2,7 @@
 // A window's shape as the painter and the toolkit's masks make it: the card laid over the
 // key colour in full, scaled to the window by nearest pixels, every pixel but the key.
 // Slow, and the answer the quick reading of the card must give.
-#include "appearance/colour_key.h"
+#include "render/draw/colour_key.h"
 
 #include <QBitmap>
 #include <QImage>

@@ -2,12 +2,12 @@
 // The one view tests and benchmarks have of a class's private members: each class names
 // its probe as a friend, and probe(object) gives the members by their names without the
 // underscore. Everything else goes through the public operations.
-#include "app/app.h"
-#include "note/card_pointer.h"
-#include "note/glass_backdrop.h"
-#include "note/note_card.h"
-#include "note/note_window.h"
-#include "todo/todo_canvas.h"
+#include "ui/app/app.h"
+#include "ui/note/card_pointer.h"
+#include "ui/note/glass_backdrop.h"
+#include "ui/note/note_card.h"
+#include "ui/note/note_window.h"
+#include "ui/todo/todo_canvas.h"
 
 #include <QTimer>
 #include <utility>

@@ -1,7 +1,7 @@
 // A note's body kept on disk between starts: what is read back is exactly what was
 // stored, and a file that does not fit in every respect is a miss.
-#include "appearance/body_file.h"
 #include "kept_file_fixture.h"
+#include "render/card/body_file.h"
 
 #include <QPainter>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // Cards drawn on worker threads: the very image the GUI thread would draw, handed over
 // only for the state they were started with.
-#include "appearance/card_ahead.h"
 #include "card_fixture.h"
-#include "platform/thread_cache.h"
+#include "core/os/thread_cache.h"
+#include "render/card/card_ahead.h"
 
 #include <gtest/gtest.h>
 #include <thread>

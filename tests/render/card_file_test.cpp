@@ -1,8 +1,8 @@
 // Cards kept on disk between starts: a card drawn from a stored one is exactly the card a
 // fresh render draws, and a file that does not fit in every respect is a miss.
-#include "appearance/card_file.h"
 #include "card_fixture.h"
 #include "kept_file_fixture.h"
+#include "render/card/card_file.h"
 
 #include <QTemporaryDir>
 #include <filesystem>

@@ -1,9 +1,9 @@
 #pragma once
 // Card states as a note window would build them, and pixel comparisons for card tests.
-#include "appearance/card_renderer.h"
-#include "appearance/catalog.h"
-#include "appearance/colour.h"
-#include "appearance/qt_colour.h"
+#include "core/look/catalog.h"
+#include "core/look/colour.h"
+#include "render/card/card_renderer.h"
+#include "render/draw/qt_colour.h"
 
 #include <QColor>
 #include <QImage>

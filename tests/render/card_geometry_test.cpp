@@ -1,7 +1,7 @@
 // The geometry a card publishes for hit-testing, and the sizes of its images.
 #include "card_fixture.h"
 
-#include "appearance/draw.h"
+#include "render/draw/draw.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "appearance/colour_key.h"
 #include "card_fixture.h"
 #include "painted_shape.h"
+#include "render/draw/colour_key.h"
 
 #include <QPainter>
 #include <functional>

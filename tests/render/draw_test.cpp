@@ -1,4 +1,4 @@
-#include "appearance/draw.h"
+#include "render/draw/draw.h"
 
 #include <QPainter>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "appearance/draw.h"
-#include "appearance/image_font.h"
+#include "render/draw/draw.h"
+#include "render/draw/image_font.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -1,6 +1,6 @@
-#include "menu/menu_core.h"
 #include "menu_core_probe.h"
 #include "menu_model.h"
+#include "render/menu/menu_core.h"
 
 #include <gtest/gtest.h>
 

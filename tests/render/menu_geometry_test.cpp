@@ -1,5 +1,5 @@
-#include "menu/menu_renderer.h"
 #include "menu_model.h"
+#include "render/menu/menu_renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The note menu as the note window builds it, with actions that log their labels.
-#include "menu/menu_item.h"
+#include "render/menu/menu_item.h"
 
 #include <string>
 #include <vector>

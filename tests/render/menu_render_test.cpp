@@ -1,7 +1,7 @@
-#include "appearance/colour_key.h"
-#include "menu/menu_renderer.h"
 #include "menu_model.h"
 #include "painted_shape.h"
+#include "render/draw/colour_key.h"
+#include "render/menu/menu_renderer.h"
 
 #include <gtest/gtest.h>
 

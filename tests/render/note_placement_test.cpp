@@ -1,6 +1,6 @@
 // Where a note's window opens from what its record holds, and where it goes when the
 // screens change.
-#include "note/note_placement.h"
+#include "render/card/note_placement.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Where a press, a hover or a drag lands on a card, from the geometry a render published.
-#include "note/pointer_geometry.h"
+#include "render/card/pointer_geometry.h"
 
 #include <gtest/gtest.h>
 

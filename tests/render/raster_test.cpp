@@ -1,4 +1,4 @@
-#include "appearance/raster.h"
+#include "render/draw/raster.h"
 
 #include <QColor>
 #include <algorithm>

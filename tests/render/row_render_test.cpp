@@ -1,9 +1,9 @@
 // Drawing one to-do row: the box, the check mark, the text with its strike-through and
 // the delete glyph, read back from the pixels at the places the geometry gives.
-#include "appearance/catalog.h"
-#include "appearance/image_font.h"
-#include "appearance/raster.h"
-#include "todo/row_renderer.h"
+#include "core/look/catalog.h"
+#include "render/draw/image_font.h"
+#include "render/draw/raster.h"
+#include "render/todo/row_renderer.h"
 
 #include <QFontMetricsF>
 #include <QImage>

@@ -1,8 +1,8 @@
 // The text of a row when it does not fit: shortened to the longest start that fits with
 // "…" after it.
-#include "appearance/catalog.h"
-#include "appearance/image_font.h"
-#include "todo/row_renderer.h"
+#include "core/look/catalog.h"
+#include "render/draw/image_font.h"
+#include "render/todo/row_renderer.h"
 
 #include <QFontMetricsF>
 #include <gtest/gtest.h>

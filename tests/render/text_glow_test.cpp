@@ -1,6 +1,6 @@
-#include "appearance/draw.h"
-#include "appearance/image_font.h"
-#include "appearance/raster.h"
+#include "render/draw/draw.h"
+#include "render/draw/image_font.h"
+#include "render/draw/raster.h"
 
 #include <QPainter>
 #include <cmath>

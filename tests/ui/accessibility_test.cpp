@@ -1,17 +1,17 @@
 // What a screen reader is told about the self-drawn controls, through Qt's accessibility
 // API: the card's buttons and segments, the menu's entries and the to-do items, with
 // names, roles, states, places and actions; the note windows' names; and the input line.
-#include "app/record_fields.h"
 #include "app_fixture.h"
-#include "menu/popup_menu.h"
-#include "note/card_surface.h"
-#include "note/note_accessible.h"
-#include "note/todo_entry.h"
+#include "core/store/record_fields.h"
 #include "probes.h"
-#include "todo/inline_editor.h"
-#include "todo/row_renderer.h"
-#include "todo/todo_accessible.h"
-#include "todo/todo_canvas.h"
+#include "render/todo/row_renderer.h"
+#include "ui/menu/popup_menu.h"
+#include "ui/note/card_surface.h"
+#include "ui/note/note_accessible.h"
+#include "ui/note/todo_entry.h"
+#include "ui/todo/inline_editor.h"
+#include "ui/todo/todo_accessible.h"
+#include "ui/todo/todo_canvas.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #pragma once
 // A private data folder and an App over it that does not enter the event loop, with
 // every persist counted and the notes file it left behind kept.
-#include "app/app.h"
-#include "app/stored_text.h"
-#include "note/note_window.h"
+#include "core/store/stored_text.h"
+#include "ui/app/app.h"
+#include "ui/note/note_window.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // Start-up: the first note, restoring stored notes, and what opening a note changes.
 #include "app_fixture.h"
-#include "appearance/card_file.h"
-#include "note/body_stand_in.h"
-#include "note/card_surface.h"
 #include "probes.h"
+#include "render/card/card_file.h"
+#include "ui/note/body_stand_in.h"
+#include "ui/note/card_surface.h"
 
 #include <QBackingStore>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 // The pointer's state machine without a window: a card's buttons and segments as a render
 // publishes them, the window's place and size as plain values.
-#include "note/card_pointer.h"
 #include "probes.h"
+#include "ui/note/card_pointer.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Notes closed with their close button are kept and come back: with the shortcut, from
 // the tray's menu, after a restart; a damaged list of closed notes holds nothing up.
-#include "app/tray_icon.h"
 #include "app_fixture.h"
+#include "ui/app/tray_icon.h"
 
 #include <QAction>
 #include <QMenu>

@@ -2,11 +2,11 @@
 // notes, then quitting. The files hold every edit, and memory stops growing once the
 // session is under way.
 #include "app_fixture.h"
-#include "appearance/raster.h"
-#include "note/todo_entry.h"
-#include "platform/heap_release.h"
+#include "core/os/heap_release.h"
 #include "probes.h"
-#include "todo/todo_canvas.h"
+#include "render/draw/raster.h"
+#include "ui/note/todo_entry.h"
+#include "ui/todo/todo_canvas.h"
 
 #include <QCoreApplication>
 #include <QTextEdit>

@@ -1,8 +1,8 @@
 // The glass backdrop without a window: a stand-in screen counts its readings and shows
 // what the test puts there.
-#include "appearance/card_renderer.h"
-#include "note/glass_backdrop.h"
 #include "probes.h"
+#include "render/card/card_renderer.h"
+#include "ui/note/glass_backdrop.h"
 
 #include <gtest/gtest.h>
 

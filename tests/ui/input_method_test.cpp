@@ -2,10 +2,10 @@
 // shown in place, then the committed text), lands at the caret of the body editor, the
 // to-do input line and the inline editor; and the body editor's undo and redo keys.
 #include "app_fixture.h"
-#include "note/todo_entry.h"
 #include "probes.h"
-#include "todo/inline_editor.h"
-#include "todo/todo_canvas.h"
+#include "ui/note/todo_entry.h"
+#include "ui/todo/inline_editor.h"
+#include "ui/todo/todo_canvas.h"
 
 #include <QInputMethodEvent>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "platform/heap_release.h"
+#include "core/os/heap_release.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

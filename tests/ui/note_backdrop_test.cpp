@@ -1,7 +1,7 @@
 // When a glass note reads the screen behind it, what it leaves out, and what it draws
 // from the capture, with the screen replaced by a counting stand-in.
 #include "app_fixture.h"
-#include "appearance/colour.h"
+#include "core/look/colour.h"
 #include "probes.h"
 
 #include <QTextEdit>

@@ -1,9 +1,9 @@
 // The card a note shows, on a bare window and card surface: when it is drawn, where its
 // image comes from, and the window's shape it cuts.
-#include "appearance/catalog.h"
-#include "menu/see_through.h"
-#include "note/card_surface.h"
-#include "note/note_card.h"
+#include "core/look/catalog.h"
+#include "ui/menu/see_through.h"
+#include "ui/note/card_surface.h"
+#include "ui/note/note_card.h"
 
 #include <QWidget>
 #include <QWindow>

@@ -1,9 +1,9 @@
 // The body editor's focus ring, and the to-do input line: its prompt and adding items.
 #include "app_fixture.h"
-#include "appearance/qt_colour.h"
-#include "note/todo_entry.h"
 #include "probes.h"
-#include "todo/todo_canvas.h"
+#include "render/draw/qt_colour.h"
+#include "ui/note/todo_entry.h"
+#include "ui/todo/todo_canvas.h"
 
 #include <QTextEdit>
 

@@ -2,11 +2,11 @@
 // the list) and the card's drawn controls, a focused control is marked and pressed with
 // Space or Return, and the list is ticked, edited and emptied by keys.
 #include "app_fixture.h"
-#include "note/card_surface.h"
-#include "note/todo_entry.h"
 #include "probes.h"
-#include "todo/inline_editor.h"
-#include "todo/todo_canvas.h"
+#include "ui/note/card_surface.h"
+#include "ui/note/todo_entry.h"
+#include "ui/todo/inline_editor.h"
+#include "ui/todo/todo_canvas.h"
 
 #include <QApplication>
 #include <QTextEdit>

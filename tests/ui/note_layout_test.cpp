@@ -1,11 +1,11 @@
 // Layout of a note window: the body rectangle, the to-do area and the widget fonts.
 #include "app_fixture.h"
-#include "appearance/qt_colour.h"
-#include "menu/see_through.h"
-#include "note/card_surface.h"
-#include "note/todo_entry.h"
 #include "probes.h"
-#include "todo/todo_canvas.h"
+#include "render/draw/qt_colour.h"
+#include "ui/menu/see_through.h"
+#include "ui/note/card_surface.h"
+#include "ui/note/todo_entry.h"
+#include "ui/todo/todo_canvas.h"
 
 #include <QPainter>
 #include <QTextEdit>

@@ -1,11 +1,11 @@
 // The note menu: its model, opening and closing it from a note, and the global
 // appearance commands with their settings file.
 #include "app_fixture.h"
-#include "appearance/image_font.h"
-#include "note/card_surface.h"
-#include "platform/autostart.h"
-#include "platform/autostart_posix.h"
+#include "core/os/autostart.h"
+#include "core/os/autostart_posix.h"
 #include "probes.h"
+#include "render/draw/image_font.h"
+#include "ui/note/card_surface.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

@@ -1,9 +1,9 @@
 // Pointer input on a note's card, through the toolkit's own event path: hover and its
 // renders, the buttons, the segments, moving, resizing and the delayed re-layout.
 #include "app_fixture.h"
-#include "note/card_surface.h"
 #include "probes.h"
-#include "todo/todo_canvas.h"
+#include "ui/note/card_surface.h"
+#include "ui/todo/todo_canvas.h"
 
 #include <QGuiApplication>
 #include <QScreen>

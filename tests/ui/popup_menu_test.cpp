@@ -1,7 +1,7 @@
 #include "../render/menu_model.h"
-#include "menu/menu_renderer.h"
-#include "menu/popup_menu.h"
-#include "menu/see_through.h"
+#include "render/menu/menu_renderer.h"
+#include "ui/menu/popup_menu.h"
+#include "ui/menu/see_through.h"
 
 #include <QBitmap>
 #include <QGuiApplication>

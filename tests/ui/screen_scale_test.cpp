@@ -2,10 +2,10 @@
 // that screen's device pixel ratio, and so is an open menu; nothing has to hover them.
 // The offscreen platform runs here with two screens, at scale 1 and 2.
 #include "app_fixture.h"
-#include "menu/popup_menu.h"
-#include "note/card_surface.h"
 #include "probes.h"
-#include "todo/todo_canvas.h"
+#include "ui/menu/popup_menu.h"
+#include "ui/note/card_surface.h"
+#include "ui/todo/todo_canvas.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,10 +1,10 @@
 // The to-do list of a real note in to-do mode: rows, scrolling, the pointer zones, row
 // identity and the inline editor, driven with QTest input and checked in the notes file.
 #include "app_fixture.h"
-#include "note/todo_entry.h"
 #include "probes.h"
-#include "todo/inline_editor.h"
-#include "todo/todo_canvas.h"
+#include "ui/note/todo_entry.h"
+#include "ui/todo/inline_editor.h"
+#include "ui/todo/todo_canvas.h"
 
 #include <QApplication>
 #include <QClipboard>

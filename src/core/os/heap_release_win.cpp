@@ -1,0 +1,11 @@
+#include "core/os/heap_release.h"
+
+namespace pindrel::platform {
+
+// The Windows heap serves large blocks from their own mappings and frees them at once.
+void release_freed_memory() {}
+
+// All threads share the process heap already.
+void bound_heaps() {}
+
+} // namespace pindrel::platform

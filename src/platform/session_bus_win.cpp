@@ -1,8 +1,0 @@
-#include "platform/session_bus.h"
-
-namespace pindrel::platform {
-
-// Windows programs find no session bus, and the toolkit looks for none.
-void forgo_failing_bus_launch() {}
-
-} // namespace pindrel::platform

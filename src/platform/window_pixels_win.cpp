@@ -1,9 +1,0 @@
-#include "platform/window_pixels.h"
-
-namespace pindrel::platform {
-
-bool window_redrawn_on_expose() {
-    return false;
-}
-
-} // namespace pindrel::platform

@@ -1,0 +1,143 @@
+// The entry point. The program reads no command-line arguments.
+#include "core/os/cache_folder.h"
+#include "core/os/display_platform.h"
+#include "core/os/display_warmup.h"
+#include "core/os/font_warmup.h"
+#include "core/os/heap_release.h"
+#include "core/os/session_bus.h"
+#include "core/os/single_instance.h"
+#include "core/store/paths.h"
+#include "render/draw/raster.h"
+#include "ui/app/app.h"
+
+#include "core/os/termination_signals.h"
+#include "ui/note/note_window.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// The end of the session reaches the program in several ways; each saves what quitting
+// saves, so the last typing before the end (its save still pending) is kept.
+class SessionEnd {
+public:
+    SessionEnd(QApplication& qapp, pindrel::App& app) : _app(app) {
+        // A session manager asks first (the end of a Windows session arrives this way, as
+        // does a checkpoint of an X session); the end may still be cancelled, so the
+        // program saves and runs on. The toolkit quits afterwards if the session does end.
+        QObject::connect(&qapp, &QGuiApplication::commitDataRequest, &app,
+                         [this](QSessionManager&) { save_everything(); });
+        QObject::connect(&qapp, &QCoreApplication::aboutToQuit, &app, [this] { _app.quit_app(); });
+        if (const int fd = pindrel::platform::watch_termination_signals(); fd >= 0) {
+            _signals = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+            QObject::connect(_signals.get(), &QSocketNotifier::activated, &app, [this, fd] {
+                pindrel::platform::take_termination_signals(fd);
+                // Keys the display delivered before the signal are the user's last typing:
+                // let them reach the notes before everything is saved.
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+                if (!_app.ended())
+                    _app.quit_app();
+            });
+        }
+        // The toolkit ends the process with exit() when the display goes away with the
+        // session; the saves still run, from the exit handlers.
+        _live = this;
+        static const bool at_exit = std::atexit(&SessionEnd::save_at_exit) == 0;
+        (void)at_exit;
+    }
+    ~SessionEnd() { _live = nullptr; }
+    SessionEnd(const SessionEnd&) = delete;
+    SessionEnd& operator=(const SessionEnd&) = delete;
+
+private:
+    static void save_at_exit() {
+        if (_live)
+            _live->save_everything();
+    }
+    void save_everything() {
+        if (_app.ended())
+            return;
+        const pindrel::WindowMap open = _app.windows;
+        for (const auto& [id, window] : open)
+            window->save();
+        _app.config.save();
+    }
+
+    static inline SessionEnd* _live = nullptr;
+    pindrel::App& _app;
+    std::unique_ptr<QSocketNotifier> _signals;
+};
+
+// Once nothing has been painted for a moment, the memory the renders freed goes back to
+// the system: a burst of renders (hovering over the buttons) keeps its buffers and its
+// speed, a resting program keeps only what it uses.
+class HeapTrim : public QObject {
+public:
+    explicit HeapTrim(QApplication& qapp) {
+        _idle.setSingleShot(true);
+        _idle.setInterval(IDLE_MS);
+        QObject::connect(&_idle, &QTimer::timeout, this, [] {
+            pindrel::release_raster_scratch();
+            pindrel::platform::release_freed_memory();
+        });
+        qapp.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest)
+            _idle.start();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr int IDLE_MS = 120;
+    QTimer _idle;
+};
+
+} // namespace
+
+int main(int, char** argv) {
+    pindrel::platform::bound_heaps();
+    const auto data_dir = pindrel::app_data_dir();
+    if (!data_dir) {
+        // Without its data folder the program can neither read nor keep a note.
+        std::fputs("pindrel: the data folder cannot be created\n", stderr);
+        return 1;
+    }
+    if (!pindrel::platform::acquire_single_instance(*data_dir))
+        return 0; // another instance runs
+    pindrel::platform::make_dpi_aware();
+    pindrel::platform::forgo_failing_bus_launch();
+    pindrel::platform::FontWarmup fonts;
+    const pindrel::platform::DisplayWarmup displays;
+
+    // Only the program's name (and the display system) reaches the toolkit: no argument
+    // changes what it does.
+    static char fallback_name[] = "pindrel";
+    // In a Wayland session with XWayland the toolkit would pick Wayland, where the
+    // compositor places windows and stacks them as it likes.
+    static char platform_option[] = "-platform";
+    static char x11[] = "xcb";
+    const bool through_x11 = pindrel::platform::prefer_x11_display();
+    int qt_argc = through_x11 ? 3 : 1;
+    char* qt_argv[] = {argv && argv[0] ? argv[0] : fallback_name,
+                       through_x11 ? platform_option : nullptr, x11, nullptr};
+    QApplication qapp(qt_argc, qt_argv);
+    fonts.wait();
+
+    pindrel::AppOptions options;
+    options.data_dir = *data_dir;
+    options.cards_folder = pindrel::platform::cache_folder();
+    pindrel::App app(std::move(options));
+    const SessionEnd session_end(qapp, app);
+    const HeapTrim heap_trim(qapp);
+    return app.run();
+}

@@ -1,0 +1,117 @@
+#include "core/os/compositing.h"
+
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+#include <cstdlib>
+#include <string>
+
+// Xlib after the toolkit: its macros would break the toolkit's headers.
+#include "ui/os/display_warmup_x11.h"
+
+namespace pindrel::platform {
+
+// A connection of its own: the toolkit's event queue never sees the selection events, and
+// the owner is read without disturbing it.
+struct CompositorWatch::Watch {
+    std::function<void()> changed;
+    Display* dpy = nullptr;
+    Atom selection = 0;
+    bool blends = false;
+    bool lost = false; // the server went away: the toolkit ends the program, not Xlib
+    std::unique_ptr<QSocketNotifier> notifier;
+
+    static void on_lost(Display*, void* watch) { static_cast<Watch*>(watch)->lost = true; }
+
+    ~Watch() {
+        notifier.reset();
+        if (dpy)
+            XCloseDisplay(dpy);
+    }
+
+    bool owned() const { return XGetSelectionOwner(dpy, selection) != 0; }
+
+    void read_events() {
+        // The owner is read after the events, and the round trip can queue more of them.
+        do {
+            while (!lost && XPending(dpy) > 0) {
+                XEvent event;
+                XNextEvent(dpy, &event);
+            }
+            const bool now = !lost && owned();
+            if (lost) {
+                if (notifier)
+                    notifier->setEnabled(false);
+                return;
+            }
+            if (now != blends) {
+                blends = now;
+                changed();
+            }
+        } while (XPending(dpy) > 0);
+    }
+};
+
+namespace {
+
+std::string selection_name(int screen) {
+    return "_NET_WM_CM_S" + std::to_string(screen);
+}
+
+} // namespace
+
+void prepare_compositor_display(Display* dpy) {
+    XInternAtom(dpy, selection_name(DefaultScreen(dpy)).c_str(), False);
+    int event_base = 0, error_base = 0;
+    XFixesQueryExtension(dpy, &event_base, &error_base);
+}
+
+CompositorWatch::CompositorWatch(std::function<void()> changed)
+    : _watch(std::make_unique<Watch>()) {
+    _watch->changed = std::move(changed);
+    const QString platform = QGuiApplication::platformName();
+    // A Wayland compositor always blends; other platforms but X11 (offscreen) never do.
+    if (platform.startsWith(QLatin1String("wayland"))) {
+        _watch->blends = true;
+        return;
+    }
+    if (platform != QLatin1String("xcb"))
+        return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display* toolkit = x11 ? x11->display() : nullptr;
+    const char* name = toolkit ? DisplayString(toolkit) : std::getenv("DISPLAY");
+    _watch->dpy = take_warm_display(WarmDisplay::compositor, name ? name : "");
+    if (!_watch->dpy)
+        _watch->dpy = XOpenDisplay(name);
+    if (!_watch->dpy)
+        return;
+    Display* dpy = _watch->dpy;
+    XSetIOErrorExitHandler(dpy, &Watch::on_lost, _watch.get());
+    const int screen = toolkit ? DefaultScreen(toolkit) : DefaultScreen(dpy);
+    _watch->selection = XInternAtom(dpy, selection_name(screen).c_str(), False);
+    int event_base = 0, error_base = 0;
+    const bool follow = XFixesQueryExtension(dpy, &event_base, &error_base);
+    if (follow)
+        XFixesSelectSelectionInput(dpy, RootWindow(dpy, screen), _watch->selection,
+                                   XFixesSetSelectionOwnerNotifyMask |
+                                       XFixesSelectionWindowDestroyNotifyMask |
+                                       XFixesSelectionClientCloseNotifyMask);
+    _watch->blends = _watch->owned();
+    if (!follow)
+        return;
+    _watch->notifier =
+        std::make_unique<QSocketNotifier>(ConnectionNumber(dpy), QSocketNotifier::Read);
+    QObject::connect(_watch->notifier.get(), &QSocketNotifier::activated,
+                     [watch = _watch.get()] { watch->read_events(); });
+    // Events that arrived with the replies above are already in Xlib's queue.
+    _watch->read_events();
+}
+
+CompositorWatch::~CompositorWatch() = default;
+
+bool CompositorWatch::blends() const {
+    return _watch->blends;
+}
+
+} // namespace pindrel::platform
