@@ -130,7 +130,7 @@ TEST(ClosedNotes, DamagedFileIsKeptAsideAndAFreshOneStarted) {
         ClosedNotes again(dir.path());
         EXPECT_EQ(ids(again), expected) << c.what;
 
-        // Kept aside once: later writes replace the fresh file only.
+        // Set aside once: later writes replace the fresh file only.
         ASSERT_TRUE(again.add(note(2), "2026-12-21T06:01:00"));
         EXPECT_EQ(aside_files(dir.path()).size(), 1u) << c.what;
     }

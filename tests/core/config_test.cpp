@@ -112,7 +112,7 @@ TEST(Config, FailedSaveChangesNothingInMemory) {
     EXPECT_FALSE(nowhere.save_checked());
 }
 
-// A settings file that the next save could not give back as it was is kept aside first.
+// A settings file that the next save could not give back as it was is set aside first.
 TEST(Config, BadFileIsKeptAsideBeforeTheFirstSave) {
     const std::string cases[] = {
         R"({"style": "ink")",    "{\"font\": \"\xB0\xC5\"}",

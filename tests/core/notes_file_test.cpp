@@ -1,5 +1,5 @@
 // Bad notes files, with and without a good backup: what opens, what the next save writes,
-// and that the bytes the save replaced are kept aside, byte for byte.
+// and that the bytes the save replaced are set aside, byte for byte.
 #include "core/store/notes_store.h"
 #include "core/store/stored_text.h"
 #include "scratch_dir.h"

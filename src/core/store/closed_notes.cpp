@@ -1,8 +1,8 @@
 #include "core/store/closed_notes.h"
 
-#include "core/store/kept_aside.h"
 #include "core/store/note_mode.h"
 #include "core/store/notes_store.h"
+#include "core/store/set_aside.h"
 #include "core/store/stored_text.h"
 
 #include <optional>
@@ -101,18 +101,18 @@ void ClosedNotes::_load() {
         return; // nothing closed yet
     Reading how = Reading::missing;
     std::optional<Json> file = read_stored_file(_path, &how);
-    // Read with repairs, the next write could not give its bytes back: they are kept first.
+    // Read with repairs, the next write could not give its bytes back: they are set aside first.
     if (how == Reading::repaired)
-        _keep_aside_pending = true;
+        _set_aside_pending = true;
     if (!file || !file->is_array()) {
-        _keep_aside_pending = true;
+        _set_aside_pending = true;
         return;
     }
     for (Json& wrapper : file->get_ref<Json::array_t&>()) {
         if (std::optional<ClosedNote> entry = entry_of(wrapper))
             _entries.push_back(std::move(*entry));
         else
-            _keep_aside_pending = true; // the next write would drop it
+            _set_aside_pending = true; // the next write would drop it
     }
     if (_entries.size() > KEPT)
         _entries.resize(KEPT);
@@ -135,11 +135,11 @@ bool ClosedNotes::remove(std::size_t index) {
 }
 
 bool ClosedNotes::_write() {
-    if (_keep_aside_pending) {
+    if (_set_aside_pending) {
         // A file that cannot even be copied is left alone; nothing is written over it.
-        if (!keep_aside_if_present(_path, "unreadable"))
+        if (!set_aside_if_present(_path, "unreadable"))
             return false;
-        _keep_aside_pending = false;
+        _set_aside_pending = false;
     }
     Json list = Json::array();
     for (const ClosedNote& entry : _entries) {

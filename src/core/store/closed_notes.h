@@ -4,7 +4,7 @@
 // the time of the close beside it:
 //     [{"closed_at": "2026-12-21T06:05:12", "note": {"id": 3, "text": ...}}, ...]
 // The file has the stored text form and the durable steps of the notes file. One that
-// cannot be read never holds anything up: its bytes are kept aside and a fresh list
+// cannot be read never holds anything up: its bytes are set aside and a fresh list
 // starts.
 #include "core/store/json.h"
 
@@ -58,7 +58,7 @@ private:
     bool _loaded = false;
     // The file on disk holds bytes that the list does not give back; they are copied
     // aside before the first write replaces them.
-    bool _keep_aside_pending = false;
+    bool _set_aside_pending = false;
 };
 
 } // namespace pindrel

@@ -4,7 +4,7 @@
 #include "core/os/autostart.h"
 #include "core/os/durable_file.h"
 #include "core/store/json.h"
-#include "core/store/kept_aside.h"
+#include "core/store/set_aside.h"
 #include "core/store/stored_text.h"
 
 #include <optional>
@@ -56,7 +56,7 @@ void Config::load() {
 
 bool Config::save_checked() {
     if (_keep_before_save) {
-        if (!keep_aside_if_present(path, "unreadable")) {
+        if (!set_aside_if_present(path, "unreadable")) {
             return false;
         }
         _keep_before_save = false;

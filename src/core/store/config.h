@@ -10,7 +10,7 @@ public:
     explicit Config(std::filesystem::path path); // defaults, then load()
     void load();
     // Replaces the file in one step; failures are ignored. A file that was read only with
-    // repairs or not at all is first kept aside (see kept_aside.h); if it cannot be,
+    // repairs or not at all is first set aside (see set_aside.h); if it cannot be,
     // nothing is written.
     void save();
     bool save_checked(); // the same, telling whether the file was written

@@ -3,7 +3,7 @@
 #include "core/os/durable_file.h"
 #include "core/os/folder_sync.h"
 #include "core/os/thread_cache.h"
-#include "core/store/kept_aside.h"
+#include "core/store/set_aside.h"
 #include "core/store/stored_text.h"
 
 #include <algorithm>
@@ -281,7 +281,7 @@ bool NotesFile::keep_what_is_owed(bool& renew_backup) {
         if (!still_the_same(_known, now, _paths.notes)) {
             // Put there by another program (an editor, a sync tool) since the last read or
             // save: kept whole, and never made the backup, whatever it holds.
-            if (!keep_aside(_paths.notes, "changed")) {
+            if (!set_aside(_paths.notes, "changed")) {
                 return false;
             }
             std::optional<std::string> bytes;
@@ -289,7 +289,7 @@ bool NotesFile::keep_what_is_owed(bool& renew_backup) {
             _known_list = false;
             _keep_notes = false;
         } else if (_keep_notes) {
-            if (!keep_aside(_paths.notes, "unreadable")) {
+            if (!set_aside(_paths.notes, "unreadable")) {
                 return false;
             }
             _keep_notes = false;
@@ -297,8 +297,7 @@ bool NotesFile::keep_what_is_owed(bool& renew_backup) {
     }
     renew_backup = _known_list;
     if (renew_backup && _keep_backup && now.exists) {
-        if (platform::stamp_file(_paths.backup).exists &&
-            !keep_aside(_paths.backup, "unreadable")) {
+        if (platform::stamp_file(_paths.backup).exists && !set_aside(_paths.backup, "unreadable")) {
             return false;
         }
         _keep_backup = false;

@@ -70,15 +70,15 @@ bool replace_durably(std::string_view text, const std::filesystem::path& tmp,
 // The notes file and its backup as this program read them and last wrote them. A save
 // never destroys bytes that were not read back faithfully: before it replaces a notes file
 // (or backup) that was read only with repairs or not at all, or a notes file that another
-// program changed since, it keeps that file's bytes aside (see kept_aside.h).
+// program changed since, it keeps that file's bytes aside (see set_aside.h).
 class NotesFile {
 public:
     explicit NotesFile(NotePaths paths);
 
     // As load_notes, remembering what the first save owes the files it read.
     NoteList load();
-    // Keeps aside what must be kept, then persists; false when the notes file does not hold
-    // `notes` (a copy that could not be kept stops the save before anything is replaced).
+    // Sets aside what must be, then persists; false when the notes file does not hold
+    // `notes` (a copy that could not be set aside stops the save before anything is replaced).
     bool save(const NoteList& notes, bool durable = true);
 
     const NotePaths& paths() const { return _paths; }
@@ -89,7 +89,7 @@ private:
     bool keep_what_is_owed(bool& renew_backup);
 
     NotePaths _paths;
-    FileFingerprint _known; // notes.json as last read, kept aside or written
+    FileFingerprint _known; // notes.json as last read, set aside or written
     WrittenFile _written;
     bool _known_list = false;  // ...and it gave a list: the backup may be renewed from it
     bool _keep_notes = false;  // notes.json was read only with repairs or not at all

@@ -11,7 +11,7 @@
 namespace pindrel::e2e {
 namespace {
 
-class KeptVersions : public ::testing::Test {
+class SetAsideCopies : public ::testing::Test {
 protected:
     fs::path notes() const { return home.data_dir() / "notes.json"; }
 
@@ -47,7 +47,7 @@ protected:
     Sandbox home;
 };
 
-TEST_F(KeptVersions, ANotesFileReadOnlyWithRepairsStaysWholeAfterAnEditAndQuit) {
+TEST_F(SetAsideCopies, ANotesFileReadOnlyWithRepairsStaysWholeAfterAnEditAndQuit) {
     // One integer beyond 64 bits, no backup: the notes open, and the number cannot be
     // written back as it was.
     const std::string original = "[{\"id\": 1, \"text\": \"first\", \"x\": 120, \"y\": 140, "
@@ -70,14 +70,14 @@ TEST_F(KeptVersions, ANotesFileReadOnlyWithRepairsStaysWholeAfterAnEditAndQuit) 
         << text_of(1).value_or("<no text>");
     EXPECT_EQ(app.stop(SIGTERM), 0);
 
-    // Both notes are stored, the edit with them, and the original bytes are kept aside.
+    // Both notes are stored, the edit with them, and the original bytes are set aside.
     EXPECT_EQ(text_of(1), "firstz");
     EXPECT_EQ(text_of(2), "second");
-    const std::vector<std::string> kept = files_holding(original);
-    ASSERT_FALSE(kept.empty()) << "the original bytes are gone";
-    EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [](const std::string& n) {
+    const std::vector<std::string> copies = files_holding(original);
+    ASSERT_FALSE(copies.empty()) << "the original bytes are gone";
+    EXPECT_TRUE(std::any_of(copies.begin(), copies.end(), [](const std::string& n) {
         return n.starts_with("notes.unreadable-");
-    })) << kept.front();
+    })) << copies.front();
 }
 
 // How another program puts its version of notes.json in place.
@@ -86,7 +86,7 @@ enum class Outside {
     written_in_place, // the same file emptied and written again, to the same size
 };
 
-class OutsideVersion : public KeptVersions, public ::testing::WithParamInterface<Outside> {};
+class OutsideVersion : public SetAsideCopies, public ::testing::WithParamInterface<Outside> {};
 
 TEST_P(OutsideVersion, IsKeptAsideBeforeTheNextKeyIsSaved) {
     const std::string seed = "[{\"id\": 1, \"text\": \"\"}]";
@@ -119,9 +119,9 @@ TEST_P(OutsideVersion, IsKeptAsideBeforeTheNextKeyIsSaved) {
     ASSERT_EQ(type("b"), 0);
     ASSERT_TRUE(wait_until([&] { return text_of(1) == "ab"; }, 10s))
         << text_of(1).value_or("<no text>");
-    const std::vector<std::string> kept = files_holding(other);
-    ASSERT_EQ(kept.size(), 1u) << "the other version is gone";
-    EXPECT_TRUE(kept.front().starts_with("notes.changed-")) << kept.front();
+    const std::vector<std::string> copies = files_holding(other);
+    ASSERT_EQ(copies.size(), 1u) << "the other version is gone";
+    EXPECT_TRUE(copies.front().starts_with("notes.changed-")) << copies.front();
     // Never made the backup: that still holds the notes the program read.
     EXPECT_EQ(read_text(home.data_dir() / "notes.backup.json"), seed);
 

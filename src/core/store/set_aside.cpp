@@ -1,4 +1,4 @@
-#include "core/store/kept_aside.h"
+#include "core/store/set_aside.h"
 
 #include "core/os/durable_file.h"
 #include "core/os/folder_sync.h"
@@ -26,8 +26,8 @@ std::string local_stamp(std::time_t when) {
 
 } // namespace
 
-std::optional<std::filesystem::path> keep_aside(const std::filesystem::path& file,
-                                                std::string_view kind, std::time_t when) {
+std::optional<std::filesystem::path> set_aside(const std::filesystem::path& file,
+                                               std::string_view kind, std::time_t when) {
     const std::optional<std::string> bytes = read_stored_bytes(file);
     if (!bytes) {
         return std::nullopt;
@@ -37,7 +37,7 @@ std::optional<std::filesystem::path> keep_aside(const std::filesystem::path& fil
     std::u8string name = stem + u8"." + std::u8string(kind.begin(), kind.end()) + u8"-" +
                          std::u8string(stamp.begin(), stamp.end());
     const size_t plain = name.size();
-    // Two files kept in one second get numbered names; a bound keeps a folder full of
+    // Two files set aside in one second get numbered names; a bound keeps a folder full of
     // such names from looping for ever.
     constexpr int MAX_TRIES = 1000;
     for (int n = 1; n <= MAX_TRIES; ++n) {
@@ -48,11 +48,11 @@ std::optional<std::filesystem::path> keep_aside(const std::filesystem::path& fil
             name.append(number.begin(), number.end());
         }
         name += file.extension().u8string();
-        const std::filesystem::path kept = file.parent_path() / name;
-        switch (platform::write_new_file(kept, *bytes, true)) {
+        const std::filesystem::path copy = file.parent_path() / name;
+        switch (platform::write_new_file(copy, *bytes, true)) {
         case platform::NewFile::written:
             platform::sync_folder(file.parent_path());
-            return kept;
+            return copy;
         case platform::NewFile::exists:
             continue;
         case platform::NewFile::failed:
@@ -62,12 +62,12 @@ std::optional<std::filesystem::path> keep_aside(const std::filesystem::path& fil
     return std::nullopt;
 }
 
-bool keep_aside_if_present(const std::filesystem::path& file, std::string_view kind) {
+bool set_aside_if_present(const std::filesystem::path& file, std::string_view kind) {
     std::error_code ec;
     const bool exists = std::filesystem::exists(file, ec);
     if (ec)
         return false;
-    return !exists || keep_aside(file, kind).has_value();
+    return !exists || set_aside(file, kind).has_value();
 }
 
 } // namespace pindrel

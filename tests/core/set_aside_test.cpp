@@ -1,4 +1,4 @@
-#include "core/store/kept_aside.h"
+#include "core/store/set_aside.h"
 #include "scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ TEST(KeepAside, CopiesEveryByteUnderANewDatedName) {
     const std::string bytes = "[{\"id\": 1, \"text\": \"caf\xE9\"}]\0\r\n\xFF"s;
     write_bytes(dir / "notes.json", bytes);
     const std::time_t when = std::time(nullptr);
-    const auto kept = keep_aside(dir / "notes.json", "unreadable", when);
+    const auto kept = set_aside(dir / "notes.json", "unreadable", when);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->parent_path(), dir.path());
     EXPECT_EQ(kept->filename().string(), "notes.unreadable-" + stamp_of(when) + ".json");
@@ -51,7 +51,7 @@ TEST(KeepAside, CopiesEveryByteUnderANewDatedName) {
 
     // Other files and kinds: the kind follows the file's own name.
     write_bytes(dir / "notes.closed.json", "[]");
-    const auto closed = keep_aside(dir / "notes.closed.json", "changed", when);
+    const auto closed = set_aside(dir / "notes.closed.json", "changed", when);
     ASSERT_TRUE(closed);
     EXPECT_EQ(closed->filename().string(), "notes.closed.changed-" + stamp_of(when) + ".json");
 }
@@ -64,7 +64,7 @@ TEST(KeepAside, NeverWritesOverAnEarlierCopy) {
     write_bytes(dir / first, "earlier copy");
     write_bytes(dir / ("notes.unreadable-" + stamp_of(when) + "-2.json"), "someone's file");
     write_bytes(dir / "notes.json", "now");
-    const auto kept = keep_aside(dir / "notes.json", "unreadable", when);
+    const auto kept = set_aside(dir / "notes.json", "unreadable", when);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->filename().string(), "notes.unreadable-" + stamp_of(when) + "-3.json");
     EXPECT_EQ(read_bytes(*kept), "now");
@@ -72,7 +72,7 @@ TEST(KeepAside, NeverWritesOverAnEarlierCopy) {
     EXPECT_EQ(read_bytes(dir / ("notes.unreadable-" + stamp_of(when) + "-2.json")),
               "someone's file");
     // Kept again a moment later: yet another file, the earlier ones untouched.
-    const auto again = keep_aside(dir / "notes.json", "unreadable", when);
+    const auto again = set_aside(dir / "notes.json", "unreadable", when);
     ASSERT_TRUE(again);
     EXPECT_NE(*again, *kept);
     EXPECT_EQ(read_bytes(*kept), "now");
@@ -81,22 +81,22 @@ TEST(KeepAside, NeverWritesOverAnEarlierCopy) {
 
 TEST(KeepAside, NothingToCopyGivesNothing) {
     ScratchDir dir;
-    EXPECT_FALSE(keep_aside(dir / "notes.json", "unreadable"));
+    EXPECT_FALSE(set_aside(dir / "notes.json", "unreadable"));
     fs::create_directory(dir / "config.json");
-    EXPECT_FALSE(keep_aside(dir / "config.json", "unreadable"));
+    EXPECT_FALSE(set_aside(dir / "config.json", "unreadable"));
     EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"config.json"});
-    EXPECT_FALSE(keep_aside(dir / "gone" / "notes.json", "unreadable"));
+    EXPECT_FALSE(set_aside(dir / "gone" / "notes.json", "unreadable"));
 }
 
 TEST(KeepAside, BeforeAWriteOnlyWhatIsThereIsKept) {
     ScratchDir dir;
     // Nothing there: the write may go ahead, and no copy appears.
-    EXPECT_TRUE(keep_aside_if_present(dir / "config.json", "unreadable"));
+    EXPECT_TRUE(set_aside_if_present(dir / "config.json", "unreadable"));
     EXPECT_TRUE(names_in(dir.path()).empty());
     write_bytes(dir / "config.json", "{oops");
-    EXPECT_TRUE(keep_aside_if_present(dir / "config.json", "unreadable"));
+    EXPECT_TRUE(set_aside_if_present(dir / "config.json", "unreadable"));
     EXPECT_EQ(names_in(dir.path()).size(), 2u);
     // Something there that cannot be copied: the write must not go ahead.
     fs::create_directory(dir / "notes.closed.json");
-    EXPECT_FALSE(keep_aside_if_present(dir / "notes.closed.json", "unreadable"));
+    EXPECT_FALSE(set_aside_if_present(dir / "notes.closed.json", "unreadable"));
 }
