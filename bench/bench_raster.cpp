@@ -94,7 +94,7 @@ void BM_soft_glow_ink_wash(benchmark::State& state) {
                                            QColor(90, 80, 60, 26), 306));
 }
 
-// A row's text (45 px) and the same at the largest ui scale (67 px, past the toolkit's
+// A row's text (45 px) and the same at the largest ui scale (67 px, past Qt's
 // glyph cache), each drawn into a card-row image.
 void BM_txt_left(benchmark::State& state) {
     const int px = int(state.range(0));

@@ -8,7 +8,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev libxkbcommon-dev
   nlohmann-json3-dev
-  # the toolkit's own texts (edit menus, key names) in Simplified Chinese
+  # Qt's own texts (edit menus, key names) in Simplified Chinese
   qt6-translations-l10n
   libx11-dev libxcomposite-dev libxrender-dev libxfixes-dev
   libxext-dev libx11-xcb-dev libxcb1-dev libfontconfig-dev
@@ -28,7 +28,7 @@ packages=(
   # several monitors on one Xvfb screen (xrandr --setmonitor); a window manager and a
   # window to stack against
   x11-xserver-utils openbox xterm
-  # a Wayland session with XWayland beside it, and the toolkit's Wayland platform
+  # a Wayland session with XWayland beside it, and Qt's Wayland platform
   weston qt6-wayland
   # a compositing manager, for the see-through rim of cards and menus
   xcompmgr

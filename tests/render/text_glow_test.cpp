@@ -42,7 +42,7 @@ struct TextCase {
 } // namespace
 
 // The visible ink is centred, whatever blank space the text starts with, below and
-// above the size where the toolkit stops caching glyphs.
+// above the size where Qt stops caching glyphs.
 TEST(Text, CentreAndLeftPlaceTheVisibleInk) {
     const TextCase cases[] = {{"A", 40}, {"  A", 40},   {"便签", 48}, {" 12:30", 45},
                               {"×", 45}, {" 便签", 67}, {"Wg", 90}};
@@ -223,7 +223,7 @@ TEST(SoftGlow, RimDarkensAsItFades) {
     EXPECT_EQ(soft_glow(img, Box{200, 200, 300, 300}, QColor(0, 0, 0, 255), 5), img);
 }
 
-// Text above the toolkit's glyph-cache size goes through an image of its own; it must
+// Text above Qt's glyph-cache size goes through an image of its own; it must
 // look like the text drawn directly, at fractional positions too.
 TEST(Text, LargeTextLooksLikeDirectDrawing) {
     const QString text = QString::fromUtf8("便签 Wg");

@@ -9,7 +9,7 @@ namespace pindrel::platform {
 
 class CompositorWatch {
 public:
-    // Follows the desktop of the toolkit's display; `changed` runs from the event loop
+    // Follows the desktop of Qt's display; `changed` runs from the event loop
     // each time blending starts or stops. Needs the application object.
     explicit CompositorWatch(std::function<void()> changed);
     ~CompositorWatch();

@@ -6,7 +6,7 @@
 
 namespace pindrel::platform {
 
-// The folders and settings files the system's font configuration reads, each with its
+// The folders and settings files fontconfig reads, each with its
 // modification time (a folder's changes when a font is added to or removed from it).
 // Reads no font.
 std::string font_stamp();

@@ -82,7 +82,7 @@ std::string font_stamp() {
         trees.push_back(*home / ".fonts.conf");
         trees.push_back(*home / ".fonts.conf.d");
     }
-    // A configuration of its own points the font configuration elsewhere.
+    // A configuration of its own points fontconfig elsewhere.
     for (const char* name : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"})
         if (const auto value = env_path(name))
             trees.push_back(*value);

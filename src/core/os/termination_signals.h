@@ -1,7 +1,7 @@
 #pragma once
-// The requests to end that reach the process from outside the toolkit: SIGTERM, SIGHUP
+// The requests to end that reach the process from outside Qt: SIGTERM, SIGHUP
 // and SIGINT on POSIX (a logout, a closing terminal, Ctrl+C, a shutdown). Windows has no
-// such signals; its end of session comes through the toolkit's session manager.
+// such signals; its end of session comes through Qt's session manager.
 
 namespace pindrel::platform {
 

@@ -1,5 +1,5 @@
 #pragma once
-// Window attributes that the toolkit cannot change on a live window without re-creating
+// Window attributes that Qt cannot change on a live window without re-creating
 // it. `native` is the window's native id (X11 window, or HWND on Windows).
 #include <cstdint>
 

@@ -157,7 +157,7 @@ std::string build_stamp(const fs::path& exe) {
     if (!build.exists)
         return std::string();
     const std::u8string name = exe.u8string();
-    // The toolkit draws the text and the shapes; on Linux it is a library of its own.
+    // Qt draws the text and the shapes; on Linux its library is updated apart from the program.
     return std::string("qt ") + qVersion() + "\nexe " + std::string(name.begin(), name.end()) +
            ' ' + std::to_string(build.volume) + ' ' + std::to_string(build.file) + ' ' +
            std::to_string(build.size) + ' ' + std::to_string(build.modified) + '\n';

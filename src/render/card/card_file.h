@@ -17,7 +17,7 @@ namespace pindrel {
 // be found: then no card may be read from disk, as nothing would tell a stale one.
 const std::string& program_build();
 // The same for the program file `exe`: its identity, size and time, which every new
-// build changes, and the toolkit's version. Empty when there is no such file.
+// build changes, and Qt's version. Empty when there is no such file.
 std::string build_stamp(const std::filesystem::path& exe);
 
 // One kept card as the bytes of its file, drawn by `build` with the fonts of `fonts`

@@ -194,7 +194,7 @@ std::optional<Runs> card_runs(const QImage& card) {
     return r;
 }
 
-// The region as the toolkit makes it of a mask, whose rectangles it keeps as they came:
+// The region as Qt makes it of a mask, whose rectangles it keeps as they came:
 // each run one row high, added in rows from the top and left to right within a row. A
 // row's lone run joins the lone run above it of the same columns; bands of several runs
 // stay apart unless a union that cannot just append brings them together.

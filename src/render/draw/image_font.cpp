@@ -48,7 +48,7 @@ QString best_cjk_face() {
     return all.isEmpty() ? QString() : all.front();
 }
 
-// Each look-up asks the font configuration to resolve aliases, about a millisecond, and
+// Each look-up asks fontconfig to resolve aliases, about a millisecond, and
 // every widget font and image font asks; the answers change only when a font file is
 // loaded, which empties this.
 struct StandInCache {

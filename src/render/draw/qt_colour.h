@@ -1,5 +1,5 @@
 #pragma once
-// Colour values as the toolkit's colours and back, for painters and widget palettes.
+// Colour values as Qt's colours and back, for painters and widget palettes.
 #include "core/look/colour.h"
 
 #include <QColor>

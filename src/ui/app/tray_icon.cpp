@@ -14,7 +14,7 @@ TrayIcon::TrayIcon(App& app, const QIcon& icon) : _app(app) {
     _menu = std::make_unique<QMenu>();
     // Filled when it opens: nothing of it is read while the program starts.
     connect(_menu.get(), &QMenu::aboutToShow, this, &TrayIcon::fill_menu);
-    // Without a tray on the desktop the icon waits unseen; the toolkit shows it once a
+    // Without a tray on the desktop the icon waits unseen; Qt shows it once a
     // tray appears.
     _icon = new QSystemTrayIcon(icon, this);
     _icon->setContextMenu(_menu.get());

@@ -1,6 +1,6 @@
 #pragma once
-// Putting the program's own accessible interfaces in place of the toolkit's: a factory is
-// installed once, and an interface the toolkit made for an object before the factory
+// Putting the program's own accessible interfaces in place of Qt's: a factory is
+// installed once, and an interface Qt made for an object before the factory
 // could (a screen reader already listening while the object was being built) is dropped,
 // since it would be kept in place of ours.
 #include <QAccessible>
@@ -22,8 +22,8 @@ void use_own_accessible(QAccessible::InterfaceFactory factory, QObject* object) 
 }
 
 // The interfaces of a self-drawn widget's parts, one per key for as long as the cache
-// lives or until the part is dropped: screen readers hold on to them across redraws. The
-// toolkit's registry owns them; the cache deletes them when it goes.
+// lives or until the part is dropped: screen readers hold on to them across redraws. Qt's
+// registry owns them; the cache deletes them when it goes.
 template <typename Key, typename Part> class AccessibleParts {
 public:
     AccessibleParts() = default;

@@ -9,7 +9,7 @@ namespace pindrel {
 
 ScaleWatch::ScaleWatch(QWidget& window, std::function<void()> changed, QObject* parent)
     : QObject(parent), _window(&window), _changed(std::move(changed)) {
-    // A screen reports a new scale before the toolkit has worked out its new device pixel
+    // A screen reports a new scale before Qt has worked out its new device pixel
     // ratio: the call waits for the event loop.
     _due.setSingleShot(true);
     _due.setInterval(0);
@@ -44,14 +44,14 @@ void ScaleWatch::start() {
 void ScaleWatch::keep_size() {
     if (!_window)
         return;
-    // The toolkit keeps a window's pixels at a new scale, so its size in window pixels would
+    // Qt keeps a window's pixels at a new scale, so its size in window pixels would
     // change: the window keeps the size it had. On another screen the widget is told of the
     // new size; at a new scale of the same screen only the native window has it.
     if (_before.isValid() && _window->size() != _before)
         _window->resize(_before);
     else if (QWindow* handle = _window->windowHandle(); handle && handle->size() != _before)
         handle->resize(_before);
-    // The toolkit gives a window's backing store the pixels of a new scale only where a
+    // Qt gives a window's backing store the pixels of a new scale only where a
     // screen was scaled when the store was made; without this the window would show the
     // part of its new pixels that the old ones hold. Everything is painted anew in it.
     if (QBackingStore* store = _window->backingStore())

@@ -1,6 +1,6 @@
 #pragma once
 // Tells a self-drawn window when what it is drawn at changes: the window went to another
-// screen, or its screen's scale changed. The toolkit gives a window that sits still no
+// screen, or its screen's scale changed. Qt gives a window that sits still no
 // event for either (it would pick the new scale up only with its next hover).
 #include <QMetaObject>
 #include <QObject>
@@ -17,7 +17,7 @@ namespace pindrel {
 class ScaleWatch : public QObject {
 public:
     // Watches the top-level `window`, whose native window must exist; `changed` runs from
-    // the event loop once per burst of changes, after the toolkit has applied them and the
+    // the event loop once per burst of changes, after Qt has applied them and the
     // window is back at the size it had before the burst.
     ScaleWatch(QWidget& window, std::function<void()> changed, QObject* parent);
 

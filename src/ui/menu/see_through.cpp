@@ -13,7 +13,7 @@
 namespace pindrel {
 
 SeeThrough& SeeThrough::instance() {
-    // Owned by the application object, so the watch ends with the toolkit's display.
+    // Owned by the application object, so the watch ends with Qt's display.
     static QPointer<SeeThrough> one;
     if (!one)
         one = new SeeThrough();

@@ -7,19 +7,19 @@
 #include <cstdlib>
 #include <string>
 
-// Xlib after the toolkit: its macros would break the toolkit's headers.
+// Xlib after Qt: its macros would break Qt's headers.
 #include "ui/os/display_warmup_x11.h"
 
 namespace pindrel::platform {
 
-// A connection of its own: the toolkit's event queue never sees the selection events, and
+// A connection of its own: Qt's event queue never sees the selection events, and
 // the owner is read without disturbing it.
 struct CompositorWatch::Watch {
     std::function<void()> changed;
     Display* dpy = nullptr;
     Atom selection = 0;
     bool blends = false;
-    bool lost = false; // the server went away: the toolkit ends the program, not Xlib
+    bool lost = false; // the server went away: Qt ends the program, not Xlib
     std::unique_ptr<QSocketNotifier> notifier;
 
     static void on_lost(Display*, void* watch) { static_cast<Watch*>(watch)->lost = true; }
@@ -79,8 +79,8 @@ CompositorWatch::CompositorWatch(std::function<void()> changed)
     if (platform != QLatin1String("xcb"))
         return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    Display* toolkit = x11 ? x11->display() : nullptr;
-    const char* name = toolkit ? DisplayString(toolkit) : std::getenv("DISPLAY");
+    Display* qt_display = x11 ? x11->display() : nullptr;
+    const char* name = qt_display ? DisplayString(qt_display) : std::getenv("DISPLAY");
     _watch->dpy = take_warm_display(WarmDisplay::compositor, name ? name : "");
     if (!_watch->dpy)
         _watch->dpy = XOpenDisplay(name);
@@ -88,7 +88,7 @@ CompositorWatch::CompositorWatch(std::function<void()> changed)
         return;
     Display* dpy = _watch->dpy;
     XSetIOErrorExitHandler(dpy, &Watch::on_lost, _watch.get());
-    const int screen = toolkit ? DefaultScreen(toolkit) : DefaultScreen(dpy);
+    const int screen = qt_display ? DefaultScreen(qt_display) : DefaultScreen(dpy);
     _watch->selection = XInternAtom(dpy, selection_name(screen).c_str(), False);
     int event_base = 0, error_base = 0;
     const bool follow = XFixesQueryExtension(dpy, &event_base, &error_base);

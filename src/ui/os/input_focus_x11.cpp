@@ -13,8 +13,8 @@ void force_keyboard_focus(std::uintptr_t native) {
     xcb_connection_t* conn = x11 ? x11->connection() : nullptr;
     if (!conn)
         return;
-    // Through xcb, so a window that is not mapped yet only earns an error event that the
-    // toolkit reads and drops, never the fatal default handler of Xlib.
+    // Through xcb, so a window that is not mapped yet only earns an error event that
+    // Qt reads and drops, never the fatal default handler of Xlib.
     xcb_set_input_focus(conn, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(native),
                         XCB_CURRENT_TIME);
     xcb_flush(conn);

@@ -27,7 +27,7 @@ constexpr long SOURCE_APPLICATION = 1;
 
 // The kept connection to the display that DISPLAY names. One whose server went away, or
 // that was opened for another display, is replaced at the next call; the end of the
-// server never ends the program from here (the toolkit does that for its own).
+// server never ends the program from here (Qt does that for its own).
 // It is left open at exit, for the system to close: a server already gone would only be
 // reported on the way out.
 class KeptDisplay {
@@ -225,7 +225,7 @@ void set_window_role(std::uintptr_t native, WindowRole role) {
     const Atom state = c.atom("_NET_WM_STATE");
     const Atom skip[] = {c.atom("_NET_WM_STATE_SKIP_TASKBAR"), c.atom("_NET_WM_STATE_SKIP_PAGER")};
     if (role == WindowRole::PopupMenu) {
-        // The toolkit keeps a type written here ahead of its own when it sets the type again.
+        // Qt keeps a type written here ahead of its own when it sets the type again.
         const Atom type = c.atom("_NET_WM_WINDOW_TYPE_POPUP_MENU");
         XChangeProperty(c.dpy(), window, c.atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
                         PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);

@@ -17,7 +17,7 @@ public:
     virtual std::string font_family() const = 0;
     virtual double ui_scale() const = 0;
     virtual int row_px() const = 0;
-    // The toolkit font of the note at a pixel size (the inline editor's).
+    // The Qt font of the note at a pixel size (the inline editor's).
     virtual QFont widget_font(double px) const = 0;
     // The colour behind the list: the palette's, or on a glass note the one sampled there.
     virtual Rgba list_background() const = 0;
