@@ -6,12 +6,10 @@
 // (a render that differs only in the hovered button) within 16 ms at 340 x 380 and 33 ms
 // at 800 x 600. A start's first card drawn from the one kept on disk is printed as a ratio
 // to the same card drawn from nothing. A window's shape read from its card is printed as a
-// ratio to the same shape painted over the key in full. A start's first body read from the
-// pixels kept on disk is printed in microseconds.
+// ratio to the same shape painted over the key in full.
 #include "core/look/catalog.h"
 #include "floor.h"
 #include "painted_shape.h"
-#include "render/card/body_file.h"
 #include "render/card/card_file.h"
 #include "render/card/card_renderer.h"
 #include "render/draw/colour_key.h"
@@ -109,31 +107,6 @@ void BM_FromFile(benchmark::State& state, const char* style, int w, int h) {
     }
 }
 
-// A start's first body read from the pixels a start before kept on disk, checked whole:
-// what a start pays instead of laying out and painting the editor's text before its
-// first paint.
-void BM_BodyFromFile(benchmark::State& state, double dpr) {
-    QImage pixels(QSize(296, 258) * dpr, QImage::Format_RGB32);
-    pixels.fill(QColor(250, 240, 200));
-    QPainter(&pixels).drawText(pixels.rect(), Qt::TextWordWrap,
-                               QStringLiteral("Note 1: milk, bread"));
-    pixels.setDevicePixelRatio(dpr);
-    const QTemporaryDir dir;
-    const BodyFile file(std::filesystem::path(dir.path().toStdString()), "bench build");
-    if (!file.store({std::string(200, 'k'), pixels})) {
-        state.SkipWithError("the body could not be stored");
-        return;
-    }
-    for (auto _ : state) {
-        std::optional<KeptBody> body = file.load();
-        if (!body) {
-            state.SkipWithError("the stored body was not read");
-            return;
-        }
-        benchmark::DoNotOptimize(body);
-    }
-}
-
 // The window shape of a card without a compositor, read from the card or painted. With
 // `widths` above 1 the window's width changes at every shape, as while the note is resized.
 void BM_Shape(benchmark::State& state, const char* style, int w, int h, double dpr, bool painted,
@@ -183,12 +156,6 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("fromfile/" + std::string(style) + "/340x380").c_str(),
                                      BM_FromFile, style, 340, 380)
             ->Unit(benchmark::kMillisecond)
-            ->Repetitions(7)
-            ->ReportAggregatesOnly(true);
-    for (const double dpr : {1.0, 2.0})
-        benchmark::RegisterBenchmark(("bodyfromfile/296x258@" + std::to_string(int(dpr))).c_str(),
-                                     BM_BodyFromFile, dpr)
-            ->Unit(benchmark::kMicrosecond)
             ->Repetitions(7)
             ->ReportAggregatesOnly(true);
     struct Shape {

@@ -1,8 +1,6 @@
-// Start-up of the real program: the first note, the single-instance guard, and a data
-// folder that cannot be made; the body a start keeps for the next.
+// Start-up of the real program: the first note, the single-instance guard, a data folder
+// that cannot be made, and what a start keeps in the cache folder.
 #include "harness.h"
-#include "render/card/body_file.h"
-#include "render/card/card_file.h"
 
 #include <cstdlib>
 
@@ -76,47 +74,28 @@ TEST_F(StartupTest, SecondStartEndsAtOnceWithoutWindowOrWrite) {
     EXPECT_TRUE(first.running());
 }
 
-// Each start shows its first note's body from the pixels the start before kept, until its
-// first paint, and reads the editor's own back from the window's pixels: the kept pixels
-// are those the display shows for the editor, and a start that painted the same leaves
-// the file as it is.
-TEST_F(StartupTest, KeptBodyIsWhatTheDisplayShowsOfTheEditor) {
-    write_text(notes(), Json::array({{{"id", 1},
-                                      {"text", "milk, bread\n你好，世界：一段换行的中文便条。"},
-                                      {"mode", "note"},
-                                      {"x", 100},
-                                      {"y", 80},
-                                      {"w", 340},
-                                      {"h", 380}}})
-                            .dump());
+// The cache folder holds the first cards and no picture of a note's text: the body.bin
+// that earlier builds kept there goes at the next start.
+TEST_F(StartupTest, CacheFolderKeepsCardsAndDropsAnOldBody) {
+    write_text(notes(),
+               Json::array({{{"id", 1}, {"text", "milk, bread"}, {"mode", "note"}}}).dump());
     const fs::path folder = home.home() / "cache" / "pindrel";
-    // Read as the program reads it, with the program's own build.
-    const BodyFile file(folder, build_stamp(program_path()));
-    std::optional<std::string> kept;
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        Process app = start_program(x, home);
-        auto wins = x.wait_for_windows(app.pid(), 1);
-        ASSERT_TRUE(wins) << app.stderr_text();
-        if (!kept) {
-            ASSERT_TRUE(wait_until([&] { return fs::exists(file.file()); }));
-            EXPECT_EQ(app.stop(), 0) << app.stderr_text();
-            kept = read_text(file.file());
-            ASSERT_TRUE(kept);
-            continue;
-        }
-        const std::optional<KeptBody> body = file.load();
-        ASSERT_TRUE(body) << "the kept body does not read back";
-        // The editor's place in the note, as the note lays it out.
-        const QRect text_area(wins->front().geometry.topLeft() + QPoint(22, 98),
-                              body->pixels.size());
-        ASSERT_EQ(body->pixels.width(), wins->front().geometry.width() - 44);
-        EXPECT_TRUE(wait_until([&] {
-            return x.screenshot(text_area).convertToFormat(QImage::Format_RGB32) == body->pixels;
-        })) << "the display shows other pixels than the kept ones";
-        EXPECT_EQ(app.stop(), 0) << app.stderr_text();
-        EXPECT_EQ(read_text(file.file()), kept) << "kept again: the editor painted other pixels";
-    }
+    write_text(folder / "body.bin", "PNDRBODY and the pixels of a note's text");
+    auto names = [&] {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder, ec))
+            out.push_back(entry.path().filename().string());
+        return out;
+    };
+    Process app = start_program(x, home);
+    ASSERT_TRUE(x.wait_for_windows(app.pid(), 1)) << app.stderr_text();
+    EXPECT_TRUE(
+        wait_until([&] { return names().size() == 1 && !fs::exists(folder / "body.bin"); }));
+    EXPECT_EQ(app.stop(), 0) << app.stderr_text();
+    const std::vector<std::string> kept = names();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept.front().rfind("card-", 0), 0u) << kept.front();
 }
 
 // A data folder that cannot be created: the program cannot go on, ends with status 1

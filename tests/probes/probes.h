@@ -59,7 +59,6 @@ struct NoteWindowProbe {
     QTimer* relayout_job() const { return probe(n._pointer).relayout_job(); }
     auto& render_count() const { return probe(*n._card).render_count(); }
     auto& segments() const { return probe(*n._card).segments(); }
-    auto& stand_in() const { return n._stand_in; }
     template <class... Args> decltype(auto) card_state(Args&&... args) const {
         return n._card_state(std::forward<Args>(args)...);
     }

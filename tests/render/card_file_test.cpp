@@ -1,14 +1,18 @@
 // Cards kept on disk between starts: a card drawn from a stored one is exactly the card a
 // fresh render draws, and a file that does not fit in every respect is a miss.
+#include "../core/scratch_dir.h"
 #include "card_fixture.h"
-#include "kept_file_fixture.h"
 #include "render/card/card_file.h"
 
+#include <QByteArray>
 #include <QTemporaryDir>
+#include <QtGlobal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -18,6 +22,37 @@ using namespace pindrel::test;
 namespace {
 
 namespace fs = std::filesystem;
+using pindrel::testing::read_bytes;
+using pindrel::testing::write_bytes;
+
+const std::string BUILD = "qt 6\nexe /x 1 2 3 4\n";
+
+// HOME and the XDG folders set for one scope, and put back after: a home of the test's own
+// for the font folders.
+class ScopedHome {
+public:
+    explicit ScopedHome(const fs::path& home) {
+        for (const char* name : NAMES) {
+            _old.push_back(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
+                                                           : std::nullopt);
+            qunsetenv(name);
+        }
+        qputenv("HOME", QByteArray::fromStdString(home.string()));
+    }
+    ~ScopedHome() {
+        for (std::size_t i = 0; i < std::size(NAMES); ++i)
+            if (_old[i])
+                qputenv(NAMES[i], *_old[i]);
+            else
+                qunsetenv(NAMES[i]);
+    }
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+private:
+    static constexpr const char* NAMES[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
+    std::vector<std::optional<QByteArray>> _old;
+};
 
 CardResult fresh(CardState st) {
     st.reuse_background = false;

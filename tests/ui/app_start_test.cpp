@@ -2,7 +2,6 @@
 #include "app_fixture.h"
 #include "probes.h"
 #include "render/card/card_file.h"
-#include "ui/note/body_stand_in.h"
 #include "ui/note/card_surface.h"
 
 #include <QBackingStore>
@@ -324,9 +323,37 @@ TEST_F(StartTest, NextStartDrawsItsFirstCardsFromTheKeptOnes) {
         state.reuse_background = false;
         EXPECT_EQ(probe(n).card_img(), render_card(state).image);
     }
-    // The data folder holds the user's data alone.
+    // The data folder holds the user's data alone, the cache folder the cards alone.
     for (const auto& entry : fs::recursive_directory_iterator(data_dir()))
         EXPECT_EQ(entry.path().extension(), ".json") << entry.path();
+    for (const auto& entry : fs::directory_iterator(*cards_folder))
+        EXPECT_EQ(entry.path().filename().string().rfind("card-", 0), 0u) << entry.path();
+}
+
+// Earlier builds kept a picture of the first note's text in the cache folder as body.bin;
+// it outlived the note. A start removes it, also when it is a link, and what it names
+// stays.
+TEST_F(StartTest, StartRemovesTheBodyEarlierBuildsKept) {
+    store_notes(Json::parse(R"([{"id": 1, "text": "a"}])"));
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    const fs::path root(cache.path().toStdString());
+    cards_folder = root / "pindrel";
+    const fs::path body = *cards_folder / "body.bin";
+    fs::create_directories(*cards_folder);
+    write_file(root / "elsewhere", "x");
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link);
+        if (link)
+            fs::create_symlink(root / "elsewhere", body);
+        else
+            write_file(body, "PNDRBODY");
+        start();
+        EXPECT_FALSE(fs::exists(fs::symlink_status(body)));
+        EXPECT_EQ(read_file(root / "elsewhere"), "x");
+        app.reset();
+        forget_kept_cards();
+    }
 }
 
 // Notes of one look share one card in memory, from start to start, and one kept file:
@@ -368,117 +395,6 @@ TEST_F(StartTest, NotesOfOneLookShareOneKeptCard) {
         EXPECT_TRUE(wait_for([&] { return files() == 1; }));
         app.reset();
         forget_kept_cards(); // as the next process starts
-    }
-}
-
-// The body of the first text note is kept for the next start, which shows those pixels in
-// place of the editor until its first paint and the editor from then on: the window is
-// the same to the pixel before and after the swap.
-class KeptBodyTest : public AppFixture {
-protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        ASSERT_TRUE(cache.isValid());
-        cards_folder = fs::path(cache.path().toStdString()) / "pindrel";
-    }
-    fs::path body_file() const { return *cards_folder / "body.bin"; }
-    // A start that runs to the end of its first turn and keeps the first note's body.
-    void start_and_keep() {
-        start();
-        ASSERT_TRUE(wait_for([&] { return !probe(note(0)).first_layout_pending(); }));
-        app.reset();         // waits for its writes
-        forget_kept_cards(); // as the next process starts
-    }
-    static Json text_note(int id, const char* style, const std::string& text) {
-        return {{"id", id}, {"text", text}, {"style", style}, {"w", 360}, {"h", 400}};
-    }
-    // The window painted now, as its pixels go to the screen: a paint into an image of its
-    // own may draw text otherwise.
-    static QImage on_screen(QWidget& win) {
-        win.repaint();
-        QPaintDevice* device = win.backingStore()->paintDevice();
-        EXPECT_EQ(device->devType(), QInternal::Image);
-        return static_cast<QImage*>(device)->copy();
-    }
-    static Json with(Json record, const char* key, const Json& value) {
-        record[key] = value;
-        return record;
-    }
-    QTemporaryDir cache;
-};
-
-TEST_F(KeptBodyTest, NextStartShowsTheKeptBodyUntilTheEditorHasPainted) {
-    const std::string text =
-        "milk, bread\n你好，世界：一段足够长的中文，让这一行在便条里换行。\n\nthird";
-    for (const char* style : {"skeuo", "ink"}) {
-        SCOPED_TRACE(style);
-        store_notes(Json::array({text_note(1, style, text), text_note(2, style, "b")}));
-        start_and_keep();
-        ASSERT_TRUE(fs::exists(body_file()));
-        const std::string kept = read_file(body_file()).value_or("");
-
-        begin();
-        NoteWindow& n = note(0);
-        // The turn of the first paint: the editor takes over in the next.
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(n.win));
-        ASSERT_TRUE(probe(n).stand_in());
-        EXPECT_FALSE(n.text->isVisibleTo(n.win));
-        EXPECT_EQ(probe(n).stand_in()->geometry(), n.text->geometry());
-        const QImage before = on_screen(*n.win);
-        ASSERT_TRUE(wait_for([&] { return n.text->isVisible(); }));
-        EXPECT_FALSE(probe(n).stand_in());
-        EXPECT_EQ(on_screen(*n.win), before);
-        EXPECT_EQ(n.text->toPlainText().toStdString(), text);
-        ASSERT_TRUE(wait_for([&] { return !app->restoring(); }));
-        EXPECT_FALSE(probe(note(1)).stand_in()) << "one body is kept, the first note's";
-        app.reset();
-        forget_kept_cards();
-        EXPECT_EQ(read_file(body_file()), kept) << "pixels that matched are kept as they are";
-    }
-}
-
-// Kept pixels drawn from anything else than what the editor would show now are not shown,
-// and the next start keeps the body as it is now.
-TEST_F(KeptBodyTest, BodyKeptFromOtherTextOrADamagedFileIsNotShown) {
-    struct Case {
-        const char* what;
-        Json second;            // the notes of the second start
-        bool damage = false;    // the kept file damaged between the starts
-        bool kept_after = true; // the second start keeps a body of its own
-    };
-    const Json first = Json::array({text_note(1, "skeuo", "first text")});
-    const Case cases[] = {
-        {"other text", Json::array({text_note(1, "skeuo", "other text")})},
-        {"other size", Json::array({with(text_note(1, "skeuo", "first text"), "w", 380)})},
-        {"other colour", Json::array({with(text_note(1, "skeuo", "first text"), "color", "pink")})},
-        {"damaged file", first, true},
-        {"glass", Json::array({text_note(1, "glass", "first text")}), false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        fs::remove_all(*cards_folder);
-        store_notes(first);
-        start_and_keep();
-        const std::string kept = read_file(body_file()).value_or("");
-        ASSERT_FALSE(kept.empty());
-        if (c.damage)
-            write_file(body_file(), kept.substr(0, kept.size() / 2));
-        store_notes(c.second);
-
-        begin();
-        NoteWindow& n = note(0);
-        EXPECT_FALSE(probe(n).stand_in());
-        EXPECT_TRUE(n.text->isVisible());
-        ASSERT_TRUE(wait_for([&] { return !probe(n).first_layout_pending(); }));
-        app.reset();
-        forget_kept_cards();
-        const std::optional<std::string> after = read_file(body_file());
-        if (c.damage) // kept again as the first start kept it
-            EXPECT_EQ(after, kept);
-        else if (c.kept_after)
-            EXPECT_TRUE(after && *after != kept && after->size() > kept.size() / 2);
-        else
-            EXPECT_EQ(after, kept);
     }
 }
 

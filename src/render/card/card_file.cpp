@@ -1,9 +1,10 @@
 #include "render/card/card_file.h"
 
 #include "core/os/autostart.h"
+#include "core/os/durable_file.h"
 #include "core/os/file_stamp.h"
 #include "core/os/font_stamp.h"
-#include "render/card/kept_file.h"
+#include "core/os/private_folder.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <istream>
 #include <mutex>
 #include <system_error>
 #include <utility>
@@ -22,8 +24,75 @@ namespace pindrel {
 namespace {
 
 namespace fs = std::filesystem;
-using kept::get;
-using kept::put;
+
+// The fields are written in the machine's own order; both targets are little-endian.
+static_assert(std::endian::native == std::endian::little);
+
+template <typename T> void put(char* out, std::size_t at, T value) {
+    std::memcpy(out + at, &value, sizeof value);
+}
+
+template <typename T> T get(const char* in, std::size_t at) {
+    T value;
+    std::memcpy(&value, in + at, sizeof value);
+    return value;
+}
+
+// Not a cryptographic hash: it catches a torn write or flipped bits, not an attacker, who
+// could write any image into the user's own cache anyway. Four lanes of eight bytes, so
+// a megabyte costs a fraction of a millisecond; the bytes may come in any pieces.
+class Checksum {
+public:
+    void add(const char* p, std::size_t n);
+    std::uint64_t value() const;
+
+private:
+    static constexpr std::size_t BLOCK = 32;
+    static std::uint64_t mix(std::uint64_t h);
+    void block(const char* p);
+    std::uint64_t _lane[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull,
+                              0x082EFA98EC4E6C89ull};
+    char _buf[BLOCK] = {};
+    std::size_t _fill = 0;
+    std::uint64_t _total = 0;
+};
+
+void Checksum::add(const char* p, std::size_t n) {
+    _total += n;
+    if (_fill > 0) {
+        const std::size_t take = std::min(n, BLOCK - _fill);
+        std::memcpy(_buf + _fill, p, take);
+        _fill += take;
+        p += take;
+        n -= take;
+        if (_fill < BLOCK)
+            return;
+        block(_buf);
+        _fill = 0;
+    }
+    for (; n >= BLOCK; p += BLOCK, n -= BLOCK)
+        block(p);
+    std::memcpy(_buf, p, n);
+    _fill = n;
+}
+
+std::uint64_t Checksum::value() const {
+    Checksum last = *this;
+    std::memset(last._buf + last._fill, 0, BLOCK - last._fill);
+    last.block(last._buf);
+    return mix(last._lane[0] ^
+               mix(last._lane[1] ^ mix(last._lane[2] ^ mix(last._lane[3] ^ _total))));
+}
+
+std::uint64_t Checksum::mix(std::uint64_t h) {
+    h *= 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 31);
+}
+
+void Checksum::block(const char* p) {
+    for (int k = 0; k < 4; ++k)
+        _lane[k] = mix(_lane[k] ^ get<std::uint64_t>(p, 8 * std::size_t(k)));
+}
 
 constexpr char MAGIC[8] = {'P', 'N', 'D', 'R', 'C', 'A', 'R', 'D'};
 constexpr std::uint32_t VERSION = 1;
@@ -31,6 +100,7 @@ constexpr std::size_t HEADER = 72;
 constexpr std::size_t CHECKSUM_AT = 64;
 // Far above any card, low enough that a damaged size never asks for a huge buffer.
 constexpr std::uint32_t MAX_TEXT = 1 << 16;
+constexpr std::uint32_t MAX_SIDE = 1 << 14;
 constexpr std::uint64_t MAX_FILE = 256ull << 20;
 
 struct Header {
@@ -91,7 +161,7 @@ std::optional<Header> read_header(const char* in) {
         if (n > MAX_TEXT)
             return std::nullopt;
     for (const std::uint32_t n : {h.top_w, h.top_h, h.small_w, h.small_h})
-        if (n == 0 || n > kept::MAX_SIDE)
+        if (n == 0 || n > MAX_SIDE)
             return std::nullopt;
     if (h.hover < -1 || h.hover > int(Button::pin) || h.has_text_bg > 1 ||
         h.payload != h.expected_payload() || h.payload > MAX_FILE)
@@ -99,10 +169,59 @@ std::optional<Header> read_header(const char* in) {
     return h;
 }
 
+// Puts the checksum of the whole of `out` but the checksum itself into its place.
+void seal(std::string& out) {
+    Checksum sum;
+    sum.add(out.data(), CHECKSUM_AT);
+    sum.add(out.data() + HEADER, out.size() - HEADER);
+    put(out.data(), CHECKSUM_AT, sum.value());
+}
+
+// The `n` bytes of texts at the start of the payload that follows the header, once the
+// rest of the file, from where `in` stands, is `payload` bytes to the byte: the whole
+// file is checked before anything is made of it. None for any other file.
+std::optional<std::string> read_texts(std::istream& in, std::uint64_t payload, std::size_t n) {
+    const std::streamoff at = in.tellg();
+    in.seekg(0, std::ios::end);
+    if (!in || std::uint64_t(in.tellg() - at) != payload || n > payload)
+        return std::nullopt;
+    in.seekg(at);
+    std::string texts(n, '\0');
+    if (!in.read(texts.data(), std::streamsize(n)))
+        return std::nullopt;
+    return texts;
+}
+
+// Rows of `row_bytes` each straight into the image's memory, summed as they come.
+bool read_rows(std::istream& in, QImage& img, std::size_t row_bytes, Checksum& sum) {
+    for (int y = 0; y < img.height(); ++y) {
+        char* row = reinterpret_cast<char*>(img.scanLine(y));
+        // Unpadded rows are read in one go: no second copy of a megabyte.
+        const std::size_t n = std::size_t(img.bytesPerLine()) == row_bytes
+                                  ? row_bytes * std::size_t(img.height() - y)
+                                  : row_bytes;
+        if (!in.read(row, std::streamsize(n)))
+            return false;
+        sum.add(row, n);
+        if (n != row_bytes)
+            break;
+    }
+    return true;
+}
+
+// Rows without the padding QImage may give them.
+void write_rows(std::string& out, const QImage& img, std::size_t row_bytes) {
+    for (int y = 0; y < img.height(); ++y)
+        out.append(reinterpret_cast<const char*>(img.constScanLine(y)), row_bytes);
+}
+
+// FNV-1a of `key`: a file name that stays the same for the same key, build after build.
 std::string name_of(std::string_view key) {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (const char c : key)
+        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
     char name[32];
-    std::snprintf(name, sizeof name, "card-%016llx.bin",
-                  static_cast<unsigned long long>(kept::name_hash(key)));
+    std::snprintf(name, sizeof name, "card-%016llx.bin", static_cast<unsigned long long>(h));
     return name;
 }
 
@@ -121,7 +240,7 @@ std::optional<KeptCard> read_card(const fs::path& path, std::string_view key,
     const std::optional<Header> h = read_header(head);
     if (!h)
         return std::nullopt;
-    const std::optional<std::string> texts = kept::read_texts(in, h->payload, h->texts());
+    const std::optional<std::string> texts = read_texts(in, h->payload, h->texts());
     if (!texts)
         return std::nullopt;
     const std::string_view t(*texts);
@@ -140,11 +259,11 @@ std::optional<KeptCard> read_card(const fs::path& path, std::string_view key,
     card.small = QImage(int(h->small_w), int(h->small_h), QImage::Format_ARGB32_Premultiplied);
     if (card.top.isNull() || card.small.isNull())
         return std::nullopt; // out of memory
-    kept::Checksum sum;
+    Checksum sum;
     sum.add(head, CHECKSUM_AT);
     sum.add(texts->data(), texts->size());
-    if (!kept::read_rows(in, card.top, std::size_t(h->top_w) * 3, sum) ||
-        !kept::read_rows(in, card.small, std::size_t(h->small_w) * 4, sum) ||
+    if (!read_rows(in, card.top, std::size_t(h->top_w) * 3, sum) ||
+        !read_rows(in, card.small, std::size_t(h->small_w) * 4, sum) ||
         sum.value() != get<std::uint64_t>(head, CHECKSUM_AT))
         return std::nullopt;
     return card;
@@ -193,13 +312,16 @@ std::string encode_card(const KeptCard& card, std::string_view build, std::strin
     for (const std::string_view text :
          {std::string_view(card.key), build, fonts, std::string_view(card.date)})
         out.append(text);
-    // Rows without the padding QImage may give them.
-    kept::write_rows(out, card.top.convertToFormat(QImage::Format_RGB888),
-                     std::size_t(h.top_w) * 3);
-    kept::write_rows(out, card.small.convertToFormat(QImage::Format_ARGB32_Premultiplied),
-                     std::size_t(h.small_w) * 4);
-    kept::seal(out, HEADER, CHECKSUM_AT);
+    write_rows(out, card.top.convertToFormat(QImage::Format_RGB888), std::size_t(h.top_w) * 3);
+    write_rows(out, card.small.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+               std::size_t(h.small_w) * 4);
+    seal(out);
     return out;
+}
+
+void drop_retired_files(const fs::path& folder) {
+    std::error_code ec;
+    fs::remove(folder / "body.bin", ec); // a link goes, not what it names
 }
 
 CardFiles::CardFiles(fs::path folder, std::string build)
@@ -230,8 +352,19 @@ bool CardFiles::store(const CardState& state) const {
     const std::optional<KeptCard> card = kept_card(state);
     if (!card)
         return false;
-    if (!kept::write_kept(_folder, _folder / name_of(card->key),
-                          encode_card(*card, _build, platform::font_stamp())))
+    if (!platform::make_private_folder(_folder))
+        return false;
+    const fs::path target = _folder / name_of(card->key);
+    std::error_code ec;
+    // Something other than a file in its place (a folder, a device) is ours to clear:
+    // the folder holds nothing but kept cards.
+    if (fs::exists(fs::symlink_status(target, ec)) &&
+        !fs::is_regular_file(fs::symlink_status(target, ec)))
+        fs::remove_all(target, ec);
+    // Not forced to disk: a card lost in a power cut is drawn again, and a torn one fails
+    // its checksum.
+    if (!platform::write_file_atomically(target, encode_card(*card, _build, platform::font_stamp()),
+                                         false))
         return false;
     _drop_oldest();
     return true;

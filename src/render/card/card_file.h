@@ -24,6 +24,10 @@ std::string build_stamp(const std::filesystem::path& exe);
 // (a platform::font_stamp).
 std::string encode_card(const KeptCard& card, std::string_view build, std::string_view fonts);
 
+// Removes from the cache folder `folder` what earlier builds kept there and no build reads
+// any more: body.bin held a picture of a note's text, which outlived the note.
+void drop_retired_files(const std::filesystem::path& folder);
+
 class CardFiles {
 public:
     // Files beyond this many go, the least recently used first.

@@ -55,6 +55,8 @@ App::App(AppOptions options)
     root->hide();
     root->installEventFilter(this);
 
+    if (_options.cards_folder)
+        drop_retired_files(*_options.cards_folder);
     notes_data = _load_notes();
     for (const Json& record : notes_data)
         if (const long long id = record_id(record))
@@ -305,46 +307,6 @@ void App::_store_cards() {
         // No thread to write on: the next start draws these cards anew.
     }
     _cards_to_store.clear();
-}
-
-bool App::keeps_body(long long note_id) {
-    if (!_options.cards_folder)
-        return false;
-    if (!_body_note)
-        _body_note = note_id;
-    return *_body_note == note_id;
-}
-
-std::optional<QImage> App::kept_body(const std::string& key) {
-    if (!_options.cards_folder)
-        return std::nullopt;
-    if (!_body_read) {
-        _body_read = true;
-        _kept_body = BodyFile(*_options.cards_folder, program_build()).load();
-    }
-    if (!_kept_body || _kept_body->key != key)
-        return std::nullopt;
-    return _kept_body->pixels;
-}
-
-void App::body_shown(const std::string& key, const std::optional<QImage>& pixels) {
-    if (!_options.cards_folder)
-        return;
-    _body_read = true; // the pixels of the start before are of no more use
-    const std::optional<KeptBody> before = std::exchange(_kept_body, std::nullopt);
-    if (!pixels || (before && before->key == key && before->pixels == *pixels))
-        return;
-    // Off the GUI thread, as the cards are.
-    try {
-        _card_writes.push_back(
-            std::async(std::launch::async,
-                       [body = KeptBody{key, *pixels}, folder = *_options.cards_folder]() mutable {
-                           BodyFile(folder, program_build()).store(body);
-                           body = {}; // the pixels go now, not with the finished write
-                       }));
-    } catch (const std::system_error&) {
-        // No thread to write on: the next start lays its body out anew.
-    }
 }
 
 void App::card_painted() {

@@ -5,7 +5,6 @@
 #include "core/store/config.h"
 #include "core/store/json.h"
 #include "core/store/notes_store.h"
-#include "render/card/body_file.h"
 #include "render/card/card_renderer.h"
 #include "ui/note/note_host.h"
 
@@ -95,9 +94,6 @@ public:
     // Called by a note window when its card is painted: the next stored note and then the
     // icon wait for it.
     void card_painted() override;
-    bool keeps_body(long long note_id) override;
-    std::optional<QImage> kept_body(const std::string& key) override;
-    void body_shown(const std::string& key, const std::optional<QImage>& pixels) override;
 
     NoteWindow* find_window(long long note_id) const override;
     std::vector<std::uintptr_t> own_window_ids() const override;
@@ -134,11 +130,6 @@ private:
     std::vector<CardToStore> _cards_to_store;
     std::unordered_set<std::string> _cards_kept; // by kept_key: one write per look
     std::vector<std::future<void>> _card_writes;
-    // The note whose body this start keeps for the next, and what the start before kept,
-    // read at the first ask and held until that note's first paint is over.
-    std::optional<long long> _body_note;
-    bool _body_read = false;
-    std::optional<KeptBody> _kept_body;
     void _store_cards();
 
     bool open_window(NoteRecord& record);

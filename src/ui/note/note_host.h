@@ -6,7 +6,6 @@
 #include "render/card/card_renderer.h"
 
 #include <QDateTime>
-#include <QImage>
 #include <QSet>
 #include <QString>
 #include <cstdint>
@@ -56,14 +55,6 @@ public:
                                                       const CardState& state) = 0;
     // A note's card has been painted on screen.
     virtual void card_painted() = 0;
-    // Whether this start keeps the body of the note for the next: it keeps one, that of
-    // the first note that asks.
-    virtual bool keeps_body(long long note_id) = 0;
-    // The body's pixels the start before kept, when they were drawn from `key`.
-    virtual std::optional<QImage> kept_body(const std::string& key) = 0;
-    // The kept note's first paint is over and its editor shows; `pixels`, what it shows,
-    // drawn from `key`, are kept for the next start (none: nothing to keep).
-    virtual void body_shown(const std::string& key, const std::optional<QImage>& pixels) = 0;
 
 protected:
     ~NoteHost() = default;

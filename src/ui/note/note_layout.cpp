@@ -1,9 +1,7 @@
 // Style, scale, fonts, the card image and the placement of the body of a note window.
 #include "core/store/record_fields.h"
-#include "render/card/body_file.h"
 #include "render/draw/image_font.h"
 #include "render/draw/qt_colour.h"
-#include "ui/note/body_stand_in.h"
 #include "ui/note/card_surface.h"
 #include "ui/note/note_card.h"
 #include "ui/note/note_host.h"
@@ -230,11 +228,9 @@ void NoteWindow::_place_body(int w, int h) {
             _todo_part->wrap->hide();
         text->setGeometry(body);
         _style_body_editor();
-        text->setVisible(!_stand_in_for(body));
+        text->show();
         return;
     }
-    if (_stand_in) // a note turned to its list before its first paint
-        _end_stand_in(false);
     text->hide();
     const TodoPart& todo = _todo();
     todo.wrap->setGeometry(body);
@@ -244,51 +240,6 @@ void NoteWindow::_place_body(int w, int h) {
     _style_entry();
     todo.wrap->show();
     todo.canvas->redraw();
-}
-
-bool NoteWindow::_stand_in_for(const QRect& body) {
-    std::optional<QImage> kept;
-    if (_before_first_paint)
-        if (const std::optional<std::string> key = _kept_body_key(body))
-            kept = app.kept_body(*key);
-    if (!kept) {
-        delete _stand_in;
-        return false;
-    }
-    if (!_stand_in || _stand_in->pixels() != *kept) {
-        delete _stand_in;
-        _stand_in = new BodyStandIn(win, std::move(*kept));
-    }
-    _stand_in->setGeometry(body);
-    _stand_in->show();
-    return true;
-}
-
-std::optional<std::string> NoteWindow::_kept_body_key(const QRect& body) {
-    // The editor's pixels follow the desktop behind a glass note.
-    if (style->decor == Decor::glass)
-        return std::nullopt;
-    // At a scale that puts the body between device pixels, the editor's edge pixels blend
-    // with what lies beside it.
-    const double dpr = win->devicePixelRatioF();
-    for (const int v : {body.x(), body.y(), body.width(), body.height()})
-        if (v * dpr != std::floor(v * dpr))
-            return std::nullopt;
-    const auto stored = data.find("text");
-    if (stored != data.end() && stored->is_string() &&
-        stored->get_ref<const std::string&>().size() > BodyFile::MAX_KEY / 2)
-        return std::nullopt;
-    // The text goes into the key: only the note whose body is kept copies it.
-    if (!app.keeps_body(note_id))
-        return std::nullopt;
-    const std::string text_of_note = record_string(data, "text", "");
-    const QPalette& p = text->palette();
-    const auto rgba = [](const QColor& c) { return std::to_string(c.rgba()); };
-    return "size " + std::to_string(body.width()) + 'x' + std::to_string(body.height()) + "\ndpr " +
-           std::to_string(dpr) + "\ndpi " + std::to_string(win->logicalDpiX()) + 'x' +
-           std::to_string(win->logicalDpiY()) + "\nfont " + text->font().toString().toStdString() +
-           "\ntext " + rgba(p.color(QPalette::Text)) + "\nbase " + rgba(p.color(QPalette::Base)) +
-           "\n\n" + text_of_note;
 }
 
 } // namespace pindrel

@@ -5,7 +5,6 @@
 #include "core/store/record_fields.h"
 #include "ui/menu/scale_watch.h"
 #include "ui/menu/see_through.h"
-#include "ui/note/body_stand_in.h"
 #include "ui/note/card_surface.h"
 #include "ui/note/note_accessible.h"
 #include "ui/note/note_host.h"
@@ -147,11 +146,7 @@ NoteWindow::NoteWindow(NoteHost& app_, long long id, NoteRecord& record)
         _first_layout = new QTimer(this);
         _first_layout->setSingleShot(true);
         _first_layout->setInterval(FIRST_LAYOUT_MS);
-        connect(_first_layout, &QTimer::timeout, this, [this] {
-            if (_before_first_paint)
-                _end_stand_in(false);
-            _layout();
-        });
+        connect(_first_layout, &QTimer::timeout, this, &NoteWindow::_layout);
 
         _live = true;
         _shown = true;
@@ -212,26 +207,6 @@ NoteWindow::TodoPart& NoteWindow::_todo() {
     part.entry->setText(QString::fromUtf8(TODO_PROMPT));
     _colour_entry_text();
     return *_todo_part;
-}
-
-void NoteWindow::_end_stand_in(bool painted) {
-    _before_first_paint = false;
-    delete _stand_in;
-    if (mode_of(data) != NoteMode::note)
-        return;
-    text->show();
-    const std::optional<std::string> key = _kept_body_key(text->geometry());
-    if (!key)
-        return;
-    // Read back also where the kept pixels were shown: a stand-in that did not match (a
-    // setting of the display outside the key) is mended for the next start. Pixels of
-    // an edited body or with the caret are never what a start shows.
-    std::optional<QImage> pixels;
-    if (painted && !text->hasFocus() && !text->document()->isModified()) {
-        text->repaint(); // now rather than in the next turn, to read what it painted
-        pixels = BodyStandIn::shown_pixels(*text);
-    }
-    app.body_shown(*key, pixels);
 }
 
 bool NoteWindow::_first_layout_pending() const {
@@ -352,15 +327,9 @@ bool NoteWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     } else if (watched == canvas) {
-        if (type == QEvent::Paint) {
-            if (_before_first_paint)
-                // Once this paint is on screen.
-                QTimer::singleShot(0, this, [this] {
-                    if (_live && _before_first_paint)
-                        _end_stand_in(true);
-                });
+        if (type == QEvent::Paint)
             app.card_painted();
-        } else if (type == QEvent::FocusOut)
+        else if (type == QEvent::FocusOut)
             set_focus_control(std::nullopt);
     } else if (watched == text) {
         if (type == QEvent::KeyRelease)

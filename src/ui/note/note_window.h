@@ -18,7 +18,6 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
-#include <QRect>
 #include <QSize>
 #include <QWidget>
 #include <optional>
@@ -33,7 +32,6 @@ class QTimer;
 
 namespace pindrel {
 
-class BodyStandIn;
 class NoteHost;
 class CardSurface;
 class ScreenRescue;
@@ -150,18 +148,6 @@ private:
     void _on_configure();
     void _redraw(int w, int h);
     void _place_body(int w, int h);
-    // Before the window's first paint, shows the body's kept pixels in place of the editor
-    // at `body` when they were drawn from what the editor would paint there; true then.
-    bool _stand_in_for(const QRect& body);
-    // After the first paint (or the first layout, for a window that never painted): the
-    // editor in place of its stand-in, painted at once and its pixels kept for the next
-    // start (`painted`: the window is on screen and keeps them).
-    void _end_stand_in(bool painted);
-    // Everything the body's pixels at `body` are drawn from, the build and fonts aside,
-    // when this start keeps the note's body; none for the other notes and for a body whose
-    // pixels are never kept (glass, a scale that splits pixels, a text of more than half a
-    // megabyte).
-    std::optional<std::string> _kept_body_key(const QRect& body);
     // What the card at w x h would be drawn from now, backdrop aside.
     CardState _card_state(int w, int h) const;
     void _refresh_backdrop();
@@ -216,8 +202,6 @@ private:
     void _style_todo();
 
     QTimer* _first_layout = nullptr;
-    QPointer<BodyStandIn> _stand_in; // until the first paint, when the body was kept
-    bool _before_first_paint = true; // until the turn after the window's first paint
     ScreenRescue* _rescue = nullptr;
     bool _shown = false; // the window has its size and is on screen
     bool _live = false;  // fully built and not destroyed: events reach the handlers
