@@ -1,7 +1,6 @@
 // The entry point. The program reads no command-line arguments.
 #include "core/os/cache_folder.h"
 #include "core/os/display_platform.h"
-#include "core/os/display_warmup.h"
 #include "core/os/font_warmup.h"
 #include "core/os/heap_release.h"
 #include "core/os/session_bus.h"
@@ -117,7 +116,6 @@ int main(int, char** argv) {
     pindrel::platform::make_dpi_aware();
     pindrel::platform::forgo_failing_bus_launch();
     pindrel::platform::FontWarmup fonts;
-    const pindrel::platform::DisplayWarmup displays;
 
     // Only the program's name (and the display system) reaches the toolkit: no argument
     // changes what it does.

@@ -2,15 +2,12 @@
 // gtest before Xlib, whose macros (None, Bool) clash with its names.
 #include <gtest/gtest.h>
 
-#include "core/os/display_warmup.h"
 #include "core/os/window_attrs.h"
 #include "harness.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <cstdlib>
-
-#include "ui/os/display_warmup_x11.h"
 
 using namespace pindrel;
 using namespace pindrel::e2e;
@@ -135,37 +132,6 @@ TEST(WindowAttrsX11, AManagerIsAskedAndTheStateLeftToIt) {
         EXPECT_FALSE(window_is_above(note));
     }
     XCloseDisplay(wm);
-}
-
-TEST(WindowAttrsX11, ConnectionsOpenedAheadAreTakenOnceAndOnlyForTheirDisplay) {
-    using platform::take_warm_display;
-    using platform::WarmDisplay;
-    XServer x(QSize(320, 240)), other(QSize(320, 240));
-    ::setenv("DISPLAY", x.display().c_str(), 1);
-    {
-        const platform::DisplayWarmup warmup;
-        // Another display's user gets nothing and opens its own.
-        EXPECT_EQ(take_warm_display(WarmDisplay::compositor, other.display()), nullptr);
-        // The window calls take theirs at their first call, and it works as their own did.
-        Display* dpy = x.connection();
-        const ::Window note = make_window(dpy, true);
-        ASSERT_TRUE(set_window_above(note, true));
-        EXPECT_TRUE(window_is_above(note));
-        EXPECT_EQ(take_warm_display(WarmDisplay::window_attrs, x.display()), nullptr);
-    }
-    // Nothing is left for a later taker once the warm-up is over.
-    EXPECT_EQ(take_warm_display(WarmDisplay::compositor, x.display()), nullptr);
-
-    {
-        const platform::DisplayWarmup again;
-        Display* taken = take_warm_display(WarmDisplay::compositor, x.display());
-        ASSERT_NE(taken, nullptr);
-        EXPECT_EQ(std::string(DisplayString(taken)), x.display());
-        EXPECT_EQ(take_warm_display(WarmDisplay::compositor, x.display()), nullptr);
-        XCloseDisplay(taken);
-    }
-    // The window calls' one, never taken, went with the warm-up.
-    EXPECT_EQ(take_warm_display(WarmDisplay::window_attrs, x.display()), nullptr);
 }
 
 TEST(WindowAttrsX11, TheCallsFollowANewServer) {

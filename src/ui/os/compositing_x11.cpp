@@ -7,9 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-// Xlib after Qt: its macros would break Qt's headers.
-#include "ui/os/display_warmup_x11.h"
-
 namespace pindrel::platform {
 
 // A connection of its own: Qt's event queue never sees the selection events, and
@@ -53,20 +50,6 @@ struct CompositorWatch::Watch {
     }
 };
 
-namespace {
-
-std::string selection_name(int screen) {
-    return "_NET_WM_CM_S" + std::to_string(screen);
-}
-
-} // namespace
-
-void prepare_compositor_display(Display* dpy) {
-    XInternAtom(dpy, selection_name(DefaultScreen(dpy)).c_str(), False);
-    int event_base = 0, error_base = 0;
-    XFixesQueryExtension(dpy, &event_base, &error_base);
-}
-
 CompositorWatch::CompositorWatch(std::function<void()> changed)
     : _watch(std::make_unique<Watch>()) {
     _watch->changed = std::move(changed);
@@ -81,15 +64,14 @@ CompositorWatch::CompositorWatch(std::function<void()> changed)
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     Display* qt_display = x11 ? x11->display() : nullptr;
     const char* name = qt_display ? DisplayString(qt_display) : std::getenv("DISPLAY");
-    _watch->dpy = take_warm_display(WarmDisplay::compositor, name ? name : "");
-    if (!_watch->dpy)
-        _watch->dpy = XOpenDisplay(name);
+    _watch->dpy = XOpenDisplay(name);
     if (!_watch->dpy)
         return;
     Display* dpy = _watch->dpy;
     XSetIOErrorExitHandler(dpy, &Watch::on_lost, _watch.get());
     const int screen = qt_display ? DefaultScreen(qt_display) : DefaultScreen(dpy);
-    _watch->selection = XInternAtom(dpy, selection_name(screen).c_str(), False);
+    const std::string atom = "_NET_WM_CM_S" + std::to_string(screen);
+    _watch->selection = XInternAtom(dpy, atom.c_str(), False);
     int event_base = 0, error_base = 0;
     const bool follow = XFixesQueryExtension(dpy, &event_base, &error_base);
     if (follow)

@@ -1,7 +1,5 @@
 #include "core/os/window_attrs.h"
 
-#include "ui/os/display_warmup_x11.h"
-
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -46,9 +44,7 @@ public:
         if (_dpy != nullptr && (_lost || wanted != _name))
             close();
         if (_dpy == nullptr) {
-            _dpy = take_warm_display(WarmDisplay::window_attrs, wanted);
-            if (_dpy == nullptr)
-                _dpy = XOpenDisplay(nullptr);
+            _dpy = XOpenDisplay(nullptr);
             _name = wanted;
             if (_dpy != nullptr)
                 XSetIOErrorExitHandler(_dpy, &KeptDisplay::on_lost, this);
@@ -157,22 +153,7 @@ bool manager_running(Connection& c, Window root) {
     return on_child.size() == 1 && on_child.front() == on_root.front();
 }
 
-// Every atom the calls below name.
-constexpr const char* ATOM_NAMES[] = {"_NET_SUPPORTING_WM_CHECK",      "_NET_WM_STATE",
-                                      "_NET_WM_STATE_ABOVE",           "_NET_WM_STATE_SKIP_TASKBAR",
-                                      "_NET_WM_STATE_SKIP_PAGER",      "_NET_WM_WINDOW_TYPE",
-                                      "_NET_WM_WINDOW_TYPE_POPUP_MENU"};
-
 } // namespace
-
-void prepare_window_attrs_display(Display* dpy) {
-    // One round trip for all of them, on the worker; Xlib answers later look-ups itself.
-    std::vector<char*> names;
-    for (const char* name : ATOM_NAMES)
-        names.push_back(const_cast<char*>(name));
-    std::vector<Atom> atoms(names.size());
-    XInternAtoms(dpy, names.data(), static_cast<int>(names.size()), False, atoms.data());
-}
 
 bool set_window_above(std::uintptr_t native, bool above) {
     Connection c;
