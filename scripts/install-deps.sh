@@ -11,7 +11,7 @@ packages=(
   # Qt's own texts (edit menus, key names) in Simplified Chinese
   qt6-translations-l10n
   libx11-dev libxcomposite-dev libxrender-dev libxfixes-dev
-  libxext-dev libx11-xcb-dev libxcb1-dev libfontconfig-dev
+  libxext-dev libx11-xcb-dev libxcb1-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   # Windows layer: cross compiler and the runtime that runs its tests

@@ -1,7 +1,6 @@
 // The entry point. The program reads no command-line arguments.
 #include "core/os/cache_folder.h"
 #include "core/os/display_platform.h"
-#include "core/os/font_warmup.h"
 #include "core/os/heap_release.h"
 #include "core/os/session_bus.h"
 #include "core/os/single_instance.h"
@@ -115,7 +114,6 @@ int main(int, char** argv) {
         return 0; // another instance runs
     pindrel::platform::make_dpi_aware();
     pindrel::platform::forgo_failing_bus_launch();
-    pindrel::platform::FontWarmup fonts;
 
     // Only the program's name (and the display system) reaches the toolkit: no argument
     // changes what it does.
@@ -129,7 +127,6 @@ int main(int, char** argv) {
     char* qt_argv[] = {argv && argv[0] ? argv[0] : fallback_name,
                        through_x11 ? platform_option : nullptr, x11, nullptr};
     QApplication qapp(qt_argc, qt_argv);
-    fonts.wait();
 
     pindrel::AppOptions options;
     options.data_dir = *data_dir;
