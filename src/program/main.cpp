@@ -103,7 +103,7 @@ private:
 } // namespace
 
 int main(int, char** argv) {
-    pindrel::platform::bound_heaps();
+    pindrel::platform::use_one_heap();
     const auto data_dir = pindrel::app_data_dir();
     if (!data_dir) {
         // Without its data folder the program can neither read nor keep a note.

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    // As the program's own start: the threads share the same few heaps.
-    pindrel::platform::bound_heaps();
+    // As the program's own start: every thread allocates from the one heap.
+    pindrel::platform::use_one_heap();
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

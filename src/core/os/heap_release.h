@@ -9,13 +9,9 @@ namespace pindrel::platform {
 // render then faults its buffers in again, so it is meant for idle moments.
 void release_freed_memory();
 
-// Has the threads allocate from three heaps at most: the main thread's, and one for each
-// of the two warm-up threads that run beside the toolkit's start, so that none of them
-// waits for another's lock there (with one heap for all, the toolkit's start took 1 ms,
-// a sixth, longer). Workers that come later take these heaps over from the warm-up
-// threads, so a card drawn ahead leaves its freed megabytes in one that
-// release_freed_memory gives back, never in a new heap of its own that outlives it.
-// Called first thing, before any thread starts.
-void bound_heaps();
+// Has every thread allocate from the one heap that release_freed_memory gives back.
+// A card drawn ahead on a worker would otherwise leave megabytes in a heap of that
+// worker's own, which outlives it. Called first thing, before any thread starts.
+void use_one_heap();
 
 } // namespace pindrel::platform

@@ -8,10 +8,8 @@ void release_freed_memory() {
     malloc_trim(0);
 }
 
-void bound_heaps() {
-    // The main thread's heap and those of the font and the display warm-ups.
-    constexpr int HEAPS = 3;
-    mallopt(M_ARENA_MAX, HEAPS);
+void use_one_heap() {
+    mallopt(M_ARENA_MAX, 1);
 }
 
 } // namespace pindrel::platform

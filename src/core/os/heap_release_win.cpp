@@ -6,6 +6,6 @@ namespace pindrel::platform {
 void release_freed_memory() {}
 
 // All threads share the process heap already.
-void bound_heaps() {}
+void use_one_heap() {}
 
 } // namespace pindrel::platform
