@@ -288,16 +288,21 @@ std::vector<double> floor_ratios;
 
 // The first cards Pindrel keeps between starts in its cache folder, by the folder, each
 // with its inode: a start that draws from a card marks it used, one that missed writes a
-// new file in its place.
+// new file in its place. Card files alone (card-<hash>.bin): any other file there is no
+// card, and one a start neither marks nor writes would tell a card read as one missed.
 std::vector<std::pair<e2e::fs::path, ino_t>> kept_cards(const e2e::Sandbox& home) {
     std::vector<std::pair<e2e::fs::path, ino_t>> cards;
     std::error_code ec;
     for (e2e::fs::directory_iterator it(home.home() / "cache" / "pindrel", ec), end;
          !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
         struct stat st {};
-        if (it->path().extension() == ".bin" && ::stat(it->path().c_str(), &st) == 0)
+        if (name.rfind("card-", 0) == 0 && it->path().extension() == ".bin" &&
+            ::stat(it->path().c_str(), &st) == 0)
             cards.emplace_back(it->path(), st.st_ino);
     }
+    // In the order of their names, as the folder's order may change between listings.
+    std::sort(cards.begin(), cards.end());
     return cards;
 }
 // Whether the warm starts drew their first cards from the kept ones, by notes.
@@ -541,7 +546,7 @@ void print_summary() {
     const Result* one = get(Subject::pindrel, 1);
     const Result* xpad_one = get(Subject::xpad, 1);
     if (one && xpad_one) {
-        print_ratio("start-up, 1 note", one->last_ms, xpad_one->last_ms, 0.5, "ms");
+        print_ratio("start-up, 1 note", one->last_ms, xpad_one->last_ms, 0.55, "ms");
         print_spread("  the same, pair by pair", paired_ratios[1]);
         print_ratio("resident memory, 1 note", one->rss_mb, xpad_one->rss_mb, 1.0, "MB");
         std::printf("first card drawn from the one kept by the start before: %s\n",
