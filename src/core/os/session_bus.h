@@ -1,10 +1,10 @@
 #pragma once
-// The session bus the toolkit looks for, settled before the application object exists.
+// The D-Bus session bus Qt looks for, settled before the application object exists.
 
 namespace pindrel::platform {
 
-// Where no session bus can be found, the toolkit's accessibility bridge has the bus
-// library start one through its X11 launcher, forking the whole program to run it while
+// Where no session bus can be found, Qt's AT-SPI bridge has libdbus
+// start one through its X11 launcher, forking the whole program to run it while
 // the first note waits. Where that launcher is not installed either, the fork can only
 // fail: the environment then names no bus, and the bridge learns at once that there is
 // none. A bus named, a user bus of the login session, or a launcher found: nothing

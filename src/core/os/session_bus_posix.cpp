@@ -23,7 +23,7 @@ bool runnable(std::string_view dir) {
     return ::access(exe.c_str(), X_OK) == 0;
 }
 
-// The bus library runs the launcher from its own folder first, then from every folder of
+// libdbus runs the launcher from its own folder first, then from every folder of
 // the search path.
 bool launcher_installed() {
     if (runnable("/usr/bin"))
@@ -44,14 +44,14 @@ bool launcher_installed() {
 } // namespace
 
 void forgo_failing_bus_launch() {
-    // Set, even empty, the bus library takes it as it is and launches nothing.
+    // Set, even empty, libdbus takes it as it is and launches nothing.
     if (std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr)
         return;
     if (const auto runtime = env_path("XDG_RUNTIME_DIR"); runtime && socket_at(*runtime / "bus"))
         return;
     if (launcher_installed())
         return;
-    // No transport of that name: the bus library refuses it without a try.
+    // No transport of that name: libdbus refuses it without a try.
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 

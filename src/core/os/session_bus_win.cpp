@@ -2,7 +2,7 @@
 
 namespace pindrel::platform {
 
-// Windows programs find no session bus, and the toolkit looks for none.
+// Windows programs find no session bus, and Qt looks for none.
 void forgo_failing_bus_launch() {}
 
 } // namespace pindrel::platform
