@@ -1,9 +1,10 @@
-// Where cards are kept between starts, and the mark of the installed fonts they were drawn
-// with.
+// Where cards are kept between starts on Linux, and what else of the user's font
+// configuration the mark of the installed fonts takes in.
 #include "core/os/cache_folder.h"
 #include "core/os/font_stamp.h"
 #include "scoped_env_posix.h"
 #include "scratch_dir.h"
+#include "user_fonts.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -11,9 +12,36 @@
 using namespace pindrel;
 using pindrel::testing::ScopedEnv;
 using pindrel::testing::ScratchDir;
+using pindrel::testing::UserFonts;
 using pindrel::testing::write_bytes;
 
 namespace fs = std::filesystem;
+
+namespace pindrel::testing {
+
+struct UserFonts::Environment {
+    ScopedEnv home;
+    ScopedEnv data{"XDG_DATA_HOME", nullptr};
+    ScopedEnv config{"XDG_CONFIG_HOME", nullptr};
+};
+
+UserFonts::UserFonts(const fs::path& home)
+    : _environment(new Environment{{"HOME", home.c_str()}}),
+      _folder(home / ".local" / "share" / "fonts") {
+    fs::create_directories(_folder);
+}
+
+UserFonts::~UserFonts() = default;
+
+void UserFonts::settle() const {
+    const auto then = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& entry : fs::recursive_directory_iterator(_folder))
+        if (entry.is_directory())
+            fs::last_write_time(entry.path(), then);
+    fs::last_write_time(_folder, then);
+}
+
+} // namespace pindrel::testing
 
 TEST(CacheFolder, XdgCacheHomeElseHomeCache) {
     struct Case {
@@ -36,44 +64,27 @@ TEST(CacheFolder, XdgCacheHomeElseHomeCache) {
     }
 }
 
-// A font installed for the user, in a new folder or in one that was there, changes the mark.
-TEST(FontStamp, ChangesWhenTheUsersFontsChange) {
+// fontconfig reads the folders below the user's font folder and the user's own settings.
+TEST(FontStamp, ChangesBelowTheFontFolderAndWithTheUsersFontconfig) {
     ScratchDir dir;
-    const ScopedEnv home("HOME", dir.path().c_str());
-    const ScopedEnv data("XDG_DATA_HOME", nullptr);
-    const ScopedEnv config("XDG_CONFIG_HOME", nullptr);
-    const fs::path fonts = dir / ".local" / "share" / "fonts";
-    fs::create_directories(fonts / "old");
-    // Times set well apart, so a change shows whatever the file system's clock resolution.
-    const auto then = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    auto settle = [&] {
-        fs::last_write_time(fonts / "old", then);
-        fs::last_write_time(fonts, then);
-    };
-    settle();
-    const std::string before = platform::font_stamp();
-    EXPECT_EQ(platform::font_stamp(), before);
-    EXPECT_TRUE(platform::font_stamp_holds(before));
-
+    const UserFonts fonts(dir.path());
+    fs::create_directories(fonts.folder() / "old");
+    fonts.settle();
     // Each change: the old mark no longer holds, a new one does.
     auto changed = [](const std::string& old) {
         const std::string now = platform::font_stamp();
         return now != old && !platform::font_stamp_holds(old) && platform::font_stamp_holds(now);
     };
-    write_bytes(fonts / "old" / "a.ttf", "font");
-    EXPECT_TRUE(changed(before)) << "a font in a folder that was there";
-    settle();
+    const std::string first = platform::font_stamp();
+    write_bytes(fonts.folder() / "old" / "a.ttf", "font");
+    EXPECT_TRUE(changed(first)) << "a font in a folder that was there";
+
+    fonts.settle();
     const std::string second = platform::font_stamp();
-    fs::create_directories(fonts / "new" / "deep");
+    fs::create_directories(fonts.folder() / "new" / "deep");
     EXPECT_TRUE(changed(second)) << "a new folder below the font folder";
 
     const std::string third = platform::font_stamp();
     fs::create_directories(dir / ".config" / "fontconfig");
     EXPECT_TRUE(changed(third)) << "a font configuration of the user's";
-
-    const std::string good = platform::font_stamp();
-    for (const std::string& bad :
-         {std::string(), good.substr(0, good.size() - 1), std::string("no nul\n"),
-          good + std::string("/nowhere\0-1 0\n", 15)})
-        EXPECT_FALSE(platform::font_stamp_holds(bad));
 }

@@ -1,8 +1,6 @@
-// Where cards are kept between starts on Windows, and the mark of the installed fonts
-// they were drawn with.
+// Where cards are kept between starts on Windows, and the user's own font folder there.
 #include "core/os/cache_folder.h"
-#include "core/os/font_stamp.h"
-#include "scratch_dir.h"
+#include "user_fonts.h"
 
 #include <windows.h>
 
@@ -12,8 +10,6 @@
 #include <string>
 
 using namespace pindrel;
-using pindrel::testing::ScratchDir;
-using pindrel::testing::write_bytes;
 
 namespace fs = std::filesystem;
 
@@ -35,10 +31,26 @@ private:
     std::optional<std::wstring> _old;
 };
 
+} // namespace
+
+namespace pindrel::testing {
+
+struct UserFonts::Environment {
+    ScopedLocalAppData local;
+};
+
+UserFonts::UserFonts(const fs::path& home)
+    : _environment(new Environment{ScopedLocalAppData(home.c_str())}),
+      _folder(home / "Microsoft" / "Windows" / "Fonts") {
+    fs::create_directories(_folder);
+}
+
+UserFonts::~UserFonts() = default;
+
 // The standard library cannot set a folder's time here: a folder opens for its
 // attributes with backup semantics alone.
-void set_back_an_hour(const fs::path& folder) {
-    const HANDLE h = CreateFileW(folder.c_str(), FILE_WRITE_ATTRIBUTES,
+void UserFonts::settle() const {
+    const HANDLE h = CreateFileW(_folder.c_str(), FILE_WRITE_ATTRIBUTES,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -53,7 +65,7 @@ void set_back_an_hour(const fs::path& folder) {
     CloseHandle(h);
 }
 
-} // namespace
+} // namespace pindrel::testing
 
 TEST(CacheFolder, InTheLocalProfile) {
     {
@@ -63,21 +75,4 @@ TEST(CacheFolder, InTheLocalProfile) {
     }
     const ScopedLocalAppData none(nullptr);
     EXPECT_FALSE(platform::cache_folder().has_value());
-}
-
-// A font installed for the user alone lands in the local profile's font folder.
-TEST(FontStamp, ChangesWhenTheUsersFontsChange) {
-    ScratchDir dir;
-    const ScopedLocalAppData local(dir.path().c_str());
-    const fs::path fonts = dir / "Microsoft" / "Windows" / "Fonts";
-    fs::create_directories(fonts);
-    set_back_an_hour(fonts);
-    const std::string before = platform::font_stamp();
-    EXPECT_FALSE(before.empty());
-    EXPECT_TRUE(platform::font_stamp_holds(before));
-
-    write_bytes(fonts / "a.ttf", "font");
-    EXPECT_FALSE(platform::font_stamp_holds(before));
-    EXPECT_TRUE(platform::font_stamp_holds(platform::font_stamp()));
-    EXPECT_FALSE(platform::font_stamp_holds(""));
 }
