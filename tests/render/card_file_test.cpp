@@ -2,6 +2,7 @@
 // fresh render draws, and a file that does not fit in every respect is a miss.
 #include "../core/scratch_dir.h"
 #include "card_fixture.h"
+#include "core/os/font_stamp.h"
 #include "render/card/card_file.h"
 
 #include <QByteArray>
@@ -157,8 +158,47 @@ TEST_F(CardFilesTest, GlassIsNeverStored) {
     EXPECT_FALSE(fs::exists(folder()) && !fs::is_empty(folder()));
 }
 
-// A torn, damaged or foreign file is a miss and is replaced; the card shown is the fresh one.
-TEST_F(CardFilesTest, BadFilesMissAndAreReplaced) {
+// The program's own writer and reader agree: a file encoded from the kept card, with this
+// build and the fonts installed now, is read back as that card. Encoded for another build,
+// other fonts or another card, the same writer's file is a miss.
+TEST_F(CardFilesTest, EncodedCardsReadBackOnlyForTheirBuildFontsAndCard) {
+    CardState st = card_state("ink", "");
+    render_card(st);
+    const std::optional<KeptCard> kept = kept_card(st);
+    ASSERT_TRUE(kept);
+    CardState wider = card_state("ink", "", 341);
+    render_card(wider);
+    const std::optional<KeptCard> other_card = kept_card(wider);
+    ASSERT_TRUE(other_card);
+    const std::string fonts = platform::font_stamp();
+
+    const fs::path file = files().file_of(st);
+    fs::create_directories(file.parent_path());
+    write_bytes(file, encode_card(*kept, BUILD, fonts));
+    ASSERT_TRUE(load(files(), st));
+    EXPECT_EQ(render_card(st).image, fresh(st).image);
+
+    std::string rebuilt = BUILD;
+    rebuilt[rebuilt.find('4')] = '7';
+    const struct {
+        const char* what;
+        std::string bytes;
+    } foreign[] = {
+        {"another build", encode_card(*kept, rebuilt, fonts)},
+        {"other fonts", encode_card(*kept, BUILD, fonts + "/usr/share/fonts/new 1\n")},
+        {"another card", encode_card(*other_card, BUILD, fonts)},
+    };
+    for (const auto& f : foreign) {
+        SCOPED_TRACE(f.what);
+        write_bytes(file, f.bytes);
+        EXPECT_FALSE(load(files(), st));
+        EXPECT_EQ(render_card(st).image, fresh(st).image);
+    }
+}
+
+// A torn or damaged file is a miss wherever the damage lies: cut at any length, grown by a
+// byte, or any byte flipped.
+TEST_F(CardFilesTest, AnyTruncationOrFlippedByteIsAMiss) {
     CardState st = card_state("ink", "");
     render_card(st);
     ASSERT_TRUE(files().store(st));
@@ -166,53 +206,51 @@ TEST_F(CardFilesTest, BadFilesMissAndAreReplaced) {
     const std::string good = read_bytes(file);
     ASSERT_GT(good.size(), 1000u);
 
+    // Every place in the first bytes, where the fields of any layout lie, then places
+    // spread over the rest to the last byte.
+    std::vector<std::size_t> places;
+    for (std::size_t at = 0; at < 512; ++at)
+        places.push_back(at);
+    for (std::size_t k = 0; k <= 128; ++k)
+        places.push_back(512 + (good.size() - 1 - 512) * k / 128);
+
+    for (const std::size_t at : places) {
+        SCOPED_TRACE(at);
+        write_bytes(file, good.substr(0, at));
+        EXPECT_FALSE(load(files(), st)) << "cut to " << at << " of " << good.size() << " bytes";
+        for (const char bit : {'\x01', '\x80'}) {
+            std::string flipped = good;
+            flipped[at] = char(flipped[at] ^ bit);
+            write_bytes(file, flipped);
+            EXPECT_FALSE(load(files(), st)) << "byte " << at << " flipped by " << int(bit);
+        }
+    }
+    write_bytes(file, good + "x");
+    EXPECT_FALSE(load(files(), st)) << "one byte more";
+    write_bytes(file, good);
+    EXPECT_TRUE(load(files(), st)) << "the good file again";
+}
+
+// A bad file is a miss that shows the fresh card, and the next store replaces it.
+TEST_F(CardFilesTest, BadFilesMissAndAreReplaced) {
+    CardState st = card_state("ink", "");
+    render_card(st);
+    ASSERT_TRUE(files().store(st));
+    const fs::path file = files().file_of(st);
+    const std::string good = read_bytes(file);
+
     struct Bad {
         const char* what;
         void (*make)(const fs::path& file, const std::string& good);
     };
     const Bad bads[] = {
         {"zero length", [](const fs::path& f, const std::string&) { write_bytes(f, ""); }},
-        {"header only",
-         [](const fs::path& f, const std::string& g) { write_bytes(f, g.substr(0, 72)); }},
-        {"header cut",
-         [](const fs::path& f, const std::string& g) { write_bytes(f, g.substr(0, 40)); }},
-        {"truncated", [](const fs::path& f,
-                         const std::string& g) { write_bytes(f, g.substr(0, g.size() - 1)); }},
-        {"one byte more", [](const fs::path& f, const std::string& g) { write_bytes(f, g + "x"); }},
-        {"wrong magic",
+        {"torn", [](const fs::path& f,
+                    const std::string& g) { write_bytes(f, g.substr(0, g.size() / 2)); }},
+        {"flipped",
          [](const fs::path& f, const std::string& g) {
              std::string b = g;
-             b[0] = 'X';
-             write_bytes(f, b);
-         }},
-        {"other version",
-         [](const fs::path& f, const std::string& g) {
-             std::string b = g;
-             b[8] = 2;
-             write_bytes(f, b);
-         }},
-        {"wrong width",
-         [](const fs::path& f, const std::string& g) {
-             std::string b = g;
-             b[44] = char(b[44] + 1);
-             write_bytes(f, b);
-         }},
-        {"huge height",
-         [](const fs::path& f, const std::string& g) {
-             std::string b = g;
-             b[51] = char(0x7f);
-             write_bytes(f, b);
-         }},
-        {"flipped pixel",
-         [](const fs::path& f, const std::string& g) {
-             std::string b = g;
-             b[b.size() - 5] = char(b[b.size() - 5] ^ 0x10);
-             write_bytes(f, b);
-         }},
-        {"flipped date",
-         [](const fs::path& f, const std::string& g) {
-             std::string b = g;
-             b[b.find("05月")] ^= 1;
+             b[b.size() / 3] = char(b[b.size() / 3] ^ 0x10);
              write_bytes(f, b);
          }},
         {"folder in its place",
