@@ -15,7 +15,6 @@
 #include <X11/Xlib.h>
 #include <csignal>
 #include <cstdlib>
-#include <thread>
 #include <unistd.h>
 
 using namespace pindrel;
@@ -158,6 +157,12 @@ std::optional<QImage> wait_for_dump(const fs::path& path, QSize size) {
     return found;
 }
 
+// Whether the program's last dump is `want`; a dump caught half-written reads as no image.
+bool dump_shows(const fs::path& dump, const QImage& want) {
+    const QImage img(QString::fromStdString(dump.string()));
+    return img.size() == want.size() && alike(img.convertToFormat(QImage::Format_RGB32), want);
+}
+
 // A window of another program, filled by the server with one colour and mapped.
 unsigned long foreign_window(const XServer& x, QRect r, QRgb colour) {
     Display* dpy = x.connection();
@@ -190,19 +195,23 @@ TEST_F(GlassTest, ANoteIsDrawnOverTheBlurredDesktopAndAForeignWindowBesideIt) {
     Process app = start_program(x, home, {{"PINDREL_DEBUG_CARD", dump.string()}});
     ASSERT_TRUE(x.wait_for_windows(app.pid(), 1)) << app.stderr_text();
     ASSERT_TRUE(wait_for_dump(dump, note.size()));
-    // After a refresh the note has been drawn over a capture taken while it was up, which
-    // must not show its own earlier card.
-    std::this_thread::sleep_for(2600ms);
-
+    EXPECT_EQ(read_text(dump).value_or("").substr(0, 2), "BM");
+    // A capture taken while the note is up must not show its own earlier card: another
+    // desktop picture makes the next refresh capture again, and the card it draws is the
+    // one over the new picture and the foreign window alone.
+    desktop = desktop.mirrored(true, true);
+    x.paint_root(desktop);
+    QPainter(&desktop).fillRect(other, QColor(other_colour));
     const CardState st =
         glass_state("light", note.size(), backdrop_from_capture(desktop.copy(note)));
     const CardResult card = render_card(st);
     ASSERT_TRUE(card.text_bg);
-
+    const QImage want = expected_dump(st);
+    EXPECT_TRUE(wait_until([&] { return dump_shows(dump, want); }, 10s))
+        << "the refresh never drew the card over the new desktop";
     const auto shown_dump = wait_for_dump(dump, note.size());
     ASSERT_TRUE(shown_dump);
-    EXPECT_EQ(read_text(dump).value_or("").substr(0, 2), "BM");
-    EXPECT_TRUE(alike(*shown_dump, expected_dump(st)));
+    EXPECT_TRUE(alike(*shown_dump, want));
 
     const QImage shot = x.screenshot(note);
     save_artifact(shot, "glass_note.png");
@@ -232,26 +241,40 @@ TEST_F(GlassTest, OverlappingNotesDoNotSeeEachOther) {
     const auto wins = x.wait_for_windows(app.pid(), 2);
     ASSERT_TRUE(wins) << app.stderr_text();
     ASSERT_EQ(wins->back().geometry, upper) << "the second note lies on top";
-    std::this_thread::sleep_for(2800ms); // a refresh with both on the screen
 
-    const QImage shot = x.screenshot();
-    save_artifact(shot, "glass_overlap.png");
+    // A refresh with both on the screen: each note captures again for another desktop
+    // picture, and must find only the picture behind it.
+    desktop = desktop.mirrored(true, true);
+    x.paint_root(desktop);
     const struct {
         QRect r;
         const char* color;
     } notes[] = {{lower, "light"}, {upper, "dusk"}};
+    std::vector<QImage> cards;
+    std::vector<std::vector<QPoint>> visible(std::size(notes));
     for (const auto& n : notes) {
-        SCOPED_TRACE(n.color);
-        const CardResult card =
-            render_card(glass_state(n.color, n.r.size(), backdrop_from_capture(desktop.copy(n.r))));
+        cards.push_back(
+            render_card(glass_state(n.color, n.r.size(), backdrop_from_capture(desktop.copy(n.r))))
+                .image.convertToFormat(QImage::Format_RGB32));
         // Only the points of each card that the other does not cover.
-        std::vector<QPoint> visible;
         for (const QPoint& p : backdrop_points(n.r.size()))
             if (&n == &notes[1] || !upper.contains(lower.topLeft() + p))
-                visible.push_back(p);
-        ASSERT_GT(visible.size(), 10u);
-        EXPECT_TRUE(shows_backdrop(shot.copy(n.r), card.image.convertToFormat(QImage::Format_RGB32),
-                                   visible));
+                visible[cards.size() - 1].push_back(p);
+        ASSERT_GT(visible[cards.size() - 1].size(), 10u);
+    }
+    QImage shot;
+    const auto both_shown = [&] {
+        shot = x.screenshot();
+        for (std::size_t i = 0; i < std::size(notes); ++i)
+            if (!shows_backdrop(shot.copy(notes[i].r), cards[i], visible[i]))
+                return false;
+        return true;
+    };
+    wait_until(both_shown, 10s);
+    save_artifact(shot, "glass_overlap.png");
+    for (std::size_t i = 0; i < std::size(notes); ++i) {
+        SCOPED_TRACE(notes[i].color);
+        EXPECT_TRUE(shows_backdrop(shot.copy(notes[i].r), cards[i], visible[i]));
     }
 }
 
@@ -264,24 +287,18 @@ TEST_F(GlassTest, TheBackdropFollowsAChangedDesktopPictureWithinARefresh) {
     const fs::path dump = home.root() / "card.png";
     Process app = start_program(x, home, {{"PINDREL_DEBUG_CARD", dump.string()}});
     ASSERT_TRUE(x.wait_for_windows(app.pid(), 1)) << app.stderr_text();
-    // The dump holds the card last drawn; it may be caught half-written, which reads as
-    // no image.
-    const auto dump_shows = [&](const QImage& want) {
-        const QImage img(QString::fromStdString(dump.string()));
-        return img.size() == want.size() && alike(img.convertToFormat(QImage::Format_RGB32), want);
-    };
     const auto want_over = [&](const QImage& picture) {
         return expected_dump(
             glass_state("light", note.size(), backdrop_from_capture(picture.copy(note))));
     };
-    ASSERT_TRUE(wait_until([&] { return dump_shows(want_over(desktop)); }, 10s));
+    ASSERT_TRUE(wait_until([&] { return dump_shows(dump, want_over(desktop)); }, 10s));
 
     // Another picture: each block's colour turned round.
     const QImage other = desktop.mirrored(true, true);
     const QImage want = want_over(other);
     x.paint_root(other);
     const auto changed = std::chrono::steady_clock::now();
-    ASSERT_TRUE(wait_until([&] { return dump_shows(want); }, 10s)) << app.stderr_text();
+    ASSERT_TRUE(wait_until([&] { return dump_shows(dump, want); }, 10s)) << app.stderr_text();
     const auto took = std::chrono::steady_clock::now() - changed;
     // One refresh period, and room for the capture, blur and render on a busy machine.
     EXPECT_LT(took, 2200ms + 1500ms);
@@ -325,12 +342,21 @@ TEST_F(GlassTest, ADumpThatCannotBeWrittenLeavesTheNoteAsItIs) {
     write_data(home, Json::array({note_record(1, "light", note)}));
     Process app = start_program(x, home, {{"PINDREL_DEBUG_CARD", "/nonexistent/dir/card.png"}});
     ASSERT_TRUE(x.wait_for_windows(app.pid(), 1)) << app.stderr_text();
-    std::this_thread::sleep_for(2600ms); // a refresh too
-    ASSERT_TRUE(app.running());
-    const CardResult card =
-        render_card(glass_state("light", note.size(), backdrop_from_capture(desktop.copy(note))));
-    EXPECT_TRUE(shows_backdrop(x.screenshot(note), card.image.convertToFormat(QImage::Format_RGB32),
-                               backdrop_points(note.size())));
+    // A refresh too, which tries the dump again: it shows another desktop picture.
+    desktop = desktop.mirrored(true, true);
+    x.paint_root(desktop);
+    const QImage card =
+        render_card(glass_state("light", note.size(), backdrop_from_capture(desktop.copy(note))))
+            .image.convertToFormat(QImage::Format_RGB32);
+    QImage shot;
+    wait_until(
+        [&] {
+            shot = x.screenshot(note);
+            return bool(shows_backdrop(shot, card, backdrop_points(note.size())));
+        },
+        10s);
+    EXPECT_TRUE(shows_backdrop(shot, card, backdrop_points(note.size())));
+    EXPECT_TRUE(app.running());
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <algorithm>
-#include <thread>
 
 namespace pindrel::e2e {
 namespace {
@@ -145,9 +144,14 @@ TEST_F(PointerE2E, TheSegmentsSwitchTheBodyAndTheStoredMode) {
     ASSERT_TRUE(x.wait_for_windows(app.pid(), 1)) << app.stderr_text();
     const QRect body = NOTE_BODY.translated(100, 100);
     move_pointer({5, 5});
-    ASSERT_TRUE(wait_until([&] { return !x.screenshot(body).isNull(); }));
-    std::this_thread::sleep_for(300ms); // the first layout has come
-    const QImage note_body = x.screenshot(body);
+    // The first layout has come once the body shows the note's text, the same in two
+    // looks in a row.
+    QImage note_body;
+    ASSERT_TRUE(wait_until([&] {
+        const QImage before = note_body;
+        note_body = x.screenshot(body);
+        return drawn_pixels(note_body) > 100 && count_differing(before, note_body) == 0;
+    })) << save_artifact(note_body, "note_body.png");
 
     click({100 + 210, 100 + 60});
     ASSERT_TRUE(wait_until([&] { return stored(1, "mode", "todo"); })) << record(1).dump();
