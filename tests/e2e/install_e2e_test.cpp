@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
-#include <thread>
 // After gtest, whose identifiers Xlib's macros (None, Bool) would replace.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -197,13 +196,10 @@ TEST_F(InstallTest, InstalledProgramStartsAndFindsItsIconBesideIt) {
         EXPECT_TRUE(fs::exists(home.data_dir() / "notes.json"));
         // The icon is decoded once the first note is on screen.
         QImage icon;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (icon.isNull() && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_TRUE(wait_until([&] {
             icon = window_icon(x, wins->front().id);
-            if (icon.isNull())
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ASSERT_FALSE(icon.isNull()) << "the note window has no icon";
+            return !icon.isNull();
+        })) << "the note window has no icon";
         // The largest image of the program's icon: the red pin's head at the top.
         EXPECT_EQ(icon.size(), QSize(256, 256));
         const QColor pin = QColor::fromRgba(icon.pixel(126, 66));
@@ -217,8 +213,15 @@ TEST_F(InstallTest, InstalledProgramStartsAndFindsItsIconBesideIt) {
     Process app = start_installed();
     auto wins = x.wait_for_windows(app.pid(), 1);
     ASSERT_TRUE(wins);
-    // Well past the moment the icon came above.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Past the moment the icon came above: the first paint of the note queues the icon
+    // step, so a right click once the note is on screen opens the card's menu after it.
+    const QRect note = wins->front().geometry;
+    ASSERT_TRUE(wait_until([&] {
+        const QImage shot = x.screenshot(note);
+        return ground_of(shot).count < long(shot.width()) * shot.height();
+    })) << "the note was never drawn";
+    ASSERT_EQ(x.click(note.topLeft() + QPoint(10, 200), 3), 0);
+    ASSERT_TRUE(x.wait_for_window_of_width(app.pid(), 220)) << "no menu at a right click";
     EXPECT_TRUE(window_icon(x, wins->front().id).isNull());
 }
 

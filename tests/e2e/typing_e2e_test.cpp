@@ -3,7 +3,6 @@
 #include "harness.h"
 
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace pindrel::e2e {
 namespace {
@@ -52,7 +51,11 @@ TEST_F(TypingTest, TextIsSavedAfterThePauseAndShownAfterARestart) {
     ASSERT_GT(drawn_pixels(shown), 150) << "no text on screen: " << shown_file;
     app.stop();
 
-    const std::string stored = read_text(notes()).value();
+    // The file as another writer would leave it, all on one line: a save by the program
+    // would lay it out anew.
+    const std::string stored = read_json(notes()).value().dump();
+    ASSERT_NE(stored, read_text(notes()).value());
+    write_text(notes(), stored);
     Process again = start_program(x, home);
     auto wins2 = x.wait_for_windows(again.pid(), 1);
     ASSERT_TRUE(wins2) << again.stderr_text();
@@ -69,9 +72,14 @@ TEST_F(TypingTest, TextIsSavedAfterThePauseAndShownAfterARestart) {
     EXPECT_TRUE(same) << "the restored note shows other text: " << shown_file << " "
                       << restored_file;
 
-    // Opening a note is no edit: nothing is written after the save delay has passed.
-    std::this_thread::sleep_for(700ms);
-    EXPECT_EQ(read_text(notes()).value(), stored);
+    // Opening a note is no edit: the first save after the start is the one of a later
+    // edit, so the backup that save makes is the file as the start found it.
+    ASSERT_EQ(x.click_to_focus(click, wins2->front()), 0);
+    ASSERT_EQ(x.xdotool({"key", "ctrl+End"}), 0);
+    ASSERT_EQ(x.xdotool({"type", "!"}), 0);
+    ASSERT_TRUE(wait_until([&] { return stored_text(notes()) == "Hello, note\n你好，世界!"; }))
+        << stored_text(notes()).value_or("<no text>");
+    EXPECT_EQ(read_text(home.data_dir() / "notes.backup.json"), stored);
 }
 
 } // namespace

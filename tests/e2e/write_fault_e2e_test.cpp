@@ -5,10 +5,44 @@
 #include "harness.h"
 
 #include <gtest/gtest.h>
-#include <thread>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace pindrel::e2e {
 namespace {
+
+// Tells when a process opens `file`: inotify, so a wait ends at the open itself.
+class Opened {
+public:
+    explicit Opened(const fs::path& file) : _fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (_fd >= 0 && ::inotify_add_watch(_fd, file.c_str(), IN_OPEN) < 0) {
+            ::close(_fd);
+            _fd = -1;
+        }
+    }
+    ~Opened() {
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+
+    bool watching() const { return _fd >= 0; }
+    // Whether `file` was opened since the last wait, waiting up to `timeout` for it.
+    bool wait(std::chrono::milliseconds timeout) const {
+        pollfd p{_fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0)
+            return false;
+        char events[4096];
+        while (::read(_fd, events, sizeof events) > 0) {
+        }
+        return true;
+    }
+
+private:
+    int _fd;
+};
 
 TEST(WriteFault, TextTypedIntoAReadOnlyFolderIsSavedOnceItIsWritable) {
     XServer x;
@@ -27,12 +61,18 @@ TEST(WriteFault, TextTypedIntoAReadOnlyFolderIsSavedOnceItIsWritable) {
     const QPoint click = wins->front().geometry.topLeft() + NOTE_BODY.center();
     ASSERT_EQ(x.click_to_focus(click, wins->front()), 0);
 
+    // A save looks at the notes file before it writes; one that finds the file with new
+    // times but the same size reads its bytes to tell whether another program changed it.
+    // With the times set back, the save tried in the read-only folder shows as an open.
+    fs::last_write_time(notes, fs::last_write_time(notes) - std::chrono::hours(1));
+    const Opened opened(notes);
+    ASSERT_TRUE(opened.watching());
+
     testing::ReadOnlyFolder fault(home.data_dir());
     if (!fault.unavailable.empty())
         GTEST_SKIP() << fault.unavailable;
     ASSERT_EQ(x.type_text("abc 读写"), 0);
-    // Long past the save delay: the save was tried and refused.
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(opened.wait(5000ms)) << "no save was tried";
     EXPECT_TRUE(app.running());
     EXPECT_EQ(read_text(notes), before);
     EXPECT_FALSE(fs::exists(home.data_dir() / "notes.json.tmp"));

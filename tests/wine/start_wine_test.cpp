@@ -3,8 +3,6 @@
 // drawn with the fonts the program finds there, and quitting from the menu.
 #include "wine_fixture.h"
 
-#include <thread>
-
 namespace pindrel::e2e {
 namespace {
 
@@ -98,9 +96,10 @@ TEST_F(StartTest, ChineseTextFromTheFileIsDrawnInItsOwnGlyphs) {
     // Two notes whose texts differ in every character: boxes for missing glyphs would
     // look the same in both.
     const QRect left(60, 100, 340, 380), right(560, 100, 340, 380);
-    write_text(notes(), Json::array({paper_note(1, "春眠不觉晓，处处闻啼鸟。", left),
-                                     paper_note(2, "白日依山尽，黄河入海流。", right)})
-                            .dump(2));
+    const std::string written = Json::array({paper_note(1, "春眠不觉晓，处处闻啼鸟。", left),
+                                             paper_note(2, "白日依山尽，黄河入海流。", right)})
+                                    .dump(2);
+    write_text(notes(), written);
     Process app = start();
     ASSERT_TRUE(wait_for_notes(2)) << app.stderr_text();
     pointer({5, 5});
@@ -117,10 +116,20 @@ TEST_F(StartTest, ChineseTextFromTheFileIsDrawnInItsOwnGlyphs) {
     ASSERT_TRUE(drawn) << "no text on screen: " << fa << " " << fb;
     EXPECT_GT(count_differing(a, b), 400)
         << "the same marks for different text: " << fa << " " << fb;
-    // Opening the notes wrote nothing back.
-    std::this_thread::sleep_for(800ms);
-    EXPECT_EQ(stored_text(notes(), 0), "春眠不觉晓，处处闻啼鸟。");
+    // Opening the notes wrote nothing back: the first save after the start is the one of
+    // a later edit, the second note's pin, and the backup it makes is the file as it was
+    // written here, byte for byte (a save by the program lays it out anew).
     EXPECT_FALSE(fs::exists(prefix().data_dir() / "notes.backup.json"));
+    click(right.topLeft() + QPoint(236, 23));
+    ASSERT_TRUE(wait_until(
+        [&] {
+            const Json second = stored_record(notes(), 2);
+            return second.is_object() && second.value("pinned", true) == false;
+        },
+        10s))
+        << read_text(notes()).value_or("<missing>");
+    EXPECT_EQ(read_text(prefix().data_dir() / "notes.backup.json").value_or("<missing>"), written);
+    EXPECT_EQ(stored_text(notes(), 0), "春眠不觉晓，处处闻啼鸟。");
 }
 
 TEST_F(StartTest, StartingLeavesTheHeapIntact) {
