@@ -65,7 +65,7 @@ void BM_LayoutOneNote(benchmark::State& state) {
     app.run();
     pindrel::NoteWindow& note = *app.windows.front().second;
     for (auto _ : state) {
-        note.focus_ring = !note.focus_ring;
+        probe(note).focus_ring() = !probe(note).focus_ring();
         probe(note).layout();
     }
 }

@@ -5,7 +5,7 @@
 #include "core/store/stored_text.h"
 #include "probes.h"
 #include "ui/app/app.h"
-#include "ui/note/card_surface.h"
+#include "ui/note/note_parts.h"
 #include "ui/note/note_window.h"
 
 #include <QApplication>
@@ -29,6 +29,7 @@ struct OneNote {
     QTemporaryDir dir;
     std::unique_ptr<App> app;
     NoteWindow* note = nullptr;
+    QWidget* card = nullptr; // its card surface
 
     OneNote() {
         const std::filesystem::path data = dir.path().toStdString();
@@ -42,11 +43,12 @@ struct OneNote {
         app = std::make_unique<App>(std::move(options));
         app->run();
         note = app->windows.front().second;
+        card = note->window()->findChild<QWidget*>(QLatin1String(part::CARD_SURFACE));
         settle();
     }
     ~OneNote() {
-        if (probe(*note).menu())
-            probe(*note).menu()->close();
+        if (note->menu())
+            note->menu()->close();
         settle();
     }
     OneNote(const OneNote&) = delete;
@@ -59,7 +61,6 @@ struct OneNote {
     }
 
     void right_click(QPoint at) {
-        QWidget* card = note->canvas;
         QMouseEvent press(QEvent::MouseButtonPress, at, card->mapToGlobal(at), Qt::RightButton,
                           Qt::RightButton, Qt::NoModifier);
         QCoreApplication::sendEvent(card, &press);
@@ -69,7 +70,7 @@ struct OneNote {
     }
 
     void hover(QPoint at) {
-        QWidget* surface = probe(*note).menu()->surface();
+        QWidget* surface = note->menu()->surface();
         QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(surface, &move);
@@ -78,7 +79,7 @@ struct OneNote {
     // The menu window is on the screen with its image painted.
     bool menu_shown() {
         QCoreApplication::processEvents();
-        PopupMenu* menu = probe(*note).menu();
+        PopupMenu* menu = note->menu();
         return menu && menu->is_open() && menu->menu_window()->windowHandle() &&
                menu->menu_window()->windowHandle()->isExposed();
     }
@@ -92,7 +93,7 @@ void BM_RightClickToMenuShown(benchmark::State& state) {
         while (!n.menu_shown()) {
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        probe(*n.note).menu()->close();
+        n.note->menu()->close();
         OneNote::settle();
     }
 }
@@ -118,7 +119,7 @@ void hover_changes(benchmark::State& state, const HoverPath& path) {
         n.hover(flip ? path.a : path.b);
         QCoreApplication::processEvents(); // paints the new image
     }
-    benchmark::DoNotOptimize(probe(*n.note).menu()->image());
+    benchmark::DoNotOptimize(n.note->menu()->image());
 }
 
 // Between "新建便条" and "便签 / 待办".

@@ -8,7 +8,7 @@
 #include "floor.h"
 #include "probes.h"
 #include "ui/app/app.h"
-#include "ui/note/card_surface.h"
+#include "ui/note/note_parts.h"
 #include "ui/note/note_window.h"
 
 #include <QApplication>
@@ -67,7 +67,7 @@ struct OneNote {
         app = std::make_unique<App>(std::move(options));
         app->run();
         note = app->windows.front().second;
-        while (probe(*note).first_layout_pending() || probe(*note).buttons().empty())
+        while (probe(*note).first_layout_pending() || note->buttons().empty())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     }
 };
@@ -76,12 +76,13 @@ void BM_HoverToScreen(benchmark::State& state, const char* style, int w, int h) 
     OneNote one(style, w, h);
     NoteWindow& note = *one.note;
     PaintCounter counter;
-    note.canvas->installEventFilter(&counter);
+    QWidget* const surface = note.window()->findChild<QWidget*>(QLatin1String(part::CARD_SURFACE));
+    surface->installEventFilter(&counter);
     QCoreApplication::processEvents();
 
     // Back and forth between the centres of two buttons, so each motion enters one.
     std::vector<QPointF> centres;
-    for (const CardButton& b : probe(note).buttons())
+    for (const CardButton& b : note.buttons())
         if (b.name == Button::close || b.name == Button::menu)
             centres.emplace_back(b.cx / double(SCALE), b.cy / double(SCALE));
     if (centres.size() != 2) {
@@ -93,9 +94,9 @@ void BM_HoverToScreen(benchmark::State& state, const char* style, int w, int h) 
         const QPointF at = centres[next];
         next = 1 - next;
         const int painted = counter.paints;
-        QMouseEvent motion(QEvent::MouseMove, at, note.canvas->mapToGlobal(at), Qt::NoButton,
+        QMouseEvent motion(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton,
                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(note.canvas, &motion);
+        QApplication::sendEvent(surface, &motion);
         while (counter.paints == painted)
             QCoreApplication::processEvents();
     }

@@ -8,6 +8,7 @@
 #include "probes.h"
 #include "render/todo/row_renderer.h"
 #include "ui/app/app.h"
+#include "ui/note/note_parts.h"
 #include "ui/note/note_window.h"
 #include "ui/todo/todo_canvas.h"
 
@@ -51,14 +52,17 @@ public:
         _app->run();
         while (probe(*_app->windows.front().second).first_layout_pending())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        note().todo_area();
+        _list = note().window()->findChild<TodoCanvas*>(QLatin1String(part::TODO_LIST));
     }
     NoteWindow& note() { return *_app->windows.front().second; }
-    TodoCanvas& list() { return note().todo_canvas(); }
+    TodoCanvas& list() { return *_list; }
     bool ok() { return list().viewport()->width() == 296; }
 
 private:
     QTemporaryDir _dir;
     std::unique_ptr<App> _app;
+    TodoCanvas* _list = nullptr; // the note's list, found once
 };
 
 void BM_RenderRow(benchmark::State& state) {
@@ -144,7 +148,7 @@ void BM_ResizeStep(benchmark::State& state) {
     if (!note.ok())
         state.SkipWithError("the list is not 296 wide");
     scrolled_halfway(note);
-    QWidget* win = note.note().win;
+    QWidget* win = note.note().window();
     int grow = 1;
     for (auto _ : state) {
         win->resize(win->width() + grow, win->height() + grow);

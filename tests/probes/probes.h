@@ -54,11 +54,13 @@ struct NoteWindowProbe {
     auto& dragging() const { return probe(n._pointer).dragging(); }
     auto& focus_control() const { return n._focus_control; }
     auto& hover_btn() const { return probe(n._pointer).hover_btn(); }
+    auto& focus_ring() const { return n._focus_ring; }
     auto& last_size() const { return n._last_size; }
-    auto& menu() const { return n._menu; }
     QTimer* relayout_job() const { return probe(n._pointer).relayout_job(); }
     auto& render_count() const { return probe(*n._card).render_count(); }
     auto& segments() const { return probe(*n._card).segments(); }
+    auto& style() const { return n._style; }
+    auto& style_key() const { return n._style_key; }
     template <class... Args> decltype(auto) card_state(Args&&... args) const {
         return n._card_state(std::forward<Args>(args)...);
     }
@@ -72,6 +74,8 @@ struct NoteWindowProbe {
     template <class... Args> decltype(auto) menu_items(Args&&... args) const {
         return n._menu_items(std::forward<Args>(args)...);
     }
+    // A menu opened without a pointer event, where the card shows no menu button.
+    void open_menu_at(QMouseEvent* event) const { n._open_menu_at(event); }
     template <class... Args> decltype(auto) refresh_backdrop(Args&&... args) const {
         return n._refresh_backdrop(std::forward<Args>(args)...);
     }

@@ -53,7 +53,7 @@ protected:
         return n;
     }
     static QAccessibleInterface* card(NoteWindow& n) {
-        return QAccessible::queryAccessibleInterface(n.canvas);
+        return QAccessible::queryAccessibleInterface(card_surface(n));
     }
     static void expect_children(QAccessibleInterface* parent, const std::vector<Expected>& rows) {
         ASSERT_NE(parent, nullptr);
@@ -88,7 +88,7 @@ TEST_F(AccessibilityTest, CardNamesItsButtonsAndSegmentsWithTheirStates) {
 
     // Each control is where the card draws it: at 340 wide the close button's 26-pixel
     // hit square is centred on (320, 23), the to-do segment spans (175, 50) to (247, 76).
-    const QPoint origin = n.canvas->mapToGlobal(QPoint(0, 0));
+    const QPoint origin = card_surface(n)->mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(iface->child(0)->rect(), QRect(origin + QPoint(307, 10), QSize(26, 26)));
     EXPECT_EQ(iface->child(5)->rect(), QRect(origin + QPoint(175, 50), QSize(72, 26)));
     const QPoint on_plus = origin + QPoint(264, 23);
@@ -97,8 +97,8 @@ TEST_F(AccessibilityTest, CardNamesItsButtonsAndSegmentsWithTheirStates) {
 
     // The states follow the note; the same interfaces stay across the renders.
     QAccessibleInterface* pin = iface->child(3);
-    n.switch_mode(NoteMode::todo);
-    n.toggle_pin();
+    n.press_control(CardControl::todo);
+    n.press_control(CardControl::pin);
     EXPECT_EQ(iface->child(3), pin);
     expect_children(iface, {{"关闭", R::Button, false, false},
                             {"菜单", R::Button, false, false},
@@ -106,16 +106,16 @@ TEST_F(AccessibilityTest, CardNamesItsButtonsAndSegmentsWithTheirStates) {
                             {"置顶", R::CheckBox, true, false},
                             {"便签", R::RadioButton, true, false},
                             {"待办", R::RadioButton, true, true}});
-    n.set_hover(Button::menu);
+    hover(n, Button::menu);
     EXPECT_TRUE(iface->child(1)->state().hotTracked);
     EXPECT_FALSE(iface->child(0)->state().hotTracked);
 
     // Other widgets keep the toolkit's own interfaces.
-    QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(n.text);
+    QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(body_editor(n));
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->role(), R::EditableText);
     EXPECT_EQ(name_of(editor), QStringLiteral("便条内容"));
-    EXPECT_EQ(name_of(QAccessible::queryAccessibleInterface(&n.todo_entry())),
+    EXPECT_EQ(name_of(QAccessible::queryAccessibleInterface(&todo_entry(n))),
               QStringLiteral("添加待办"));
 }
 
@@ -123,17 +123,17 @@ TEST_F(AccessibilityTest, PressingCardControlsDoesWhatAClickDoes) {
     NoteWindow& n = start_one();
     QAccessibleInterface* iface = card(n);
     press(iface->child(3)); // pin
-    EXPECT_TRUE(wait_for([&] { return !record_bool(n.data, "pinned", true); }));
+    EXPECT_TRUE(wait_for([&] { return !record_bool(n.record(), "pinned", true); }));
     press(iface->child(5)); // to-do segment
-    EXPECT_TRUE(wait_for([&] { return n.data["mode"] == "todo"; }));
+    EXPECT_TRUE(wait_for([&] { return n.record()["mode"] == "todo"; }));
     press(iface->child(2)); // new note
     EXPECT_TRUE(wait_for([&] { return app->windows.size() == 2; }));
     press(iface->child(1)); // menu
-    EXPECT_TRUE(wait_for([&] { return probe(n).menu() && probe(n).menu()->is_open(); }));
-    probe(n).menu()->close();
+    EXPECT_TRUE(wait_for([&] { return n.menu() && n.menu()->is_open(); }));
+    n.menu()->close();
 
     // Closing takes the note, its card and these interfaces with it.
-    const long long id = n.note_id;
+    const long long id = n.id();
     press(iface->child(0));
     EXPECT_TRUE(wait_for([&] { return app->find_window(id) == nullptr; }));
     EXPECT_EQ(app->windows.size(), 1u);
@@ -141,9 +141,9 @@ TEST_F(AccessibilityTest, PressingCardControlsDoesWhatAClickDoes) {
 
 TEST_F(AccessibilityTest, MenuNamesItsEntriesAndSubPanels) {
     NoteWindow& n = start_one();
-    n.open_menu_at(nullptr);
-    ASSERT_TRUE(probe(n).menu() && probe(n).menu()->is_open());
-    PopupMenu& m = *probe(n).menu();
+    n.press_control(CardControl::menu);
+    ASSERT_TRUE(n.menu() && n.menu()->is_open());
+    PopupMenu& m = *n.menu();
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(m.surface());
     ASSERT_NE(iface, nullptr);
     EXPECT_EQ(iface->role(), R::PopupMenu);
@@ -194,14 +194,14 @@ TEST_F(AccessibilityTest, MenuNamesItsEntriesAndSubPanels) {
 
 TEST_F(AccessibilityTest, PressingMenuEntriesChoosesThem) {
     NoteWindow& n = start_one();
-    n.open_menu_at(nullptr);
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(probe(n).menu()->surface());
+    n.press_control(CardControl::menu);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(n.menu()->surface());
     ASSERT_NE(iface, nullptr);
 
     // A "sub" entry opens its panel and the menu stays.
     press(iface->child(3));
     EXPECT_TRUE(wait_for([&] { return iface->child(3)->state().expanded; }));
-    EXPECT_TRUE(probe(n).menu()->is_open());
+    EXPECT_TRUE(n.menu()->is_open());
 
     // An entry of another panel is chosen: the menu closes and the style applies.
     QAccessibleInterface* styles = iface->child(3);
@@ -210,18 +210,18 @@ TEST_F(AccessibilityTest, PressingMenuEntriesChoosesThem) {
         if (!styles->child(j)->state().checked)
             other = j;
     ASSERT_GE(other, 0);
-    const std::string before = n.data["style"].get<std::string>();
-    QPointer<PopupMenu> menu = probe(n).menu().data();
+    const std::string before = n.record()["style"].get<std::string>();
+    QPointer<PopupMenu> menu = n.menu();
     press(styles->child(other));
     EXPECT_TRUE(wait_for([&] { return !menu || !menu->is_open(); }));
-    EXPECT_TRUE(wait_for([&] { return n.data["style"] != before; }));
+    EXPECT_TRUE(wait_for([&] { return n.record()["style"] != before; }));
 
     // A main-panel command: the mode entry switches the note to its list.
-    n.open_menu_at(nullptr);
-    iface = QAccessible::queryAccessibleInterface(probe(n).menu()->surface());
+    n.press_control(CardControl::menu);
+    iface = QAccessible::queryAccessibleInterface(n.menu()->surface());
     ASSERT_EQ(name_of(iface->child(1)), QStringLiteral("便签 / 待办"));
     press(iface->child(1));
-    EXPECT_TRUE(wait_for([&] { return n.data["mode"] == "todo"; }));
+    EXPECT_TRUE(wait_for([&] { return n.record()["mode"] == "todo"; }));
 }
 
 class TodoAccessibilityTest : public AccessibilityTest {
@@ -240,12 +240,12 @@ protected:
         NoteWindow& n = note(0);
         EXPECT_TRUE(wait_for([&] {
             return !probe(n).first_layout_pending() &&
-                   n.todo_canvas().shown().size() == std::size_t(count);
+                   todo_list(n).shown().size() == std::size_t(count);
         }));
         return n;
     }
     static QAccessibleInterface* list(NoteWindow& n) {
-        return QAccessible::queryAccessibleInterface(&n.todo_canvas());
+        return QAccessible::queryAccessibleInterface(&todo_list(n));
     }
     static void act(QAccessibleInterface* iface, const QString& action) {
         ASSERT_NE(iface, nullptr);
@@ -265,7 +265,7 @@ TEST_F(TodoAccessibilityTest, EveryItemIsAListItemWhetherOrNotItsRowIsDrawn) {
     EXPECT_EQ(iface->role(), R::List);
     EXPECT_EQ(name_of(iface), QString::fromUtf8(TODO_LIST_NAME));
     // Only the rows near the view have images; the screen reader gets all of them.
-    ASSERT_LT(probe(n.todo_canvas()).rows().size(), 60u);
+    ASSERT_LT(probe(todo_list(n)).rows().size(), 60u);
     ASSERT_EQ(iface->childCount(), 60);
     for (int i : {0, 1, 59}) {
         QAccessibleInterface* c = iface->child(i);
@@ -280,7 +280,7 @@ TEST_F(TodoAccessibilityTest, EveryItemIsAListItemWhetherOrNotItsRowIsDrawn) {
                   QStringList({TOGGLE, QStringLiteral("Edit"), QStringLiteral("Delete")}));
     }
     // The first row is on the screen where it is drawn; the last is scrolled out of view.
-    QWidget* view = n.todo_canvas().viewport();
+    QWidget* view = todo_list(n).viewport();
     const QPoint top = view->mapToGlobal(QPoint(0, TodoCanvas::FIRST_ROW_Y));
     EXPECT_EQ(iface->child(0)->rect(), QRect(top, QSize(view->width(), ROW_H)));
     EXPECT_FALSE(iface->child(0)->state().offscreen);
@@ -289,7 +289,7 @@ TEST_F(TodoAccessibilityTest, EveryItemIsAListItemWhetherOrNotItsRowIsDrawn) {
 
     // An item keeps its interface while the ones before it go.
     QAccessibleInterface* last = iface->child(59);
-    n.todo_canvas().delete_item(n.todo_canvas().shown()[0]);
+    todo_list(n).delete_item(todo_list(n).shown()[0]);
     EXPECT_EQ(iface->childCount(), 59);
     EXPECT_EQ(iface->child(58), last);
     EXPECT_EQ(name_of(last), QStringLiteral("item 59"));
@@ -299,20 +299,20 @@ TEST_F(TodoAccessibilityTest, ItemActionsTickEditAndDelete) {
     NoteWindow& n = start_list(3);
     QAccessibleInterface* iface = list(n);
     act(iface->child(0), TOGGLE);
-    EXPECT_TRUE(wait_for([&] { return record_bool(n.data["todos"][0], "done", false); }));
+    EXPECT_TRUE(wait_for([&] { return record_bool(n.record()["todos"][0], "done", false); }));
     EXPECT_TRUE(iface->child(0)->state().checked);
     act(iface->child(1), TOGGLE);
-    EXPECT_TRUE(wait_for([&] { return !record_bool(n.data["todos"][1], "done", true); }));
+    EXPECT_TRUE(wait_for([&] { return !record_bool(n.record()["todos"][1], "done", true); }));
 
     act(iface->child(2), QStringLiteral("Edit"));
-    EXPECT_TRUE(wait_for([&] { return probe(n.todo_canvas()).editor() != nullptr; }));
-    EXPECT_EQ(probe(n.todo_canvas()).editor()->text(), QStringLiteral("item 2"));
-    n.todo_canvas().commit(true);
+    EXPECT_TRUE(wait_for([&] { return probe(todo_list(n)).editor() != nullptr; }));
+    EXPECT_EQ(probe(todo_list(n)).editor()->text(), QStringLiteral("item 2"));
+    todo_list(n).commit(true);
 
     QAccessibleInterface* gone = iface->child(0);
     act(gone, QStringLiteral("Delete"));
-    EXPECT_TRUE(wait_for([&] { return n.data["todos"].size() == 2; }));
-    EXPECT_EQ(n.data["todos"][0]["text"], "item 1");
+    EXPECT_TRUE(wait_for([&] { return n.record()["todos"].size() == 2; }));
+    EXPECT_EQ(n.record()["todos"][0]["text"], "item 1");
     EXPECT_EQ(iface->childCount(), 2);
     EXPECT_EQ(iface->indexOfChild(gone), -1);
 }
@@ -321,27 +321,27 @@ TEST_F(TodoAccessibilityTest, ItemActionsTickEditAndDelete) {
 // hears them through AT-SPI.)
 TEST_F(TodoAccessibilityTest, TheWindowIsNamedAfterItsNote) {
     NoteWindow& n = start_list(2);
-    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(n.win);
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(n.window());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->role(), R::Window);
     EXPECT_EQ(name_of(window), QStringLiteral("待办 · 2 项"));
-    n.todo_entry().setText(QStringLiteral("tea"));
-    n.add_todo();
+    todo_entry(n).setText(QStringLiteral("tea"));
+    press_return(n);
     EXPECT_EQ(name_of(window), QStringLiteral("待办 · 3 项"));
-    n.switch_mode(NoteMode::note);
+    n.press_control(CardControl::note);
     EXPECT_EQ(name_of(window), QStringLiteral("便条"));
     // The body as typed, before any save.
-    n.text->insertPlainText(QStringLiteral("\n  买菜  \n第二行"));
+    body_editor(n)->insertPlainText(QStringLiteral("\n  买菜  \n第二行"));
     EXPECT_EQ(name_of(window), QStringLiteral("买菜"));
 }
 
 TEST_F(TodoAccessibilityTest, TheInputLinesPromptIsItsDescriptionNotItsText) {
     NoteWindow& n = start_list(1);
-    QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(&n.todo_entry());
+    QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(&todo_entry(n));
     ASSERT_NE(entry, nullptr);
     ASSERT_NE(entry->textInterface(), nullptr);
-    const QString prompt = QString::fromUtf8(NoteWindow::TODO_PROMPT);
-    ASSERT_EQ(n.todo_entry().text(), prompt) << "the line shows its prompt";
+    const QString prompt = QString::fromUtf8(TodoEntry::PROMPT);
+    ASSERT_EQ(todo_entry(n).text(), prompt) << "the line shows its prompt";
     EXPECT_EQ(entry->role(), R::EditableText);
     EXPECT_EQ(name_of(entry), QStringLiteral("添加待办"));
     EXPECT_EQ(entry->text(QAccessible::Description), prompt);
@@ -351,10 +351,10 @@ TEST_F(TodoAccessibilityTest, TheInputLinesPromptIsItsDescriptionNotItsText) {
     EXPECT_TRUE(entry->state().editable);
 
     // What is typed, or put in by the screen reader, is the text.
-    n.todo_entry().setFocus();
-    ASSERT_TRUE(wait_for([&] { return n.todo_entry().text().isEmpty(); }));
+    todo_entry(n).setFocus();
+    ASSERT_TRUE(wait_for([&] { return todo_entry(n).text().isEmpty(); }));
     entry->editableTextInterface()->insertText(0, QStringLiteral("tea"));
-    EXPECT_EQ(n.todo_entry().text(), QStringLiteral("tea"));
+    EXPECT_EQ(todo_entry(n).text(), QStringLiteral("tea"));
     EXPECT_EQ(entry->text(QAccessible::Value), QStringLiteral("tea"));
     EXPECT_EQ(entry->textInterface()->text(1, 3), QStringLiteral("ea"));
 }
@@ -368,9 +368,9 @@ TEST_F(AccessibilityTest, TheProgramListsOnlyItsWindowsOnTheScreen) {
     std::vector<QObject*> listed;
     for (int i = 0; i < program->childCount(); ++i)
         listed.push_back(program->child(i)->object());
-    EXPECT_EQ(listed, std::vector<QObject*>{n.win});
-    EXPECT_EQ(program->indexOfChild(QAccessible::queryAccessibleInterface(n.win)), 0);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(n.win)->parent(), program);
+    EXPECT_EQ(listed, std::vector<QObject*>{n.window()});
+    EXPECT_EQ(program->indexOfChild(QAccessible::queryAccessibleInterface(n.window())), 0);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(n.window())->parent(), program);
 }
 
 // A window's accessible tree below it, one line a node: depth, role, name, description,
@@ -413,7 +413,7 @@ TEST_F(AccessibilityTest, ANotesListIsInItsTreeWhetherItOpenedAsTextOrAsAList) {
         start();
         NoteWindow& n = note(0);
         ASSERT_TRUE(wait_for([&] { return !probe(n).first_layout_pending(); }));
-        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(n.win);
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(n.window());
         ASSERT_NE(window, nullptr);
         if (c.read_as_text) {
             ASSERT_EQ(window->childCount(), 3);
@@ -425,12 +425,11 @@ TEST_F(AccessibilityTest, ANotesListIsInItsTreeWhetherItOpenedAsTextOrAsAList) {
             EXPECT_EQ(area->child(0)->role(), R::List);
             QAccessibleInterface* entry = area->child(1);
             EXPECT_EQ(name_of(entry), QStringLiteral("添加待办"));
-            EXPECT_EQ(entry->text(QAccessible::Description),
-                      QString::fromUtf8(NoteWindow::TODO_PROMPT));
+            EXPECT_EQ(entry->text(QAccessible::Description), QString::fromUtf8(TodoEntry::PROMPT));
             EXPECT_EQ(entry->text(QAccessible::Value), QString());
         }
-        if (mode_of(n.data) != NoteMode::todo)
-            n.switch_mode(NoteMode::todo);
+        if (mode_of(n.record()) != NoteMode::todo)
+            n.press_control(CardControl::todo);
         const std::vector<std::string> tree = tree_below(window);
         if (as_list)
             EXPECT_EQ(tree, *as_list);

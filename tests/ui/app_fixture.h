@@ -3,12 +3,19 @@
 // every persist counted and the notes file it left behind kept.
 #include "core/store/stored_text.h"
 #include "ui/app/app.h"
+#include "ui/note/card_surface.h"
+#include "ui/note/note_parts.h"
 #include "ui/note/note_window.h"
+#include "ui/note/todo_entry.h"
+#include "ui/todo/todo_canvas.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +60,59 @@ inline bool run_timers_due_within(int ms, int timeout_ms = 10000) {
     QObject::connect(&marker, &QTimer::timeout, [&due] { due = true; });
     marker.start(ms + ms / 10 + 1);
     return wait_for([&due] { return due; }, timeout_ms);
+}
+
+// A note's parts, found by their object names.
+template <class Part> Part* part_of(const NoteWindow& n, const char* name) {
+    Part* found = n.window()->findChild<Part*>(QLatin1String(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+inline QTextEdit* body_editor(const NoteWindow& n) {
+    return part_of<QTextEdit>(n, part::BODY_EDITOR);
+}
+inline CardSurface* card_surface(const NoteWindow& n) {
+    return part_of<CardSurface>(n, part::CARD_SURFACE);
+}
+// The to-do parts; a text note builds them when they are first asked for.
+inline TodoEntry& todo_entry(NoteWindow& n) {
+    n.todo_area();
+    return *part_of<TodoEntry>(n, part::TODO_ENTRY);
+}
+inline TodoCanvas& todo_list(NoteWindow& n) {
+    n.todo_area();
+    return *part_of<TodoCanvas>(n, part::TODO_LIST);
+}
+
+// The pointer on the card as its surface sees it: over the centre of `button` as last
+// drawn, or off the card.
+inline void hover(NoteWindow& n, std::optional<Button> button) {
+    CardSurface* surface = card_surface(n);
+    if (!button) {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(surface, &leave);
+        return;
+    }
+    for (const CardButton& b : n.buttons())
+        if (b.name == *button) {
+            const QPointF at(b.cx / double(SCALE), b.cy / double(SCALE));
+            QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(surface, &move);
+            return;
+        }
+    ADD_FAILURE() << "no such button drawn";
+}
+
+// The focus arriving at or leaving `widget`, as the window's activation would bring it.
+inline void send_focus(QWidget* widget, bool in) {
+    QFocusEvent event(in ? QEvent::FocusIn : QEvent::FocusOut, Qt::OtherFocusReason);
+    QApplication::sendEvent(widget, &event);
+}
+
+// Return in the input line: what it holds becomes a to-do.
+inline void press_return(NoteWindow& n) {
+    QTest::keyClick(&todo_entry(n), Qt::Key_Return);
 }
 
 struct Write {

@@ -20,7 +20,7 @@ protected:
         QTimer typist;
         typist.setInterval(gap_ms);
         QObject::connect(&typist, &QTimer::timeout, [&] {
-            QTest::keyClick(n.text, keys.at(next).toLatin1());
+            QTest::keyClick(body_editor(n), keys.at(next).toLatin1());
             last = clock.elapsed();
             if (++next == keys.size())
                 typist.stop();
@@ -61,10 +61,10 @@ TEST_F(SaveTest, TwoNotesHaveIndependentDelays) {
     start();
     app->add_note();
     writes.clear();
-    QTest::keyClick(note(0).text, 'a');
+    QTest::keyClick(body_editor(note(0)), 'a');
     const qint64 first_key = clock.elapsed();
     ASSERT_TRUE(wait_for([&] { return clock.elapsed() - first_key >= 300; }));
-    QTest::keyClick(note(1).text, 'b');
+    QTest::keyClick(body_editor(note(1)), 'b');
     const qint64 second_key = clock.elapsed();
 
     ASSERT_TRUE(wait_for([&] { return writes.size() == 2; }));
@@ -84,19 +84,19 @@ TEST_F(SaveTest, KeysThatChangeNothingStillSaveAndUndoKeepsTheLoadedText) {
     store_notes(Json::parse(R"([{"id": 1, "text": "keep me"}])"));
     start();
     NoteWindow& n = note(0);
-    QTest::keyClick(n.text, Qt::Key_Z, Qt::ControlModifier);
-    QTest::keyClick(n.text, Qt::Key_Left);
-    EXPECT_EQ(n.text->toPlainText(), "keep me");
+    QTest::keyClick(body_editor(n), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(body_editor(n), Qt::Key_Left);
+    EXPECT_EQ(body_editor(n)->toPlainText(), "keep me");
     ASSERT_TRUE(wait_for([&] { return writes.size() == 1; }));
     EXPECT_EQ(stored_record(0)["text"], "keep me");
 
     // Undo of a real edit is an edit of its own.
-    QTest::keyClick(n.text, Qt::Key_End);
-    QTest::keyClick(n.text, '!');
+    QTest::keyClick(body_editor(n), Qt::Key_End);
+    QTest::keyClick(body_editor(n), '!');
     ASSERT_TRUE(wait_for([&] { return writes.size() == 2; }));
     EXPECT_EQ(stored_record(0)["text"], "keep me!");
-    n.text->undo();
-    EXPECT_EQ(n.text->toPlainText(), "keep me");
+    body_editor(n)->undo();
+    EXPECT_EQ(body_editor(n)->toPlainText(), "keep me");
     ASSERT_TRUE(wait_for([&] { return writes.size() == 3; }));
     EXPECT_EQ(stored_record(0)["text"], "keep me");
 }
@@ -104,10 +104,10 @@ TEST_F(SaveTest, KeysThatChangeNothingStillSaveAndUndoKeepsTheLoadedText) {
 TEST_F(SaveTest, LineBreaksAndWideTextAreStoredAsTyped) {
     start();
     NoteWindow& n = note(0);
-    type_text(n.text, QStringLiteral("第一行 🌸"));
-    QTest::keyClick(n.text, Qt::Key_Return);
-    QTest::keyClick(n.text, Qt::Key_Return, Qt::ShiftModifier);
-    type_text(n.text, QString::fromUtf8("tail\u00a0end"));
+    type_text(body_editor(n), QStringLiteral("第一行 🌸"));
+    QTest::keyClick(body_editor(n), Qt::Key_Return);
+    QTest::keyClick(body_editor(n), Qt::Key_Return, Qt::ShiftModifier);
+    type_text(body_editor(n), QString::fromUtf8("tail\u00a0end"));
     n.save();
     EXPECT_EQ(stored_record(0)["text"], "第一行 🌸\n\ntail\u00a0end");
 }
@@ -116,7 +116,7 @@ TEST_F(SaveTest, ClosingBeforeTheDelayLeavesTheDelayedSaveWithNothingToWrite) {
     start();
     app->add_note();
     writes.clear();
-    QTest::keyClicks(note(0).text, "gone");
+    QTest::keyClicks(body_editor(note(0)), "gone");
     app->close_note(&note(0));
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(parse_stored_text(writes[0].content)->size(), 1u);
@@ -131,9 +131,9 @@ TEST_F(SaveTest, QuitWritesOncePerOpenNoteThenTheSettings) {
                                 {"id": 3, "text": ""}])"));
     start();
     ASSERT_EQ(app->windows.size(), 3u);
-    QTest::keyClicks(note(0).text, "one");
-    QTest::keyClicks(note(1).text, "two");
-    QTest::keyClicks(note(2).text, "three");
+    QTest::keyClicks(body_editor(note(0)), "one");
+    QTest::keyClicks(body_editor(note(1)), "two");
+    QTest::keyClicks(body_editor(note(2)), "three");
     app->quit_app();
     ASSERT_EQ(writes.size(), 3u);
     EXPECT_TRUE(app->ended());
@@ -156,7 +156,7 @@ TEST_F(SaveTest, QuitWritesOncePerOpenNoteThenTheSettings) {
 TEST_F(SaveTest, ClosingTheLastNoteEndsTheProgramWithEverythingSaved) {
     store_notes(Json::parse(R"([{"id": 1, "text": "old"}, "kept entry"])"));
     start();
-    QTest::keyClicks(note(0).text, " edit");
+    QTest::keyClicks(body_editor(note(0)), " edit");
     app->close_note(&note(0));
     EXPECT_TRUE(app->ended());
     EXPECT_TRUE(app->windows.empty());
@@ -169,7 +169,7 @@ TEST_F(SaveTest, ClosingTheLastNoteEndsTheProgramWithEverythingSaved) {
     writes.clear();
     start();
     ASSERT_EQ(app->windows.size(), 1u);
-    EXPECT_EQ(note(0).note_id, 1);
+    EXPECT_EQ(note(0).id(), 1);
     EXPECT_EQ(stored_notes()->size(), 2u);
 }
 

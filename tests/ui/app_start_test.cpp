@@ -22,12 +22,12 @@ TEST_F(StartTest, FirstStartOpensOneNewNoteStoredBeforeItsWindow) {
     start();
     ASSERT_EQ(app->windows.size(), 1u);
     NoteWindow& n = note(0);
-    EXPECT_EQ(n.note_id, 1);
-    EXPECT_EQ(n.win->geometry(), QRect(170, 156, 340, 380));
-    EXPECT_EQ(n.style_key, "skeuo");
-    EXPECT_EQ(n.pal, n.style->find_palette("yellow"));
-    EXPECT_TRUE(n.win->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_TRUE(n.win->isVisible());
+    EXPECT_EQ(n.id(), 1);
+    EXPECT_EQ(n.window()->geometry(), QRect(170, 156, 340, 380));
+    EXPECT_EQ(probe(n).style_key(), "skeuo");
+    EXPECT_EQ(&n.palette(), probe(n).style()->find_palette("yellow"));
+    EXPECT_TRUE(n.window()->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(n.window()->isVisible());
 
     const char* data = std::getenv("PINDREL_TEST_DATA");
     ASSERT_NE(data, nullptr);
@@ -47,7 +47,7 @@ TEST_F(StartTest, OpeningStoredNotesWritesNothing) {
     const auto before = read_file(notes_file());
     start();
     ASSERT_EQ(app->windows.size(), 2u);
-    EXPECT_EQ(note(0).text->toPlainText(), "one\ntwo");
+    EXPECT_EQ(body_editor(note(0))->toPlainText(), "one\ntwo");
     EXPECT_EQ(probe(*app).next_id(), 10);
     // The first layout comes 30 ms after each window; nothing may be pending afterwards.
     ASSERT_TRUE(wait_for([&] {
@@ -93,7 +93,7 @@ TEST_F(StartTest, EachStoredNoteIsPaintedOnce) {
     }));
     ASSERT_TRUE(run_timers_due_within(100));
     for (std::size_t i = 0; i < app->windows.size(); ++i)
-        EXPECT_EQ(paints.of(note(i).canvas), 1) << "note " << i + 1;
+        EXPECT_EQ(paints.of(card_surface(note(i))), 1) << "note " << i + 1;
 }
 
 TEST_F(StartTest, EntriesThatCannotBeOpenedAreKeptUnchanged) {
@@ -110,7 +110,7 @@ TEST_F(StartTest, EntriesThatCannotBeOpenedAreKeptUnchanged) {
     store_notes(stored);
     start();
     ASSERT_EQ(app->windows.size(), 1u);
-    EXPECT_EQ(note(0).text->toPlainText(), "first");
+    EXPECT_EQ(body_editor(note(0))->toPlainText(), "first");
     EXPECT_EQ(app->notes_data.size(), stored.size());
     EXPECT_EQ(probe(*app).next_id(), 8); // ids of unopened entries are not given again
 
@@ -128,7 +128,7 @@ TEST_F(StartTest, FirstEntryWithAnIdClaimsItEvenWhenItCannotOpen) {
     store_notes(Json::parse(R"([{"id": 4, "text": 1}, {"id": 4, "text": "later"}, {"id": 5}])"));
     start();
     ASSERT_EQ(app->windows.size(), 1u);
-    EXPECT_EQ(note(0).note_id, 5);
+    EXPECT_EQ(note(0).id(), 5);
 }
 
 TEST_F(StartTest, IdsPastTheLargestUsableOneTakeTheSmallestFreeOnce) {
@@ -138,13 +138,13 @@ TEST_F(StartTest, IdsPastTheLargestUsableOneTakeTheSmallestFreeOnce) {
     NoteWindow* a = app->add_note();
     NoteWindow* b = app->add_note();
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(a->note_id, 2);
-    EXPECT_EQ(b->note_id, 3);
+    EXPECT_EQ(a->id(), 2);
+    EXPECT_EQ(b->id(), 3);
     // A note closed in this run keeps its id from being given again.
     app->close_note(a);
     NoteWindow* c = app->add_note();
     ASSERT_TRUE(c);
-    EXPECT_EQ(c->note_id, 4);
+    EXPECT_EQ(c->id(), 4);
 }
 
 TEST_F(StartTest, MissingPositionAndSmallSizeFollowTheReadersRules) {
@@ -152,7 +152,7 @@ TEST_F(StartTest, MissingPositionAndSmallSizeFollowTheReadersRules) {
     start();
     ASSERT_EQ(app->windows.size(), 1u);
     NoteWindow& n = note(0);
-    EXPECT_EQ(n.win->geometry(), QRect(204, 196, 280, 230));
+    EXPECT_EQ(n.window()->geometry(), QRect(204, 196, 280, 230));
     n.save();
     const Json record = stored_notes()->at(0);
     EXPECT_EQ(record["w"], 100);
@@ -190,9 +190,9 @@ TEST_F(StartTest, StoredGeometryOfAnyNumberKindOpensRoundedWithinTheScreen) {
     ASSERT_EQ(app->windows.size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         NoteWindow& n = note(i);
-        EXPECT_EQ(n.win->geometry(), cases[i].opens) << cases[i].geometry;
+        EXPECT_EQ(n.window()->geometry(), cases[i].opens) << cases[i].geometry;
         // Its card was drawn ahead at the size it opened at, not the stored one.
-        const auto first = NoteWindow::first_card(*app, n.note_id, n.data);
+        const auto first = first_card(*app, n.id(), n.record());
         ASSERT_TRUE(first);
         EXPECT_EQ(QSize(first->w, first->h), cases[i].opens.size()) << cases[i].geometry;
     }
@@ -214,20 +214,20 @@ TEST_F(StartTest, BadColourIsCorrectedAtOnceAndBadStyleIsKept) {
     start();
     ASSERT_EQ(app->windows.size(), 3u);
 
-    EXPECT_EQ(note(0).style_key, "ink");
-    EXPECT_EQ(note(0).data["color"], "rice");
-    EXPECT_EQ(note(0).pal, note(0).style->find_palette("rice"));
+    EXPECT_EQ(probe(note(0)).style_key(), "ink");
+    EXPECT_EQ(note(0).record()["color"], "rice");
+    EXPECT_EQ(&note(0).palette(), probe(note(0)).style()->find_palette("rice"));
 
-    EXPECT_EQ(note(1).style_key, "skeuo");
-    EXPECT_EQ(note(1).data["style"], "neon");
-    EXPECT_EQ(note(1).data["color"], "pink");
+    EXPECT_EQ(probe(note(1)).style_key(), "skeuo");
+    EXPECT_EQ(note(1).record()["style"], "neon");
+    EXPECT_EQ(note(1).record()["color"], "pink");
 
     // Absent members come from the settings; the colour is written into the record.
-    EXPECT_EQ(note(2).style_key, "glass");
-    EXPECT_EQ(note(2).data["color"], "dusk");
-    EXPECT_FALSE(note(2).data.contains("style"));
-    EXPECT_DOUBLE_EQ(note(2).win->windowOpacity(), 0.8);
-    EXPECT_DOUBLE_EQ(note(0).win->windowOpacity(), 1.0);
+    EXPECT_EQ(probe(note(2)).style_key(), "glass");
+    EXPECT_EQ(note(2).record()["color"], "dusk");
+    EXPECT_FALSE(note(2).record().contains("style"));
+    EXPECT_DOUBLE_EQ(note(2).window()->windowOpacity(), 0.8);
+    EXPECT_DOUBLE_EQ(note(0).window()->windowOpacity(), 1.0);
 
     // In memory at once, in the file with the next save.
     EXPECT_EQ(stored_notes()->at(0)["color"], "yellow");
@@ -268,16 +268,16 @@ TEST_F(StartTest, CardsDrawnAheadShowExactlyWhatEachNoteDrawsItself) {
         EXPECT_EQ(probe(*app).cards_from_ahead(), c.from_ahead);
         for (std::size_t i = 0; i < 4; ++i) {
             NoteWindow& n = note(i);
-            SCOPED_TRACE(n.note_id);
-            CardState state = probe(n).card_state(n.win->width(), n.win->height());
+            SCOPED_TRACE(n.id());
+            CardState state = probe(n).card_state(n.window()->width(), n.window()->height());
             EXPECT_EQ(state.date_text, c.date);
-            if (n.style->decor == Decor::glass)
+            if (n.decor() == Decor::glass)
                 continue; // drawn from a capture of the screen
             EXPECT_EQ(probe(n).render_count(), 1);
             state.reuse_background = false;
             EXPECT_EQ(probe(n).card_img(), render_card(state).image);
             // Nothing is left over for a later window.
-            EXPECT_FALSE(app->take_card_ahead(n.note_id, state).has_value());
+            EXPECT_FALSE(app->take_card_ahead(n.id(), state).has_value());
         }
         app.reset();
     }
@@ -299,7 +299,7 @@ TEST_F(StartTest, NextStartDrawsItsFirstCardsFromTheKeptOnes) {
         for (std::size_t i = 0; i < app->windows.size(); ++i) {
             NoteWindow& w = note(i);
             const fs::path file =
-                files.file_of(probe(w).card_state(w.win->width(), w.win->height()));
+                files.file_of(probe(w).card_state(w.window()->width(), w.window()->height()));
             n += !file.empty() && fs::exists(file);
         }
         return n;
@@ -317,8 +317,8 @@ TEST_F(StartTest, NextStartDrawsItsFirstCardsFromTheKeptOnes) {
     EXPECT_EQ(probe(*app).cards_from_file(), 2);
     for (std::size_t i = 0; i < 2; ++i) {
         NoteWindow& n = note(i);
-        SCOPED_TRACE(n.note_id);
-        CardState state = probe(n).card_state(n.win->width(), n.win->height());
+        SCOPED_TRACE(n.id());
+        CardState state = probe(n).card_state(n.window()->width(), n.window()->height());
         EXPECT_EQ(state.date_text, "03月05日 09:08");
         state.reuse_background = false;
         EXPECT_EQ(probe(n).card_img(), render_card(state).image);
@@ -407,7 +407,7 @@ TEST_F(StartTest, EachStoredNotePaintsBeforeTheNextOpens) {
     ASSERT_EQ(app->windows.size(), 1u);
     EXPECT_TRUE(app->restoring());
     NoteWindow& first = note(0);
-    EXPECT_TRUE(first.win->isVisible());
+    EXPECT_TRUE(first.window()->isVisible());
     // What each window's first paint saw of the windows open then.
     struct Watch : QObject {
         std::vector<std::size_t> open_at_paint;
@@ -419,14 +419,14 @@ TEST_F(StartTest, EachStoredNotePaintsBeforeTheNextOpens) {
         }
     } watch;
     watch.windows = &app->windows;
-    first.canvas->installEventFilter(&watch);
+    card_surface(first)->installEventFilter(&watch);
     ASSERT_TRUE(wait_for([&] { return !app->restoring(); }));
     ASSERT_FALSE(watch.open_at_paint.empty());
     EXPECT_EQ(watch.open_at_paint.front(), 1u);
     ASSERT_EQ(app->windows.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(note(i).note_id, (std::array{3, 1, 7})[i]);
-        EXPECT_TRUE(note(i).win->isVisible());
+        EXPECT_EQ(note(i).id(), (std::array{3, 1, 7})[i]);
+        EXPECT_TRUE(note(i).window()->isVisible());
     }
     EXPECT_EQ(probe(*app).next_id(), 8);
     EXPECT_TRUE(writes.empty());
@@ -460,8 +460,8 @@ TEST_F(StartTest, NotesWaitingForTheirWindowsAreKept) {
     EXPECT_FALSE(app->ended());
     ASSERT_TRUE(wait_for([&] { return !app->restoring(); }));
     ASSERT_EQ(app->windows.size(), 2u);
-    EXPECT_EQ(note(0).note_id, 2);
-    EXPECT_EQ(note(1).note_id, 3);
+    EXPECT_EQ(note(0).id(), 2);
+    EXPECT_EQ(note(1).id(), 3);
     EXPECT_EQ(stored_notes(), Json(Json::array({stored[1], stored[2]})));
     EXPECT_EQ(app->closed_notes().entries().size(), 1u);
 }
@@ -470,11 +470,11 @@ TEST_F(StartTest, UnpinnedNoteIsNotKeptOnTop) {
     store_notes(Json::parse(R"([{"id": 1, "pinned": false}, {"id": 2}])"));
     start();
     ASSERT_EQ(app->windows.size(), 2u);
-    EXPECT_FALSE(note(0).win->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_TRUE(note(1).win->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_TRUE(note(0).win->windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_EQ(note(0).win->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
-    EXPECT_EQ(note(0).win->parentWidget(), app->root.get());
+    EXPECT_FALSE(note(0).window()->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(note(1).window()->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(note(0).window()->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(note(0).window()->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_EQ(note(0).window()->parentWidget(), app->root.get());
 }
 
 TEST_F(StartTest, UnreadableNotesFileFallsBackToTheBackup) {
@@ -482,7 +482,7 @@ TEST_F(StartTest, UnreadableNotesFileFallsBackToTheBackup) {
     write_file(backup_file(), to_stored_text(Json::parse(R"([{"id": 2, "text": "from backup"}])")));
     start();
     ASSERT_EQ(app->windows.size(), 1u);
-    EXPECT_EQ(note(0).text->toPlainText(), "from backup");
+    EXPECT_EQ(body_editor(note(0))->toPlainText(), "from backup");
     EXPECT_TRUE(writes.empty());
 }
 

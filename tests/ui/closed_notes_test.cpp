@@ -51,10 +51,10 @@ protected:
 TEST_F(ClosedNotesTest, ClosingKeepsTheRecordAsHeldWithTheTextShownAndTheTime) {
     store_notes(Json::parse(NOTES));
     start();
-    note(0).text->moveCursor(QTextCursor::End);
-    QTest::keyClicks(note(0).text, " typed"); // its delayed save is still pending
+    body_editor(note(0))->moveCursor(QTextCursor::End);
+    QTest::keyClicks(body_editor(note(0)), " typed"); // its delayed save is still pending
     const Json held = [&] {
-        Json r = note(0).data;
+        Json r = note(0).record();
         r["text"] = "first typed";
         return r;
     }();
@@ -79,9 +79,9 @@ TEST_F(ClosedNotesTest, ReopeningPutsTheRecordBackUnchangedAtItsPlace) {
 
     NoteWindow* back = app->reopen_last_closed();
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->note_id, 2);
-    EXPECT_EQ(back->win->pos(), QPoint(500, 260));
-    EXPECT_EQ(back->win->size(), QSize(340, 380));
+    EXPECT_EQ(back->id(), 2);
+    EXPECT_EQ(back->window()->pos(), QPoint(500, 260));
+    EXPECT_EQ(back->window()->size(), QSize(340, 380));
     EXPECT_EQ(stored_record_text(2), as_closed); // saved at once, byte for byte
     EXPECT_EQ(stored_closed(), Json::array());
     EXPECT_EQ(app->reopen_last_closed(), nullptr); // nothing left to bring back
@@ -91,17 +91,17 @@ TEST_F(ClosedNotesTest, ReopeningPutsTheRecordBackUnchangedAtItsPlace) {
 TEST_F(ClosedNotesTest, ANoteReopenedWhileItsSaveWasPendingKeepsWhatItShows) {
     store_notes(Json::parse(NOTES));
     start();
-    note(0).text->moveCursor(QTextCursor::End);
-    QTest::keyClicks(note(0).text, " typed"); // its delayed save is still pending
+    body_editor(note(0))->moveCursor(QTextCursor::End);
+    QTest::keyClicks(body_editor(note(0)), " typed"); // its delayed save is still pending
     app->close_note(&note(0));
     NoteWindow* back = app->reopen_last_closed();
     ASSERT_NE(back, nullptr);
-    ASSERT_EQ(back->note_id, 1);
+    ASSERT_EQ(back->id(), 1);
     // The closed window's save came due: it may neither touch that window nor write.
     const auto written = fs::last_write_time(data_dir() / "notes.json");
     ASSERT_TRUE(run_timers_due_within(App::SAVE_DELAY_MS));
     EXPECT_EQ(fs::last_write_time(data_dir() / "notes.json"), written);
-    EXPECT_EQ(back->text->toPlainText(), QStringLiteral("first typed"));
+    EXPECT_EQ(body_editor(*back)->toPlainText(), QStringLiteral("first typed"));
     EXPECT_EQ(stored_notes().value().back()["text"], "first typed");
 }
 
@@ -113,16 +113,16 @@ TEST_F(ClosedNotesTest, AnIdTakenMeanwhileGivesTheNoteAFreshOne) {
     app.reset();
     start();
     NoteWindow* fresh = app->add_note();
-    ASSERT_EQ(fresh->note_id, 3);
+    ASSERT_EQ(fresh->id(), 3);
 
     NoteWindow* back = app->reopen_last_closed();
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->note_id, 4);
+    EXPECT_EQ(back->id(), 4);
     Json expected = Json::parse(NOTES)[2];
     expected["id"] = 4;
     expected["color"] = "yellow"; // filled in when the note first opened, as any note's
     EXPECT_EQ(stored_record_text(4), to_stored_text(expected));
-    EXPECT_EQ(app->add_note()->note_id, 5);
+    EXPECT_EQ(app->add_note()->id(), 5);
 }
 
 TEST_F(ClosedNotesTest, CtrlShiftTInAnyNoteBringsBackTheNoteClosedLast) {
@@ -131,14 +131,14 @@ TEST_F(ClosedNotesTest, CtrlShiftTInAnyNoteBringsBackTheNoteClosedLast) {
     app->close_note(&note(0));
     app->close_note(&note(0)); // the to-do note, closed last
     NoteWindow& other = note(0);
-    other.win->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(other.win));
-    other.text->setFocus();
-    QTest::keyClick(other.text, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    other.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(other.window()));
+    body_editor(other)->setFocus();
+    QTest::keyClick(body_editor(other), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(app->windows.size(), 2u);
-    EXPECT_EQ(note(1).note_id, 2);
-    EXPECT_EQ(note(1).data["todos"].size(), 2u);
-    EXPECT_EQ(other.text->toPlainText(), "third"); // the shortcut typed nothing
+    EXPECT_EQ(note(1).id(), 2);
+    EXPECT_EQ(note(1).record()["todos"].size(), 2u);
+    EXPECT_EQ(body_editor(other)->toPlainText(), "third"); // the shortcut typed nothing
     ASSERT_EQ(stored_closed()->size(), 1u);
     EXPECT_EQ(stored_closed().value()[0]["note"]["id"], 1);
 }
@@ -170,8 +170,8 @@ TEST_F(ClosedNotesTest, TheLastNoteClosedComesBackAfterTheNextStart) {
     ASSERT_EQ(app->windows.size(), 1u);
     NoteWindow* back = app->reopen_last_closed();
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->note_id, 5);
-    EXPECT_EQ(back->text->toPlainText(), "only");
+    EXPECT_EQ(back->id(), 5);
+    EXPECT_EQ(body_editor(*back)->toPlainText(), "only");
 }
 
 TEST_F(ClosedNotesTest, TheTrayMenuListsTheClosedNotesAndReopensOne) {
@@ -196,7 +196,7 @@ TEST_F(ClosedNotesTest, TheTrayMenuListsTheClosedNotesAndReopensOne) {
 
     recent->actions().at(1)->trigger(); // the older one
     ASSERT_TRUE(wait_for([&] { return app->windows.size() == 2; }));
-    EXPECT_EQ(note(1).note_id, 1);
+    EXPECT_EQ(note(1).id(), 1);
     EXPECT_EQ(labels(recent_menu()), (std::vector<std::string>{"待办 · 2 项\t09:07"}));
     EXPECT_EQ(app->tray()->tooltip(), "檀屿 · 2 张便条");
 }

@@ -73,7 +73,7 @@ TEST_F(EnduranceTest, TenThousandEditsAreAllStoredAndMemoryLevelsOff) {
     // note's pixels in place, so that only what the edits left behind differs.
     auto with_all_pixels_kb = [&] {
         for (const auto& [id, window] : app->windows)
-            window->win->repaint();
+            window->window()->repaint();
         return resident_kb();
     };
     std::vector<Expected> expected(NOTES);
@@ -87,22 +87,22 @@ TEST_F(EnduranceTest, TenThousandEditsAreAllStoredAndMemoryLevelsOff) {
         Expected& e = expected[static_cast<size_t>(i)];
         if (what < 80) {
             const char c = static_cast<char>('a' + edit % 26);
-            n.text->moveCursor(QTextCursor::End);
-            QTest::keyClick(n.text, c);
+            body_editor(n)->moveCursor(QTextCursor::End);
+            QTest::keyClick(body_editor(n), c);
             e.text += c;
         } else if (what < 88) {
             // The list stays short: items come, are ticked and go, as in daily use.
             if (e.mode != "todo") {
-                n.switch_mode(NoteMode::todo);
+                n.press_control(CardControl::todo);
                 e.mode = "todo";
             } else if (e.todos.size() < 4) {
                 const std::string item = "item " + std::to_string(edit);
-                n.todo_entry().setText(QString::fromStdString(item));
-                n.add_todo();
+                todo_entry(n).setText(QString::fromStdString(item));
+                press_return(n);
                 e.todos.push_back({item, false});
             } else {
                 const bool tick = edit % 2 == 0;
-                QWidget* rows = n.todo_canvas().viewport();
+                QWidget* rows = todo_list(n).viewport();
                 const int x = tick ? 26 : rows->width() - 26;
                 QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(x, 6 + 42 / 2));
                 if (tick)
@@ -111,10 +111,10 @@ TEST_F(EnduranceTest, TenThousandEditsAreAllStoredAndMemoryLevelsOff) {
                     e.todos.erase(e.todos.begin());
             }
         } else if (what < 94) {
-            n.switch_mode(std::nullopt);
+            n.press_control(e.mode == "note" ? CardControl::todo : CardControl::note);
             e.mode = e.mode == "note" ? "todo" : "note";
         } else if (what < 98) {
-            n.toggle_pin();
+            n.press_control(CardControl::pin);
             e.pinned = !e.pinned;
         } else {
             n.save(); // as the delayed save does when it fires

@@ -29,8 +29,8 @@ protected:
         start();
         NoteWindow& n = note(0);
         EXPECT_TRUE(wait_for([&] { return !probe(n).first_layout_pending(); }));
-        n.win->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(n.win));
+        n.window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(n.window()));
         return n;
     }
     static void focus(QWidget* w) {
@@ -55,44 +55,44 @@ protected:
 
 TEST_F(InputMethodTest, BodyEditorTakesTheCommittedTextAtTheCaretAndSavesIt) {
     NoteWindow& n = open(R"({"id": 1, "text": "ab", "x": 100, "y": 100})");
-    focus(n.text);
-    ASSERT_TRUE(takes_input_method(n.text));
-    QTextCursor caret = n.text->textCursor();
+    focus(body_editor(n));
+    ASSERT_TRUE(takes_input_method(body_editor(n)));
+    QTextCursor caret = body_editor(n)->textCursor();
     caret.setPosition(1);
-    n.text->setTextCursor(caret);
+    body_editor(n)->setTextCursor(caret);
 
     QInputMethodEvent composing(QStringLiteral("nihao"), {});
-    QCoreApplication::sendEvent(n.text, &composing);
-    EXPECT_EQ(n.text->toPlainText(), "ab") << "a composition is not text yet";
+    QCoreApplication::sendEvent(body_editor(n), &composing);
+    EXPECT_EQ(body_editor(n)->toPlainText(), "ab") << "a composition is not text yet";
     QInputMethodEvent done;
     done.setCommitString(HELLO);
-    QCoreApplication::sendEvent(n.text, &done);
-    EXPECT_EQ(n.text->toPlainText(), WITH_HELLO);
-    EXPECT_EQ(n.text->textCursor().position(), 3);
+    QCoreApplication::sendEvent(body_editor(n), &done);
+    EXPECT_EQ(body_editor(n)->toPlainText(), WITH_HELLO);
+    EXPECT_EQ(body_editor(n)->textCursor().position(), 3);
 
     // A commit is an edit like a typed key: it is saved, without the composition.
     ASSERT_TRUE(wait_for([&] { return !writes.empty(); }));
     EXPECT_EQ(stored_notes().value()[0]["text"], WITH_HELLO.toStdString());
     // And it is undone as one step.
-    QTest::keyClick(n.text, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(n.text->toPlainText(), "ab");
+    QTest::keyClick(body_editor(n), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(body_editor(n)->toPlainText(), "ab");
 }
 
 TEST_F(InputMethodTest, InputLineTakesTheCommittedTextAndAddsIt) {
     NoteWindow& n = open(R"({"id": 1, "mode": "todo", "x": 100, "y": 100})");
-    focus(&n.todo_entry());
-    compose_into_line(&n.todo_entry());
-    QTest::keyClick(&n.todo_entry(), Qt::Key_Return);
-    const Json& todos = n.data["todos"];
+    focus(&todo_entry(n));
+    compose_into_line(&todo_entry(n));
+    QTest::keyClick(&todo_entry(n), Qt::Key_Return);
+    const Json& todos = n.record()["todos"];
     ASSERT_EQ(todos.size(), 1u);
     EXPECT_EQ(todos[0]["text"], WITH_HELLO.toStdString());
-    EXPECT_EQ(n.todo_entry().text(), "");
+    EXPECT_EQ(todo_entry(n).text(), "");
 }
 
 TEST_F(InputMethodTest, InlineEditorTakesTheCommittedTextAndCommitsIt) {
     NoteWindow& n = open(
         R"({"id": 1, "mode": "todo", "todos": [{"text": "x", "done": false}], "x": 100, "y": 100})");
-    TodoCanvas& list = n.todo_canvas();
+    TodoCanvas& list = todo_list(n);
     list.start_edit(list.keys().at(0));
     ASSERT_TRUE(probe(list).editor());
     InlineEditor* editor = probe(list).editor();
@@ -100,24 +100,24 @@ TEST_F(InputMethodTest, InlineEditorTakesTheCommittedTextAndCommitsIt) {
     compose_into_line(editor);
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_TRUE(wait_for([&] { return !probe(list).editor(); }));
-    EXPECT_EQ(n.data["todos"][0]["text"], WITH_HELLO.toStdString());
+    EXPECT_EQ(n.record()["todos"][0]["text"], WITH_HELLO.toStdString());
 }
 
 TEST_F(InputMethodTest, BodyEditorUndoesAndRedoesWithTheUsualKeys) {
     NoteWindow& n = open(R"({"id": 1, "text": "ab", "x": 100, "y": 100})");
-    focus(n.text);
-    n.text->moveCursor(QTextCursor::End);
-    QTest::keyClick(n.text, '!');
-    ASSERT_EQ(n.text->toPlainText(), "ab!");
+    focus(body_editor(n));
+    body_editor(n)->moveCursor(QTextCursor::End);
+    QTest::keyClick(body_editor(n), '!');
+    ASSERT_EQ(body_editor(n)->toPlainText(), "ab!");
 
-    QTest::keyClick(n.text, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(n.text->toPlainText(), "ab");
-    QTest::keyClick(n.text, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(n.text->toPlainText(), "ab!");
+    QTest::keyClick(body_editor(n), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(body_editor(n)->toPlainText(), "ab");
+    QTest::keyClick(body_editor(n), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(body_editor(n)->toPlainText(), "ab!");
     // The loaded text is no step to undo.
-    QTest::keyClick(n.text, Qt::Key_Z, Qt::ControlModifier);
-    QTest::keyClick(n.text, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(n.text->toPlainText(), "ab");
+    QTest::keyClick(body_editor(n), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(body_editor(n), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(body_editor(n)->toPlainText(), "ab");
     ASSERT_TRUE(
         wait_for([&] { return !writes.empty() && stored_notes().value()[0]["text"] == "ab"; }));
 }

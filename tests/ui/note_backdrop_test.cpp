@@ -52,7 +52,7 @@ protected:
 
     // What the body of a glass card over `backdrop` is coloured.
     static std::string text_bg_over(NoteWindow& n, QImage backdrop) {
-        CardState st = probe(n).card_state(n.win->width(), n.win->height());
+        CardState st = probe(n).card_state(n.window()->width(), n.window()->height());
         st.backdrop = std::move(backdrop);
         st.reuse_background = false;
         const std::optional<Rgba> bg = render_card(st).text_bg;
@@ -76,8 +76,8 @@ TEST_F(BackdropTest, TheRefreshSkipsAMovingNoteAndCapturesAgainAfterwards) {
     probe(n).refresh_backdrop();
     EXPECT_EQ(screen.captures, 1);
     EXPECT_EQ(probe(n).render_count(), renders + 1);
-    const QPoint origin = n.win->mapToGlobal(QPoint(0, 0));
-    EXPECT_EQ(screen.last, QRect(origin, n.win->size()));
+    const QPoint origin = n.window()->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(screen.last, QRect(origin, n.window()->size()));
     probe(*app).tick_backdrops();
     EXPECT_EQ(screen.captures, 2) << "every refresh reads the screen anew";
 }
@@ -88,18 +88,18 @@ TEST_F(BackdropTest, HoverReusesTheCaptureUntilTheNoteHasMoved) {
     ASSERT_EQ(screen.captures, 1);
     const int renders = probe(n).render_count();
 
-    n.set_hover(Button::close);
-    n.set_hover(std::nullopt);
-    n.set_focus(true);
+    hover(n, Button::close);
+    hover(n, std::nullopt);
+    send_focus(body_editor(n), true);
     EXPECT_EQ(probe(n).render_count(), renders + 3);
     EXPECT_EQ(screen.captures, 1) << "the same place shows the same backdrop";
 
-    n.win->move(n.win->pos() + QPoint(30, 20));
+    n.window()->move(n.window()->pos() + QPoint(30, 20));
     ASSERT_TRUE(
-        wait_for([&] { return n.win->mapToGlobal(QPoint(0, 0)) != screen.last.topLeft(); }));
-    n.set_hover(Button::menu);
+        wait_for([&] { return n.window()->mapToGlobal(QPoint(0, 0)) != screen.last.topLeft(); }));
+    hover(n, Button::menu);
     EXPECT_EQ(screen.captures, 2) << "a card drawn at a new place reads the screen there";
-    EXPECT_EQ(screen.last.topLeft(), n.win->mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(screen.last.topLeft(), n.window()->mapToGlobal(QPoint(0, 0)));
 
     probe(n).layout();
     EXPECT_EQ(screen.captures, 3) << "a layout reads the screen anew";
@@ -111,9 +111,9 @@ TEST_F(BackdropTest, OnlyGlassNotesReadTheScreen) {
     probe(n).refresh_backdrop();
     EXPECT_EQ(probe(n).render_count(), renders) << "the refresh is for glass notes only";
     probe(n).layout();
-    n.set_hover(Button::close);
+    hover(n, Button::close);
     EXPECT_EQ(screen.captures, 0);
-    EXPECT_EQ(n.text_bg, n.pal->bg_top);
+    EXPECT_EQ(n.list_background(), n.palette().bg_top);
 }
 
 TEST_F(BackdropTest, TheCaptureLeavesOutEveryWindowOfTheProgram) {
@@ -121,36 +121,38 @@ TEST_F(BackdropTest, TheCaptureLeavesOutEveryWindowOfTheProgram) {
              {"id": 2, "x": 300, "y": 200, "style": "glass"}])");
     NoteWindow& a = note(0);
     NoteWindow& b = note(1);
-    probe(b).menu() = new PopupMenu(app->root.get(), probe(b).menu_items(), 400, 300);
-    probe(b).menu()->setParent(&b);
-    ASSERT_TRUE(probe(b).menu()->is_open());
+    b.press_control(CardControl::menu);
+    ASSERT_NE(b.menu(), nullptr);
+    ASSERT_TRUE(b.menu()->is_open());
 
     probe(a).refresh_backdrop();
-    for (const QWidget* w : {a.win, b.win, probe(b).menu()->menu_window()})
+    for (const QWidget* w : {a.window(), b.window(), b.menu()->menu_window()})
         EXPECT_NE(std::find(screen.own.begin(), screen.own.end(), w->winId()), screen.own.end());
-    probe(b).menu()->close();
+    b.menu()->close();
 }
 
 TEST_F(BackdropTest, TheBodyTakesItsColourFromTheCaptureOrTheGradient) {
     NoteWindow& n = open(R"([{"id": 1, "x": 100, "y": 100, "style": "glass", "color": "light"}])");
-    const QSize size = n.win->size();
+    const QSize size = n.window()->size();
     QImage uniform(size, QImage::Format_RGB32);
     uniform.fill(screen.colour);
 
     probe(n).refresh_backdrop();
     const std::string captured = text_bg_over(n, backdrop_from_capture(uniform));
-    EXPECT_EQ(rgb_hex(n.text_bg), captured);
-    EXPECT_EQ(n.text->palette().color(QPalette::Base).name().toUpper().toStdString(), captured);
-    EXPECT_EQ(n.todo_wrap().palette().color(QPalette::Window).name().toUpper().toStdString(),
+    EXPECT_EQ(rgb_hex(n.list_background()), captured);
+    EXPECT_EQ(body_editor(n)->palette().color(QPalette::Base).name().toUpper().toStdString(),
+              captured);
+    EXPECT_EQ(n.todo_area().palette().color(QPalette::Window).name().toUpper().toStdString(),
               captured);
 
     screen.works = false;
     probe(n).refresh_backdrop();
     const std::string fallback =
-        text_bg_over(n, fallback_backdrop(size.width(), size.height(), *n.pal));
+        text_bg_over(n, fallback_backdrop(size.width(), size.height(), n.palette()));
     EXPECT_NE(fallback, captured);
-    EXPECT_EQ(rgb_hex(n.text_bg), fallback);
-    EXPECT_EQ(n.text->palette().color(QPalette::Base).name().toUpper().toStdString(), fallback);
+    EXPECT_EQ(rgb_hex(n.list_background()), fallback);
+    EXPECT_EQ(body_editor(n)->palette().color(QPalette::Base).name().toUpper().toStdString(),
+              fallback);
 }
 
 TEST_F(BackdropTest, ARefreshDrawsTheCardOnlyWhenWhatLiesBehindChanged) {
@@ -183,9 +185,9 @@ TEST_F(BackdropTest, ARefreshDrawsTheCardOnlyWhenWhatLiesBehindChanged) {
         probe(*app).tick_backdrops();
         EXPECT_EQ(probe(n).render_count(), expected) << "and not again while it stays";
     }
-    QImage shown(n.win->size(), QImage::Format_RGB32);
+    QImage shown(n.window()->size(), QImage::Format_RGB32);
     shown.fill(screen.colour);
-    EXPECT_EQ(rgb_hex(n.text_bg), text_bg_over(n, backdrop_from_capture(shown)))
+    EXPECT_EQ(rgb_hex(n.list_background()), text_bg_over(n, backdrop_from_capture(shown)))
         << "the last change is what the card shows";
 }
 

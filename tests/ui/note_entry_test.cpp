@@ -10,7 +10,7 @@
 namespace pindrel::test {
 namespace {
 
-const QString PROMPT = QString::fromUtf8(NoteWindow::TODO_PROMPT);
+const QString PROMPT = QString::fromUtf8(TodoEntry::PROMPT);
 
 class EntryTest : public AppFixture {
 protected:
@@ -19,15 +19,15 @@ protected:
         start();
         NoteWindow& n = note(0);
         EXPECT_TRUE(wait_for([&] { return !probe(n).first_layout_pending(); }));
-        n.win->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(n.win));
+        n.window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(n.window()));
         return n;
     }
     static QColor text_colour(NoteWindow& n) {
-        return n.todo_entry().palette().color(QPalette::Text);
+        return todo_entry(n).palette().color(QPalette::Text);
     }
     static bool shows_prompt(NoteWindow& n) {
-        return n.todo_entry().text() == PROMPT && text_colour(n) == qcolor(n.pal->dim);
+        return todo_entry(n).text() == PROMPT && text_colour(n) == qcolor(n.palette().dim);
     }
     static void focus(QWidget* w) {
         w->setFocus(Qt::MouseFocusReason);
@@ -39,9 +39,9 @@ protected:
     }
     // Types `typed` into the focused input line and presses Enter.
     static void enter(NoteWindow& n, const QString& typed) {
-        n.todo_entry().clear();
-        n.todo_entry().insert(typed); // as typed, also where no key makes the characters
-        QTest::keyClick(&n.todo_entry(), Qt::Key_Return);
+        todo_entry(n).clear();
+        todo_entry(n).insert(typed); // as typed, also where no key makes the characters
+        QTest::keyClick(&todo_entry(n), Qt::Key_Return);
     }
 };
 
@@ -52,38 +52,38 @@ TEST_F(EntryTest, ThePromptGoesWithTheFocusAndComesBackOnlyWhenTheLineIsBlank) {
     EXPECT_TRUE(shows_prompt(n));
     EXPECT_EQ(PROMPT.size(), 11);
 
-    focus(&n.todo_entry());
-    EXPECT_EQ(n.todo_entry().text(), "");
-    EXPECT_EQ(text_colour(n), qcolor(n.pal->fg));
+    focus(&todo_entry(n));
+    EXPECT_EQ(todo_entry(n).text(), "");
+    EXPECT_EQ(text_colour(n), qcolor(n.palette().fg));
 
     // Only spaces: nothing is added, the spaces stay until the focus leaves.
     enter(n, "   ");
-    EXPECT_EQ(n.todo_entry().text(), "   ");
-    unfocus(&n.todo_entry());
+    EXPECT_EQ(todo_entry(n).text(), "   ");
+    unfocus(&todo_entry(n));
     EXPECT_TRUE(shows_prompt(n));
 
     // Typed text survives leaving and coming back.
-    focus(&n.todo_entry());
-    QTest::keyClicks(&n.todo_entry(), "half");
-    unfocus(&n.todo_entry());
-    EXPECT_EQ(n.todo_entry().text(), "half");
-    EXPECT_EQ(text_colour(n), qcolor(n.pal->fg));
-    focus(&n.todo_entry());
-    EXPECT_EQ(n.todo_entry().text(), "half");
+    focus(&todo_entry(n));
+    QTest::keyClicks(&todo_entry(n), "half");
+    unfocus(&todo_entry(n));
+    EXPECT_EQ(todo_entry(n).text(), "half");
+    EXPECT_EQ(text_colour(n), qcolor(n.palette().fg));
+    focus(&todo_entry(n));
+    EXPECT_EQ(todo_entry(n).text(), "half");
 
     // The prompt itself is never an item, nor is the prompt with spaces around it.
-    n.todo_entry().setText(PROMPT);
-    n.add_todo();
-    n.todo_entry().setText("  " + PROMPT + " ");
-    n.add_todo();
-    EXPECT_FALSE(n.data.contains("todos"));
+    todo_entry(n).setText(PROMPT);
+    press_return(n);
+    todo_entry(n).setText("  " + PROMPT + " ");
+    press_return(n);
+    EXPECT_FALSE(n.record().contains("todos"));
     EXPECT_TRUE(writes.empty());
 }
 
 TEST_F(EntryTest, EnterAppendsTheTrimmedTextEmptiesTheLineAndSaves) {
     // The record has no list yet: the first item creates it.
     NoteWindow& n = open(TODO_NOTE);
-    focus(&n.todo_entry());
+    focus(&todo_entry(n));
     struct Case {
         QString typed;
         const char* stored;
@@ -100,25 +100,25 @@ TEST_F(EntryTest, EnterAppendsTheTrimmedTextEmptiesTheLineAndSaves) {
         const std::size_t before = writes.size();
         enter(n, c.typed);
         expected.push_back({{"text", c.stored}, {"done", false}});
-        EXPECT_EQ(n.data["todos"], expected);
-        EXPECT_EQ(n.todo_entry().text(), "") << "emptied, without the prompt";
-        EXPECT_TRUE(n.todo_entry().hasFocus());
-        EXPECT_EQ(text_colour(n), qcolor(n.pal->fg));
+        EXPECT_EQ(n.record()["todos"], expected);
+        EXPECT_EQ(todo_entry(n).text(), "") << "emptied, without the prompt";
+        EXPECT_TRUE(todo_entry(n).hasFocus());
+        EXPECT_EQ(text_colour(n), qcolor(n.palette().fg));
         ASSERT_EQ(writes.size(), before + 1);
         EXPECT_EQ(stored_notes().value()[0]["todos"], expected);
-        EXPECT_EQ(n.todo_canvas().keys().size(), expected.size());
+        EXPECT_EQ(todo_list(n).keys().size(), expected.size());
     }
     // Items are written with their members in this order.
     const Json last = stored_notes().value()[0]["todos"].back();
     EXPECT_EQ(last.begin().key(), "text");
-    unfocus(&n.todo_entry());
+    unfocus(&todo_entry(n));
     EXPECT_TRUE(shows_prompt(n));
 }
 
 TEST_F(EntryTest, AddingKeepsTheItemsAlreadyThereAndTheTypedBody) {
     NoteWindow& n = open(
         R"({"id": 1, "mode": "todo", "text": "body", "todos": [{"text": "old", "done": true}]})");
-    focus(&n.todo_entry());
+    focus(&todo_entry(n));
     enter(n, "new");
     const Json stored = stored_notes().value()[0];
     EXPECT_EQ(stored["todos"], Json::parse(R"([{"text": "old", "done": true},
@@ -129,36 +129,36 @@ TEST_F(EntryTest, AddingKeepsTheItemsAlreadyThereAndTheTypedBody) {
 TEST_F(EntryTest, OnlyTheBodyEditorsFocusDrawsTheRing) {
     NoteWindow& n = open(R"({"id": 1, "x": 100, "y": 100})");
     int renders = probe(n).render_count();
-    focus(n.text);
-    EXPECT_TRUE(n.focus_ring);
+    focus(body_editor(n));
+    EXPECT_TRUE(probe(n).focus_ring());
     EXPECT_EQ(probe(n).render_count(), renders + 1);
-    unfocus(n.text);
-    EXPECT_FALSE(n.focus_ring);
+    unfocus(body_editor(n));
+    EXPECT_FALSE(probe(n).focus_ring());
     EXPECT_EQ(probe(n).render_count(), renders + 2);
 
-    n.switch_mode(NoteMode::todo);
+    n.press_control(CardControl::todo);
     renders = probe(n).render_count();
-    focus(&n.todo_entry());
-    EXPECT_FALSE(n.focus_ring);
+    focus(&todo_entry(n));
+    EXPECT_FALSE(probe(n).focus_ring());
     EXPECT_EQ(probe(n).render_count(), renders);
 }
 
 TEST_F(EntryTest, ThePromptKeepsItsColourThroughResizeModeAndThemeChanges) {
     NoteWindow& n = open(TODO_NOTE);
-    n.win->resize(500, 420);
+    n.window()->resize(500, 420);
     ASSERT_TRUE(wait_for([&] { return probe(n).last_size() == QSize(500, 420); }));
     EXPECT_TRUE(shows_prompt(n));
-    n.switch_mode(NoteMode::note);
-    n.switch_mode(NoteMode::todo);
+    n.press_control(CardControl::note);
+    n.press_control(CardControl::todo);
     EXPECT_TRUE(shows_prompt(n));
     n.apply_theme("ink", std::nullopt);
     EXPECT_TRUE(shows_prompt(n));
 
     // Typed text takes the new palette's text colour instead.
-    focus(&n.todo_entry());
-    QTest::keyClicks(&n.todo_entry(), "x");
+    focus(&todo_entry(n));
+    QTest::keyClicks(&todo_entry(n), "x");
     n.apply_theme("glass", std::nullopt);
-    EXPECT_EQ(text_colour(n), qcolor(n.pal->fg));
+    EXPECT_EQ(text_colour(n), qcolor(n.palette().fg));
 }
 
 } // namespace

@@ -24,14 +24,14 @@ protected:
         start();
         NoteWindow& n = note(0);
         EXPECT_TRUE(wait_for([&] { return !probe(n).first_layout_pending(); }));
-        n.win->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(n.win));
+        n.window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(n.window()));
         writes.clear();
         return n;
     }
     // As the system delivers a key: to the window, then to whatever has the focus there.
     static void key(NoteWindow& n, Qt::Key k, Qt::KeyboardModifiers mods = {}) {
-        QTest::keyClick(n.win->windowHandle(), k, mods);
+        QTest::keyClick(n.window()->windowHandle(), k, mods);
     }
     // Where the keyboard is: a drawn control's name, or the focused widget's role.
     static std::string at(NoteWindow& n) {
@@ -40,11 +40,11 @@ protected:
             return names[static_cast<int>(*probe(n).focus_control())];
         }
         const QWidget* f = QApplication::focusWidget();
-        if (f == n.text)
+        if (f == body_editor(n))
             return "body";
-        if (f == &n.todo_entry())
+        if (f == &todo_entry(n))
             return "entry";
-        if (f == &n.todo_canvas())
+        if (f == &todo_list(n))
             return "list";
         return f ? std::string("other ") + f->metaObject()->className() : "none";
     }
@@ -64,14 +64,14 @@ const char* NOTE = R"({"id": 1, "text": "body", "mode": "note", "x": 100, "y": 1
 TEST_F(NoteKeysTest, TabGoesRoundTheBodyAndTheDrawnControls) {
     NoteWindow& n = open(NOTE);
     ASSERT_EQ(at(n), "none");
-    const QImage plain = n.canvas->shown();
+    const QImage plain = card_surface(n)->shown();
     Names seen;
     for (int i = 0; i < 8; ++i) {
         key(n, Qt::Key_Tab);
         seen.push_back(at(n));
     }
     EXPECT_EQ(seen, (Names{"body", "note", "todo", "pin", "plus", "menu", "close", "body"}));
-    EXPECT_TRUE(n.focus_ring) << "the body shows its ring as after a click";
+    EXPECT_TRUE(probe(n).focus_ring()) << "the body shows its ring as after a click";
     // Shift+Tab goes back, from the body round to the close button.
     seen.clear();
     for (int i = 0; i < 3; ++i) {
@@ -79,9 +79,9 @@ TEST_F(NoteKeysTest, TabGoesRoundTheBodyAndTheDrawnControls) {
         seen.push_back(at(n));
     }
     EXPECT_EQ(seen, (Names{"close", "menu", "plus"}));
-    EXPECT_FALSE(n.focus_ring);
+    EXPECT_FALSE(probe(n).focus_ring());
     // Nothing was typed into the body on the way.
-    EXPECT_EQ(n.text->toPlainText(), "body");
+    EXPECT_EQ(body_editor(n)->toPlainText(), "body");
 }
 
 TEST_F(NoteKeysTest, TabGoesRoundTheListAsInANoteOpenedAsAList) {
@@ -92,7 +92,7 @@ TEST_F(NoteKeysTest, TabGoesRoundTheListAsInANoteOpenedAsAList) {
         record["mode"] = opened;
         record["todos"] = Json::array({{{"text", "a"}, {"done", false}}});
         NoteWindow& n = open(record.dump());
-        n.switch_mode(NoteMode::todo);
+        n.press_control(CardControl::todo);
         Names seen;
         for (int i = 0; i < 9; ++i) {
             key(n, Qt::Key_Tab);
@@ -108,12 +108,12 @@ TEST_F(NoteKeysTest, TabGoesRoundTheListAsInANoteOpenedAsAList) {
 
 TEST_F(NoteKeysTest, AFocusedControlIsMarkedWhereItIsAndOnlyThen) {
     NoteWindow& n = open(NOTE);
-    const QImage plain = n.canvas->shown();
+    const QImage plain = card_surface(n)->shown();
     key(n, Qt::Key_Tab); // the body
     key(n, Qt::Key_Tab); // 便签
     key(n, Qt::Key_Tab); // 待办
     ASSERT_EQ(at(n), "todo");
-    const QImage on_todo = n.canvas->shown();
+    const QImage on_todo = card_surface(n)->shown();
     const CardSegment& todo = probe(n).segments().at(1);
     const QRect seg(int(todo.left / SCALE), int(todo.top / SCALE),
                     int((todo.right - todo.left) / SCALE) + 2,
@@ -127,16 +127,16 @@ TEST_F(NoteKeysTest, AFocusedControlIsMarkedWhereItIsAndOnlyThen) {
     const auto menu = std::find_if(probe(n).buttons().begin(), probe(n).buttons().end(),
                                    [](const CardButton& b) { return b.name == Button::menu; });
     const QPoint c(menu->cx / SCALE, menu->cy / SCALE);
-    const QRect button_diff = changed(plain, n.canvas->shown());
+    const QRect button_diff = changed(plain, card_surface(n)->shown());
     ASSERT_FALSE(button_diff.isEmpty());
     EXPECT_TRUE(QRect(c - QPoint(16, 16), QSize(33, 33)).contains(button_diff));
     // A click into the body takes the keyboard off the card: the card is as before, but
     // for the body's ring; with that gone too it is the same to the pixel.
-    n.text->setFocus(Qt::MouseFocusReason);
+    body_editor(n)->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(wait_for([&] { return at(n) == "body"; }));
-    n.text->clearFocus();
-    ASSERT_TRUE(wait_for([&] { return !n.focus_ring; }));
-    EXPECT_EQ(n.canvas->shown(), plain);
+    body_editor(n)->clearFocus();
+    ASSERT_TRUE(wait_for([&] { return !probe(n).focus_ring(); }));
+    EXPECT_EQ(card_surface(n)->shown(), plain);
 }
 
 TEST_F(NoteKeysTest, SpaceOrReturnPressesTheFocusedControl) {
@@ -145,15 +145,15 @@ TEST_F(NoteKeysTest, SpaceOrReturnPressesTheFocusedControl) {
         key(n, Qt::Key_Tab);
     ASSERT_EQ(at(n), "pin");
     key(n, Qt::Key_Space);
-    EXPECT_EQ(n.data["pinned"], false);
+    EXPECT_EQ(n.record()["pinned"], false);
     EXPECT_EQ(stored_notes().value()[0]["pinned"], false);
     key(n, Qt::Key_Return);
-    EXPECT_EQ(n.data["pinned"], true);
+    EXPECT_EQ(n.record()["pinned"], true);
     // Back to 待办: Return switches the mode, and Tab then reaches the input line.
     key(n, Qt::Key_Backtab, Qt::ShiftModifier);
     ASSERT_EQ(at(n), "todo");
     key(n, Qt::Key_Return);
-    EXPECT_EQ(n.data["mode"], "todo");
+    EXPECT_EQ(n.record()["mode"], "todo");
     for (int i = 0; i < 5; ++i)
         key(n, Qt::Key_Tab);
     EXPECT_EQ(at(n), "entry");
@@ -162,7 +162,7 @@ TEST_F(NoteKeysTest, SpaceOrReturnPressesTheFocusedControl) {
         key(n, Qt::Key_Tab);
     ASSERT_EQ(at(n), "menu");
     key(n, Qt::Key_Space);
-    ASSERT_TRUE(probe(n).menu() && probe(n).menu()->is_open());
+    ASSERT_TRUE(n.menu() && n.menu()->is_open());
 }
 
 TEST_F(NoteKeysTest, TheListIsTickedEditedAndEmptiedByKeys) {
@@ -171,10 +171,10 @@ TEST_F(NoteKeysTest, TheListIsTickedEditedAndEmptiedByKeys) {
         {"text": "c", "done": false}]})");
     key(n, Qt::Key_Tab);
     EXPECT_EQ(at(n), "entry");
-    EXPECT_EQ(n.todo_entry().text(), "") << "the prompt goes with the focus";
+    EXPECT_EQ(todo_entry(n).text(), "") << "the prompt goes with the focus";
     key(n, Qt::Key_Tab);
     ASSERT_EQ(at(n), "list");
-    TodoCanvas& list = n.todo_canvas();
+    TodoCanvas& list = todo_list(n);
     const auto texts = [&] {
         Names out;
         const Json stored = stored_notes().value();
@@ -219,7 +219,7 @@ TEST_F(NoteKeysTest, TheCursorsRowIsScrolledIntoView) {
     for (int i = 0; i < 30; ++i)
         record["todos"].push_back({{"text", "item " + std::to_string(i)}, {"done", false}});
     NoteWindow& n = open(record.dump());
-    TodoCanvas& list = n.todo_canvas();
+    TodoCanvas& list = todo_list(n);
     ASSERT_TRUE(probe(list).scrollable());
     key(n, Qt::Key_Tab);
     key(n, Qt::Key_Tab);

@@ -24,7 +24,7 @@ protected:
         return note(0);
     }
     static void resize(NoteWindow& n, int w, int h) {
-        n.win->resize(w, h);
+        n.window()->resize(w, h);
         ASSERT_TRUE(wait_for([&] { return probe(n).last_size() == QSize(w, h); }));
     }
 };
@@ -45,9 +45,9 @@ TEST_F(LayoutTest, NoteModePlacesTheEditorOnTheBodyRectangle) {
     NoteWindow& n = open("note");
     for (const BodyCase& c : BODY_CASES) {
         resize(n, c.w, c.h);
-        EXPECT_EQ(n.text->geometry(), c.body) << c.w << "x" << c.h;
-        EXPECT_TRUE(n.text->isVisible());
-        EXPECT_FALSE(n.todo_wrap().isVisible());
+        EXPECT_EQ(body_editor(n)->geometry(), c.body) << c.w << "x" << c.h;
+        EXPECT_TRUE(body_editor(n)->isVisible());
+        EXPECT_FALSE(n.todo_area().isVisible());
     }
 }
 
@@ -57,15 +57,15 @@ TEST_F(LayoutTest, TodoModeSplitsTheBodyIntoListAndInputLine) {
         NoteWindow& n = open(mode);
         for (const BodyCase& c : BODY_CASES) {
             resize(n, c.w, c.h);
-            const QRect wrap = n.todo_wrap().geometry();
+            const QRect wrap = n.todo_area().geometry();
             EXPECT_EQ(wrap, c.body) << mode << " " << c.w << "x" << c.h;
-            EXPECT_EQ(n.todo_canvas().geometry(), QRect(0, 0, c.body.width(), c.list_h));
-            const QRect entry = n.todo_entry().geometry().translated(wrap.topLeft());
+            EXPECT_EQ(todo_list(n).geometry(), QRect(0, 0, c.body.width(), c.list_h));
+            const QRect entry = todo_entry(n).geometry().translated(wrap.topLeft());
             EXPECT_EQ(entry.top(), c.entry_top);
             EXPECT_EQ(entry.top() + entry.height(), c.entry_bottom);
             EXPECT_EQ(entry.width(), c.body.width());
-            EXPECT_FALSE(n.text->isVisible());
-            EXPECT_TRUE(n.todo_wrap().isVisible());
+            EXPECT_FALSE(body_editor(n)->isVisible());
+            EXPECT_TRUE(n.todo_area().isVisible());
         }
         app.reset();
     }
@@ -75,42 +75,43 @@ TEST_F(LayoutTest, ATextNoteBuildsItsToDoAreaWhenItFirstShowsIt) {
     NoteWindow& n = open("note");
     ASSERT_TRUE(wait_for([&] { return !probe(n).first_layout_pending(); }));
     const auto built = [&] {
-        return n.win->findChildren<TodoEntry*>().size() + n.win->findChildren<TodoCanvas*>().size();
+        return n.window()->findChildren<TodoEntry*>().size() +
+               n.window()->findChildren<TodoCanvas*>().size();
     };
     // Nothing a text note does on its own needs the list.
     resize(n, 500, 420);
     n.apply_theme("ink", std::nullopt);
     n.apply_theme("glass", "dusk");
     probe(n).refresh_backdrop();
-    n.set_focus(true);
+    send_focus(body_editor(n), true);
     for (int i = 0; i < 8; ++i)
-        n.on_tab(true);
-    n.set_focus_control(std::nullopt);
-    n.text->setPlainText("typed");
+        QTest::keyClick(n.window(), Qt::Key_Tab);
+    send_focus(card_surface(n), false);
+    body_editor(n)->setPlainText("typed");
     n.save();
     EXPECT_EQ(built(), 0u);
 
-    n.switch_mode(NoteMode::todo);
+    n.press_control(CardControl::todo);
     EXPECT_EQ(built(), 2u);
-    EXPECT_TRUE(n.todo_wrap().isVisible());
-    EXPECT_EQ(n.todo_wrap().geometry(), QRect(22, 98, 456, 298));
+    EXPECT_TRUE(n.todo_area().isVisible());
+    EXPECT_EQ(n.todo_area().geometry(), QRect(22, 98, 456, 298));
     // Kept from then on, out of sight in text mode.
-    n.switch_mode(NoteMode::note);
-    EXPECT_FALSE(n.todo_wrap().isVisible());
-    n.switch_mode(NoteMode::todo);
+    n.press_control(CardControl::note);
+    EXPECT_FALSE(n.todo_area().isVisible());
+    n.press_control(CardControl::todo);
     EXPECT_EQ(built(), 2u);
 
     // A text note that never built it closes as any other.
     app.reset();
     open("note");
-    const long long id = note(0).note_id;
+    const long long id = note(0).id();
     app->close_note(&note(0));
     EXPECT_TRUE(wait_for([&] { return app->find_window(id) == nullptr; }));
 }
 
 // What a note window shows, its widgets drawn over the card.
 QImage shown(NoteWindow& n) {
-    return n.win->grab().toImage();
+    return n.window()->grab().toImage();
 }
 
 TEST_F(LayoutTest, ATextNoteSwitchedToToDoShowsWhatAToDoNoteShows) {
@@ -140,14 +141,14 @@ TEST_F(LayoutTest, ATextNoteSwitchedToToDoShowsWhatAToDoNoteShows) {
         };
         NoteWindow& as_list = opened("todo");
         const QImage expected = shown(as_list);
-        const QColor prompt_colour = as_list.todo_entry().palette().color(QPalette::Text);
+        const QColor prompt_colour = todo_entry(as_list).palette().color(QPalette::Text);
         app.reset();
 
         NoteWindow& as_text = opened("note");
-        ASSERT_TRUE(as_text.win->findChildren<TodoCanvas*>().isEmpty());
-        as_text.switch_mode(NoteMode::todo);
-        EXPECT_EQ(as_text.todo_entry().text(), QString::fromUtf8(NoteWindow::TODO_PROMPT));
-        EXPECT_EQ(as_text.todo_entry().palette().color(QPalette::Text), prompt_colour);
+        ASSERT_TRUE(as_text.window()->findChildren<TodoCanvas*>().isEmpty());
+        as_text.press_control(CardControl::todo);
+        EXPECT_EQ(todo_entry(as_text).text(), QString::fromUtf8(TodoEntry::PROMPT));
+        EXPECT_EQ(todo_entry(as_text).palette().color(QPalette::Text), prompt_colour);
         const QImage got = shown(as_text);
         ASSERT_EQ(got.size(), expected.size());
         EXPECT_TRUE(got == expected) << "the switched note shows other pixels";
@@ -157,9 +158,9 @@ TEST_F(LayoutTest, ATextNoteSwitchedToToDoShowsWhatAToDoNoteShows) {
 
 TEST_F(LayoutTest, SizesBelowTheMinimumAreLaidOutAtTheMinimum) {
     NoteWindow& n = open("note");
-    n.win->resize(100, 100);
+    n.window()->resize(100, 100);
     ASSERT_TRUE(wait_for([&] { return probe(n).last_size() == QSize(MIN_W, MIN_H); }));
-    EXPECT_EQ(n.text->geometry(), QRect(22, 98, 236, 108));
+    EXPECT_EQ(body_editor(n)->geometry(), QRect(22, 98, 236, 108));
 }
 
 TEST_F(LayoutTest, WidgetFontsFollowTheWidthUpToTheLargestScale) {
@@ -175,68 +176,69 @@ TEST_F(LayoutTest, WidgetFontsFollowTheWidthUpToTheLargestScale) {
     for (const FontCase& c : cases) {
         resize(n, c.w, 400);
         EXPECT_NEAR(n.ui_scale(), c.u, 1e-9) << c.w;
-        EXPECT_EQ(n.widget_font(n.body_px() * n.ui_scale()).pointSize(), c.body_pt) << c.w;
-        EXPECT_EQ(n.todo_entry().font().pointSize(), c.row_pt) << c.w;
+        EXPECT_EQ(n.widget_font(probe(n).style()->body_px * n.ui_scale()).pointSize(), c.body_pt)
+            << c.w;
+        EXPECT_EQ(todo_entry(n).font().pointSize(), c.row_pt) << c.w;
     }
     EXPECT_EQ(n.widget_font(5).pointSize(), 8); // never below 8 points
 
-    n.switch_mode(NoteMode::note);
-    EXPECT_EQ(n.text->font().pointSize(), 17);
+    n.press_control(CardControl::note);
+    EXPECT_EQ(body_editor(n)->font().pointSize(), 17);
 }
 
 TEST_F(LayoutTest, ANoteIsDrawnOnceAtItsRealSizeWhenItOpens) {
     NoteWindow& n = open("note");
-    EXPECT_EQ(n.win->size(), QSize(340, 380));
+    EXPECT_EQ(n.window()->size(), QSize(340, 380));
     EXPECT_EQ(probe(n).render_count(), 1);
-    EXPECT_EQ(probe(n).card_img().size(), QSize(340, 380) * n.win->devicePixelRatioF());
-    EXPECT_EQ(n.text->font().pointSize(), 12);
+    EXPECT_EQ(probe(n).card_img().size(), QSize(340, 380) * n.window()->devicePixelRatioF());
+    EXPECT_EQ(body_editor(n)->font().pointSize(), 12);
     ASSERT_TRUE(wait_for([&] { return !probe(n).first_layout_pending(); }));
 
     // A layout that changes nothing shows the card it has; a change draws it anew.
     const int settled = probe(n).render_count();
     probe(n).layout();
     EXPECT_EQ(probe(n).render_count(), settled);
-    n.switch_mode(NoteMode::todo);
+    n.press_control(CardControl::todo);
     EXPECT_EQ(probe(n).render_count(), settled + 1);
-    n.set_focus(!n.focus_ring);
+    send_focus(body_editor(n), !probe(n).focus_ring());
     EXPECT_EQ(probe(n).render_count(), settled + 2);
 }
 
 TEST_F(LayoutTest, TheCardIsDrawnFromTheNotesState) {
     NoteWindow& n = open("todo");
-    n.data["pinned"] = false;
+    n.press_control(CardControl::pin);
     const CardState s = probe(n).card_state(340, 380);
     EXPECT_EQ(s.date_text, "03月05日 09:07");
     EXPECT_EQ(s.mode, NoteMode::todo);
     EXPECT_FALSE(s.pinned);
-    EXPECT_EQ(s.style, n.style);
-    EXPECT_EQ(s.pal, n.pal);
+    EXPECT_EQ(s.style, probe(n).style());
+    EXPECT_EQ(s.pal, &n.palette());
     EXPECT_DOUBLE_EQ(s.u, 1.0);
     EXPECT_EQ(s.font_family, "楷体");
 }
 
 TEST_F(LayoutTest, ThemeChangeRecoloursThePromptAndKeepsTypedTextInFg) {
     NoteWindow& n = open("todo");
-    auto text_colour = [&] { return n.todo_entry().palette().color(QPalette::Text); };
-    EXPECT_EQ(n.todo_entry().text(), QString::fromUtf8(NoteWindow::TODO_PROMPT));
-    EXPECT_EQ(text_colour(), qcolor(n.pal->dim));
+    auto text_colour = [&] { return todo_entry(n).palette().color(QPalette::Text); };
+    EXPECT_EQ(todo_entry(n).text(), QString::fromUtf8(TodoEntry::PROMPT));
+    EXPECT_EQ(text_colour(), qcolor(n.palette().dim));
 
     n.apply_theme("ink", std::nullopt);
-    EXPECT_EQ(n.data["style"], "ink");
-    EXPECT_EQ(n.data["color"], "rice"); // "yellow" is no palette of that style
-    EXPECT_EQ(text_colour(), qcolor(n.pal->dim));
+    EXPECT_EQ(n.record()["style"], "ink");
+    EXPECT_EQ(n.record()["color"], "rice"); // "yellow" is no palette of that style
+    EXPECT_EQ(text_colour(), qcolor(n.palette().dim));
 
-    n.todo_entry().setText("typed");
+    todo_entry(n).setText("typed");
     n.apply_theme("skeuo", "green");
-    EXPECT_EQ(n.data["color"], "green");
-    EXPECT_EQ(text_colour(), qcolor(n.pal->fg));
-    EXPECT_EQ(n.todo_wrap().palette().color(QPalette::Window), qcolor(n.pal->bg_top));
+    EXPECT_EQ(n.record()["color"], "green");
+    EXPECT_EQ(text_colour(), qcolor(n.palette().fg));
+    EXPECT_EQ(n.todo_area().palette().color(QPalette::Window), qcolor(n.palette().bg_top));
 }
 
 TEST_F(LayoutTest, TheWindowShapeLeavesOutOnlyTheKeyColour) {
     NoteWindow& n = open("note");
     ASSERT_TRUE(wait_for([&] { return probe(n).render_count() >= 1; }));
-    const QRegion mask = n.win->windowHandle()->mask();
+    const QRegion mask = n.window()->windowHandle()->mask();
     EXPECT_FALSE(mask.contains(QPoint(0, 0)));    // outside the rounded corner
     EXPECT_TRUE(mask.contains(QPoint(170, 190))); // the middle of the card
     EXPECT_TRUE(mask.contains(QPoint(170, 0)));   // the top edge
@@ -244,17 +246,17 @@ TEST_F(LayoutTest, TheWindowShapeLeavesOutOnlyTheKeyColour) {
 
 // What the card surface paints, with its alpha.
 QImage painted(const NoteWindow& n) {
-    QImage out(n.win->size(), QImage::Format_ARGB32);
+    QImage out(n.window()->size(), QImage::Format_ARGB32);
     out.fill(Qt::transparent);
     QPainter p(&out);
-    n.canvas->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+    card_surface(n)->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
     return out;
 }
 
 TEST_F(LayoutTest, WhileTheDesktopBlendsTheCardShowsByItsAlphaWithoutAShape) {
     NoteWindow& n = open("note");
     ASSERT_TRUE(wait_for([&] { return probe(n).render_count() >= 1; }));
-    EXPECT_TRUE(n.win->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_TRUE(n.window()->testAttribute(Qt::WA_TranslucentBackground));
     const int renders = probe(n).render_count();
     SeeThrough& see = SeeThrough::instance();
     struct Undecide {
@@ -264,7 +266,7 @@ TEST_F(LayoutTest, WhileTheDesktopBlendsTheCardShowsByItsAlphaWithoutAShape) {
 
     // A compositor starts: no shape, the corner clear, the rim partly covered.
     see.decide_for_tests(true);
-    EXPECT_TRUE(n.win->windowHandle()->mask().isEmpty());
+    EXPECT_TRUE(n.window()->windowHandle()->mask().isEmpty());
     const QImage blended = painted(n);
     EXPECT_EQ(qAlpha(blended.pixel(0, 0)), 0);
     int first = 0; // the first pixel of the card on the corner's diagonal
@@ -275,8 +277,8 @@ TEST_F(LayoutTest, WhileTheDesktopBlendsTheCardShowsByItsAlphaWithoutAShape) {
 
     // It stops: the shape of the key is back and the corner is the key.
     see.decide_for_tests(false);
-    EXPECT_FALSE(n.win->windowHandle()->mask().contains(QPoint(0, 0)));
-    EXPECT_TRUE(n.win->windowHandle()->mask().contains(QPoint(170, 190)));
+    EXPECT_FALSE(n.window()->windowHandle()->mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(n.window()->windowHandle()->mask().contains(QPoint(170, 190)));
     const QImage keyed = painted(n);
     EXPECT_EQ(keyed.pixelColor(0, 0), qcolor(TRANSPARENT));
     EXPECT_EQ(qAlpha(keyed.pixel(first, first)), 255);

@@ -54,19 +54,28 @@ protected:
     static std::vector<MenuItem> sub_items(NoteWindow& n, std::size_t index) {
         return probe(n).menu_items().at(index).items;
     }
+    // Runs the top-level entry `label` as choosing it does, once the menu has gone.
+    static void run(NoteWindow& n, const std::string& label) {
+        for (const MenuItem& item : probe(n).menu_items())
+            if (item.label == label && item.cmd) {
+                item.cmd();
+                return;
+            }
+        ADD_FAILURE() << "no entry " << label;
+    }
     static std::pair<std::string, std::string> theme(const NoteWindow& n) {
-        return {n.data["style"].get<std::string>(), n.data["color"].get<std::string>()};
+        return {n.record()["style"].get<std::string>(), n.record()["color"].get<std::string>()};
     }
 
     // Input as the system delivers it: to the menu's window, routed by its grab.
     static QWindow* handle(PopupMenu& m) { return m.menu_window()->windowHandle(); }
     static void right_click(NoteWindow& n, QPoint at) {
-        QTest::mouseClick(n.canvas, Qt::RightButton, {}, at);
+        QTest::mouseClick(card_surface(n), Qt::RightButton, {}, at);
     }
     // Chooses an entry: hovers the parent of a sub-panel first, then presses.
     void choose(NoteWindow& n, int main_y, std::optional<int> sub_y = std::nullopt) {
-        ASSERT_TRUE(probe(n).menu() && probe(n).menu()->is_open());
-        PopupMenu& m = *probe(n).menu();
+        ASSERT_TRUE(n.menu() && n.menu()->is_open());
+        PopupMenu& m = *n.menu();
         QTest::mouseMove(handle(m), QPoint(100, main_y));
         if (sub_y) {
             QTest::mouseMove(handle(m), QPoint(330, *sub_y));
@@ -266,8 +275,8 @@ TEST_F(NoteMenuTest, StyleChangeRethemesEveryNoteButLeavesTheNotesFile) {
     app->set_global_style("ink");
 
     for (std::size_t n : {0u, 1u}) {
-        EXPECT_EQ(note(n).style_key, "ink");
-        EXPECT_EQ(note(n).pal, find_style("ink")->find_palette("rice"));
+        EXPECT_EQ(probe(note(n)).style_key(), "ink");
+        EXPECT_EQ(&note(n).palette(), find_style("ink")->find_palette("rice"));
         EXPECT_EQ(theme(note(n)), std::make_pair(std::string("ink"), std::string("rice")));
     }
     EXPECT_GT(probe(note(0)).render_count(), renders0);
@@ -291,8 +300,8 @@ TEST_F(NoteMenuTest, StyleChangeRethemesEveryNoteButLeavesTheNotesFile) {
 TEST_F(NoteMenuTest, PaletteAndFontPutEveryNoteOnTheSettingsStyle) {
     start_two(R"({"style": "glass", "color": "light"})");
     // The notes keep the styles of their records until a command re-themes them.
-    EXPECT_EQ(note(0).style_key, "skeuo");
-    EXPECT_EQ(note(1).style_key, "ink");
+    EXPECT_EQ(probe(note(0)).style_key(), "skeuo");
+    EXPECT_EQ(probe(note(1)).style_key(), "ink");
 
     app->set_global_color("dusk");
     for (std::size_t n : {0u, 1u})
@@ -335,13 +344,13 @@ TEST_F(NoteMenuTest, UnknownKeysChangeNothingAndWriteNothing) {
 TEST_F(NoteMenuTest, SecondaryPressOpensTheMenuAtThePointer) {
     start_two();
     NoteWindow& n = note(0);
-    EXPECT_EQ(probe(n).menu(), nullptr);
+    EXPECT_EQ(n.menu(), nullptr);
     right_click(n, QPoint(40, 60));
-    ASSERT_NE(probe(n).menu(), nullptr);
-    PopupMenu& m = *probe(n).menu();
+    ASSERT_NE(n.menu(), nullptr);
+    PopupMenu& m = *n.menu();
     EXPECT_TRUE(m.is_open());
     EXPECT_EQ(m.menu_window()->geometry(),
-              QRect(n.canvas->mapToGlobal(QPoint(40, 60)), QSize(220, 334)));
+              QRect(card_surface(n)->mapToGlobal(QPoint(40, 60)), QSize(220, 334)));
     EXPECT_EQ(m.items.size(), 11u);
     EXPECT_EQ(QWidget::mouseGrabber(), m.surface());
 
@@ -359,10 +368,10 @@ TEST_F(NoteMenuTest, TheMenuButtonOpensTheMenuAtThePress) {
                                      [](const CardButton& b) { return b.name == Button::menu; });
     ASSERT_NE(button, probe(n).buttons().end());
     const QPoint at(button->cx / SCALE, button->cy / SCALE);
-    QTest::mouseClick(n.canvas, Qt::LeftButton, {}, at);
-    ASSERT_NE(probe(n).menu(), nullptr);
-    EXPECT_TRUE(probe(n).menu()->is_open());
-    EXPECT_EQ(probe(n).menu()->menu_window()->pos(), n.canvas->mapToGlobal(at));
+    QTest::mouseClick(card_surface(n), Qt::LeftButton, {}, at);
+    ASSERT_NE(n.menu(), nullptr);
+    EXPECT_TRUE(n.menu()->is_open());
+    EXPECT_EQ(n.menu()->menu_window()->pos(), card_surface(n)->mapToGlobal(at));
 }
 
 TEST_F(NoteMenuTest, MenuKeyAndShiftF10OpenTheMenuAtTheButtonAndKeysChooseInIt) {
@@ -372,28 +381,28 @@ TEST_F(NoteMenuTest, MenuKeyAndShiftF10OpenTheMenuAtTheButtonAndKeysChooseInIt) 
     const auto button = std::find_if(probe(n).buttons().begin(), probe(n).buttons().end(),
                                      [](const CardButton& b) { return b.name == Button::menu; });
     ASSERT_NE(button, probe(n).buttons().end());
-    const QPoint at = n.canvas->mapToGlobal(QPoint(button->cx / SCALE, button->cy / SCALE));
-    n.win->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(n.win));
-    n.text->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(wait_for([&] { return n.text->hasFocus(); }));
-    QTest::keyClick(n.text, Qt::Key_Menu);
-    ASSERT_NE(probe(n).menu(), nullptr);
-    EXPECT_EQ(probe(n).menu()->menu_window()->pos(), at);
-    QTest::keyClick(handle(*probe(n).menu()), Qt::Key_Escape);
-    EXPECT_FALSE(probe(n).menu() && probe(n).menu()->is_open());
-    EXPECT_EQ(n.text->toPlainText(), "a") << "the keys typed nothing";
+    const QPoint at = card_surface(n)->mapToGlobal(QPoint(button->cx / SCALE, button->cy / SCALE));
+    n.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(n.window()));
+    body_editor(n)->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(wait_for([&] { return body_editor(n)->hasFocus(); }));
+    QTest::keyClick(body_editor(n), Qt::Key_Menu);
+    ASSERT_NE(n.menu(), nullptr);
+    EXPECT_EQ(n.menu()->menu_window()->pos(), at);
+    QTest::keyClick(handle(*n.menu()), Qt::Key_Escape);
+    EXPECT_FALSE(n.menu() && n.menu()->is_open());
+    EXPECT_EQ(body_editor(n)->toPlainText(), "a") << "the keys typed nothing";
 
-    n.win->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(n.win));
-    n.text->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(n.text, Qt::Key_F10, Qt::ShiftModifier);
-    ASSERT_TRUE(probe(n).menu() && probe(n).menu()->is_open());
-    EXPECT_EQ(probe(n).menu()->menu_window()->pos(), at);
+    n.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(n.window()));
+    body_editor(n)->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(body_editor(n), Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(n.menu() && n.menu()->is_open());
+    EXPECT_EQ(n.menu()->menu_window()->pos(), at);
     // Down to "主题颜色", into it, one down: the second palette of the settings' style.
     for (Qt::Key k : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right,
                       Qt::Key_Down, Qt::Key_Return})
-        QTest::keyClick(handle(*probe(n).menu()), k);
+        QTest::keyClick(handle(*n.menu()), k);
     ASSERT_TRUE(wait_for([&] {
         const auto c = stored_config();
         return c && c->value("color", "") != "" && c->value("color", "") != "yellow";
@@ -404,21 +413,21 @@ TEST_F(NoteMenuTest, MenuKeyAndShiftF10OpenTheMenuAtTheButtonAndKeysChooseInIt) 
 TEST_F(NoteMenuTest, WithoutAnEventTheMenuOpensBesideTheCorner) {
     start_two();
     NoteWindow& n = note(0);
-    n.open_menu_at(nullptr);
-    ASSERT_NE(probe(n).menu(), nullptr);
-    EXPECT_EQ(probe(n).menu()->menu_window()->pos(), n.win->pos() + QPoint(30, 30));
+    probe(n).open_menu_at(nullptr);
+    ASSERT_NE(n.menu(), nullptr);
+    EXPECT_EQ(n.menu()->menu_window()->pos(), n.window()->pos() + QPoint(30, 30));
 }
 
 TEST_F(NoteMenuTest, OpeningAgainClosesTheEarlierMenuAndClosingTheNoteClosesItsMenu) {
     start_two();
     NoteWindow& n = note(0);
-    n.open_menu_at(nullptr);
-    QPointer<PopupMenu> first = probe(n).menu();
+    probe(n).open_menu_at(nullptr);
+    QPointer<PopupMenu> first = n.menu();
     QSignalSpy first_closed(first.data(), &PopupMenu::closed);
     right_click(n, QPoint(50, 50));
     EXPECT_EQ(first_closed.count(), 1);
-    ASSERT_NE(probe(n).menu(), first);
-    QPointer<PopupMenu> second = probe(n).menu();
+    ASSERT_NE(n.menu(), first);
+    QPointer<PopupMenu> second = n.menu();
     EXPECT_TRUE(second->is_open());
     EXPECT_EQ(QWidget::mouseGrabber(), second->surface());
     // The earlier menu and its window are gone once the loop has run.
@@ -436,16 +445,16 @@ TEST_F(NoteMenuTest, ChosenEntriesActOnTheNoteThatOpenedTheMenu) {
     NoteWindow& n = note(0);
     right_click(n, QPoint(40, 60));
     choose(n, Y_MODE);
-    ASSERT_TRUE(wait_for([&] { return n.data["mode"] == "todo"; }));
+    ASSERT_TRUE(wait_for([&] { return n.record()["mode"] == "todo"; }));
     EXPECT_EQ(stored_notes().value()[0]["mode"], "todo");
 
     right_click(n, QPoint(40, 60));
     choose(n, Y_PIN);
-    ASSERT_TRUE(wait_for([&] { return n.data.contains("pinned"); }));
-    EXPECT_EQ(n.data["pinned"], false);
+    ASSERT_TRUE(wait_for([&] { return n.record().contains("pinned"); }));
+    EXPECT_EQ(n.record()["pinned"], false);
     right_click(n, QPoint(40, 60));
-    EXPECT_EQ(marked(probe(n).menu()->items), Labels{});
-    probe(n).menu()->close();
+    EXPECT_EQ(marked(n.menu()->items), Labels{});
+    n.menu()->close();
 
     right_click(n, QPoint(40, 60));
     choose(n, Y_NEW);
@@ -459,7 +468,7 @@ TEST_F(NoteMenuTest, ChoosingInkThroughTheMenuWritesTheSettingsAtOnce) {
     right_click(n, QPoint(40, 60));
     choose(n, Y_STYLE, sub_y(2)); // 中式水墨
     // The menu closes first; the action follows from the event loop.
-    EXPECT_FALSE(probe(n).menu()->is_open());
+    EXPECT_FALSE(n.menu()->is_open());
     ASSERT_TRUE(wait_for([&] { return app->config.style == "ink"; }));
     EXPECT_EQ(stored_config().value()["style"], "ink");
     EXPECT_EQ(stored_config().value()["color"], "rice");
@@ -470,7 +479,7 @@ TEST_F(NoteMenuTest, ChoosingInkThroughTheMenuWritesTheSettingsAtOnce) {
 
 TEST_F(NoteMenuTest, QuitThroughTheMenuSavesEveryNoteAndTheSettings) {
     start_two();
-    note(0).text->setPlainText("typed, not yet saved");
+    body_editor(note(0))->setPlainText("typed, not yet saved");
     right_click(note(0), QPoint(40, 60));
     choose(note(0), Y_QUIT);
     ASSERT_TRUE(wait_for([&] { return app->ended(); }));
@@ -502,7 +511,7 @@ TEST_F(NoteMenuTest, AutostartTogglesTheFlagTheSettingsAndTheSessionEntry) {
     start_two();
     NoteWindow& n = note(0);
 
-    n.toggle_autostart();
+    run(n, "开机自启");
     EXPECT_TRUE(app->config.autostart);
     EXPECT_EQ(stored_config().value()["autostart"], true);
     const std::string text = read_file(entry).value_or("");
@@ -511,7 +520,7 @@ TEST_F(NoteMenuTest, AutostartTogglesTheFlagTheSettingsAndTheSessionEntry) {
         << text;
     EXPECT_EQ(marked(probe(n).menu_items()), (Labels{"置顶显示", "开机自启"}));
 
-    n.toggle_autostart();
+    run(n, "开机自启");
     EXPECT_FALSE(app->config.autostart);
     EXPECT_EQ(stored_config().value()["autostart"], false);
     EXPECT_FALSE(fs::exists(entry));

@@ -25,12 +25,12 @@ protected:
     }
 
     // Positions are the window's own; the toolkit adds the window's place for the screen.
-    static void move(NoteWindow& n, QPoint at) { QTest::mouseMove(n.win->windowHandle(), at); }
+    static void move(NoteWindow& n, QPoint at) { QTest::mouseMove(n.window()->windowHandle(), at); }
     static void press(NoteWindow& n, QPoint at) {
-        QTest::mousePress(n.win->windowHandle(), Qt::LeftButton, {}, at);
+        QTest::mousePress(n.window()->windowHandle(), Qt::LeftButton, {}, at);
     }
     static void release(NoteWindow& n, QPoint at) {
-        QTest::mouseRelease(n.win->windowHandle(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(n.window()->windowHandle(), Qt::LeftButton, {}, at);
     }
     static void click(NoteWindow& n, QPoint at) {
         press(n, at);
@@ -39,12 +39,12 @@ protected:
     // Moves the held pointer to a screen position, wherever the window is by then.
     void drag_to(NoteWindow& n, QPoint screen) {
         pointer = screen;
-        move(n, screen - n.win->pos());
+        move(n, screen - n.window()->pos());
     }
     // Releases where the pointer is, so that the toolkit adds no motion of its own.
-    void release_here(NoteWindow& n) { release(n, pointer - n.win->pos()); }
+    void release_here(NoteWindow& n) { release(n, pointer - n.window()->pos()); }
 
-    static Qt::CursorShape cursor(NoteWindow& n) { return n.canvas->cursor().shape(); }
+    static Qt::CursorShape cursor(NoteWindow& n) { return card_surface(n)->cursor().shape(); }
 
     const Json& stored(std::size_t index) {
         stored_copy = stored_notes().value_or(Json::array());
@@ -87,10 +87,10 @@ TEST_F(PointerTest, HoverRendersOncePerButtonEnteredAndOnceOnLeaving) {
     }
 
     // Onto the body editor, which lies over the card: the card is left, once.
-    move(n, n.text->geometry().center());
+    move(n, body_editor(n)->geometry().center());
     EXPECT_EQ(probe(n).hover_btn(), std::nullopt);
     EXPECT_EQ(probe(n).render_count() - before, 5);
-    move(n, n.text->geometry().center() + QPoint(5, 5));
+    move(n, body_editor(n)->geometry().center() + QPoint(5, 5));
     EXPECT_EQ(probe(n).render_count() - before, 5);
     EXPECT_TRUE(writes.empty()); // hovering changes nothing stored
 }
@@ -105,8 +105,8 @@ TEST_F(PointerTest, MovingByTheHeaderFollowsThePointerAndStoresThePlaceOnRelease
     // Over the top-left edge of the screen: negative places are allowed.
     for (const QPoint by : {QPoint(15, 7), QPoint(300, 200), QPoint(-160, -110)}) {
         drag_to(n, grab + by);
-        EXPECT_EQ(n.win->pos(), QPoint(100, 100) + by);
-        EXPECT_EQ(n.win->size(), QSize(340, 380));
+        EXPECT_EQ(n.window()->pos(), QPoint(100, 100) + by);
+        EXPECT_EQ(n.window()->size(), QSize(340, 380));
     }
     EXPECT_EQ(probe(n).render_count(), renders) << "a move draws nothing until it ends";
     EXPECT_TRUE(writes.empty());
@@ -126,7 +126,7 @@ TEST_F(PointerTest, MovingByTheHeaderFollowsThePointerAndStoresThePlaceOnRelease
     press(n, {10, 10});
     drag_to(n, QPoint(-50, 0) + QPoint(20, 30));
     release(n, {10, 10}); // where the pointer is: the grab point of the header
-    EXPECT_EQ(n.win->pos(), QPoint(-40, 20));
+    EXPECT_EQ(n.window()->pos(), QPoint(-40, 20));
     EXPECT_EQ(stored(0)["x"], -40);
 }
 
@@ -158,8 +158,8 @@ TEST_F(PointerTest, ResizingFromTheCornerKeepsTheCornerAndStopsAtTheMinimum) {
     for (const Step& s : {Step{{-200, -300}, {280, 230}}, Step{{60, 20}, {400, 400}},
                           Step{{-100, 50}, {280, 430}}, Step{{1, -500}, {341, 230}}}) {
         drag_to(n, grab + s.by);
-        EXPECT_EQ(n.win->size(), s.size) << s.by.x() << "," << s.by.y();
-        EXPECT_EQ(n.win->pos(), QPoint(100, 100));
+        EXPECT_EQ(n.window()->size(), s.size) << s.by.x() << "," << s.by.y();
+        EXPECT_EQ(n.window()->pos(), QPoint(100, 100));
     }
     drag_to(n, grab + QPoint(120, 80));
     release_here(n);
@@ -170,7 +170,7 @@ TEST_F(PointerTest, ResizingFromTheCornerKeepsTheCornerAndStopsAtTheMinimum) {
     EXPECT_EQ(r["w"], 460);
     EXPECT_EQ(r["h"], 460);
     // The body follows the new size.
-    EXPECT_EQ(n.text->geometry(), QRect(22, 98, 460 - 44, 460 - 122));
+    EXPECT_EQ(body_editor(n)->geometry(), QRect(22, 98, 460 - 44, 460 - 122));
 }
 
 TEST_F(PointerTest, PaperAndInkLayOutAgain40msAfterTheLastResizeStepGlassNever) {
@@ -184,7 +184,7 @@ TEST_F(PointerTest, PaperAndInkLayOutAgain40msAfterTheLastResizeStepGlassNever) 
             for (int i = 1; i <= 5; ++i)
                 drag_to(n, grab + QPoint(5 + i, 5));
             release_here(n);
-            ASSERT_TRUE(run_timers_due_within(NoteWindow::RELAYOUT_MS));
+            ASSERT_TRUE(run_timers_due_within(CardPointer::RELAYOUT_MS));
             EXPECT_TRUE(!probe(n).relayout_job() || !probe(n).relayout_job()->isActive());
             app.reset();
             continue;
@@ -196,11 +196,14 @@ TEST_F(PointerTest, PaperAndInkLayOutAgain40msAfterTheLastResizeStepGlassNever) 
         qint64 longest_gap = 0;
         // Steps closer together than the delay keep putting the re-layout off.
         for (int i = 1; i <= 5; ++i) {
-            QTest::qWait(5);
+            // Until part of the delay has run, so that the step has something to put off.
+            ASSERT_TRUE(wait_for([&] {
+                return probe(n).relayout_job()->remainingTime() <= CardPointer::RELAYOUT_MS - 5;
+            }));
             drag_to(n, grab + QPoint(5 + 2 * i, 5 + i));
             longest_gap = std::max(longest_gap, since_last.restart());
         }
-        if (longest_gap < NoteWindow::RELAYOUT_MS * 9 / 10) { // else the machine stalled
+        if (longest_gap < CardPointer::RELAYOUT_MS * 9 / 10) { // else the machine stalled
             EXPECT_EQ(fired.count(), 0) << "longest gap " << longest_gap << " ms";
         }
         EXPECT_TRUE(probe(n).relayout_job()->isActive());
@@ -209,8 +212,8 @@ TEST_F(PointerTest, PaperAndInkLayOutAgain40msAfterTheLastResizeStepGlassNever) 
         release_here(n);
         ASSERT_TRUE(wait_for([&] { return fired.count() == before_release + 1; }, 1000));
         // Coarse timers may fire up to 5 % early.
-        EXPECT_GE(since_last.elapsed(), NoteWindow::RELAYOUT_MS * 95 / 100);
-        ASSERT_TRUE(run_timers_due_within(NoteWindow::RELAYOUT_MS));
+        EXPECT_GE(since_last.elapsed(), CardPointer::RELAYOUT_MS * 95 / 100);
+        ASSERT_TRUE(run_timers_due_within(CardPointer::RELAYOUT_MS));
         EXPECT_EQ(fired.count(), before_release + 1);
         app.reset();
     }
@@ -246,18 +249,18 @@ TEST_F(PointerTest, ButtonsAndSegmentsActOnTheirNote) {
     NoteWindow& n = note(0);
 
     click(n, {236, 23}); // pin
-    EXPECT_EQ(n.data["pinned"], false);
+    EXPECT_EQ(n.record()["pinned"], false);
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(stored(0)["pinned"], false);
     EXPECT_FALSE(probe(n).dragging()) << "a button press starts no move, though in the band";
 
     click(n, {210, 60}); // the to-do segment
     EXPECT_EQ(stored(0)["mode"], "todo");
-    EXPECT_TRUE(n.todo_wrap().isVisible());
-    EXPECT_FALSE(n.text->isVisible());
+    EXPECT_TRUE(n.todo_area().isVisible());
+    EXPECT_FALSE(body_editor(n)->isVisible());
     click(n, {165, 76}); // the note segment's lower right corner
     EXPECT_EQ(stored(0)["mode"], "note");
-    EXPECT_TRUE(n.text->isVisible());
+    EXPECT_TRUE(body_editor(n)->isVisible());
     const std::size_t so_far = writes.size();
     click(n, {170, 60}); // between the segments
     EXPECT_EQ(writes.size(), so_far);
@@ -265,8 +268,8 @@ TEST_F(PointerTest, ButtonsAndSegmentsActOnTheirNote) {
     click(n, {264, 23}); // plus: a third note at the cascade place of its id
     ASSERT_EQ(app->windows.size(), 3u);
     NoteWindow& added = *app->windows.back().second;
-    EXPECT_EQ(added.note_id, 3);
-    EXPECT_EQ(added.win->pos(), QPoint(140 + 3 * 30, 120 + 3 * 36));
+    EXPECT_EQ(added.id(), 3);
+    EXPECT_EQ(added.window()->pos(), QPoint(140 + 3 * 30, 120 + 3 * 36));
     ASSERT_EQ(stored_notes()->size(), 3u);
 
     // Close, at the corner of its hit square. The window goes with the press, so the
@@ -283,7 +286,7 @@ TEST_F(PointerTest, ButtonsAndSegmentsActOnTheirNote) {
     NoteWindow& other = note(0);
     const std::size_t before_menu = writes.size();
     click(other, {292, 23});
-    EXPECT_TRUE(probe(other).menu());
+    EXPECT_TRUE(other.menu());
     EXPECT_EQ(writes.size(), before_menu);
 }
 
@@ -303,10 +306,16 @@ TEST_F(PointerTest, ModeAndPinTreatAbsentKeysAsNoteAndPinned) {
     for (const ModeCase& c : modes) {
         SCOPED_TRACE(c.record);
         NoteWindow& n = open(std::string("[") + c.record + "]");
-        n.switch_mode(c.asked);
+        if (c.asked) {
+            n.press_control(control_of(*c.asked));
+        } else { // the menu's entry turns the note to the other mode
+            for (const MenuItem& item : probe(n).menu_items())
+                if (item.label == "便签 / 待办")
+                    item.cmd();
+        }
         ASSERT_EQ(writes.size(), 1u);
         EXPECT_EQ(stored(0)["mode"], c.stored);
-        EXPECT_EQ(n.todo_wrap().isVisible(), std::string(c.stored) == "todo");
+        EXPECT_EQ(n.todo_area().isVisible(), std::string(c.stored) == "todo");
         app.reset();
         writes.clear();
     }
@@ -321,7 +330,7 @@ TEST_F(PointerTest, ModeAndPinTreatAbsentKeysAsNoteAndPinned) {
         SCOPED_TRACE(c.record);
         NoteWindow& n = open(std::string("[") + c.record + "]");
         const int renders = probe(n).render_count();
-        n.toggle_pin();
+        n.press_control(CardControl::pin);
         ASSERT_EQ(writes.size(), 1u);
         EXPECT_EQ(stored(0)["pinned"], c.stored);
         EXPECT_EQ(probe(n).render_count(), renders + 1) << "the pin is drawn in its new state";
@@ -337,29 +346,29 @@ TEST_F(PointerTest, ANoteWhoseHeaderCannotBeGrabbedIsBroughtBackWithoutTouchingI
                          R"(, "y": 100},
                               {"id": 2, "text": "y", "x": -300, "y": 50},
                               {"id": 3, "text": "z", "x": 100, "y": -30}])");
-    EXPECT_EQ(n.win->pos(), QPoint(screen.right() + 1 - 340, 100));
+    EXPECT_EQ(n.window()->pos(), QPoint(screen.right() + 1 - 340, 100));
     // Only its buttons showed, the close button first; the whole header shows now.
-    EXPECT_EQ(note(1).win->pos(), QPoint(screen.left(), 50));
-    EXPECT_EQ(note(2).win->pos(), QPoint(100, screen.top()));
-    EXPECT_EQ(n.data["x"], far_x);
-    EXPECT_EQ(note(1).data["x"], -300);
-    EXPECT_EQ(note(2).data["y"], -30);
+    EXPECT_EQ(note(1).window()->pos(), QPoint(screen.left(), 50));
+    EXPECT_EQ(note(2).window()->pos(), QPoint(100, screen.top()));
+    EXPECT_EQ(n.record()["x"], far_x);
+    EXPECT_EQ(note(1).record()["x"], -300);
+    EXPECT_EQ(note(2).record()["y"], -30);
     EXPECT_TRUE(writes.empty());
 
     // Later, when the screens change: gone off again, then a screen reports new bounds.
-    n.win->move(-5000, -5000);
-    note(1).win->move(-5000, 200);
-    note(2).win->move(-100, 200); // the header's grip still shows: stays
+    n.window()->move(-5000, -5000);
+    note(1).window()->move(-5000, 200);
+    note(2).window()->move(-100, 200); // the header's grip still shows: stays
     emit QGuiApplication::primaryScreen()->availableGeometryChanged(screen);
-    ASSERT_TRUE(wait_for([&] { return n.win->pos() == screen.topLeft(); }));
-    EXPECT_EQ(note(1).win->pos(), QPoint(screen.left(), 200));
-    EXPECT_EQ(note(2).win->pos(), QPoint(-100, 200));
+    ASSERT_TRUE(wait_for([&] { return n.window()->pos() == screen.topLeft(); }));
+    EXPECT_EQ(note(1).window()->pos(), QPoint(screen.left(), 200));
+    EXPECT_EQ(note(2).window()->pos(), QPoint(-100, 200));
     EXPECT_TRUE(writes.empty());
-    EXPECT_EQ(n.data["x"], far_x);
+    EXPECT_EQ(n.record()["x"], far_x);
 
     // Moved by the user, it is stored where it was put.
     press(note(1), {60, 20});
-    drag_to(note(1), note(1).win->pos() + QPoint(60 + 30, 20 + 10));
+    drag_to(note(1), note(1).window()->pos() + QPoint(60 + 30, 20 + 10));
     release_here(note(1));
     EXPECT_EQ(stored(1)["x"], screen.left() + 30);
     EXPECT_EQ(stored(1)["y"], 210);
@@ -369,7 +378,7 @@ TEST_F(PointerTest, AMoveKeepsAStoredSizeTheScreenHoldsSmallerAResizeStoresIt) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     NoteWindow& n = open(R"([{"id": 1, "text": "x", "x": 0, "y": 0, "w": 20000, "h": 20000},
                               {"id": 2, "text": "y", "x": 170.6, "y": 1.7e2, "w": 340.4}])");
-    ASSERT_EQ(n.win->size(), screen.size());
+    ASSERT_EQ(n.window()->size(), screen.size());
     press(n, {60, 20});
     drag_to(n, QPoint(60 + 10, 20 + 10));
     release_here(n);
@@ -378,16 +387,16 @@ TEST_F(PointerTest, AMoveKeepsAStoredSizeTheScreenHoldsSmallerAResizeStoresIt) {
     EXPECT_EQ(stored(0)["w"], 20000);
     EXPECT_EQ(stored(0)["h"], 20000);
 
-    const QPoint corner(n.win->width() - 5, n.win->height() - 5);
+    const QPoint corner(n.window()->width() - 5, n.window()->height() - 5);
     press(n, corner);
-    drag_to(n, n.win->pos() + corner - QPoint(100, 50));
+    drag_to(n, n.window()->pos() + corner - QPoint(100, 50));
     release_here(n);
     EXPECT_EQ(stored(0)["w"], screen.width() - 100);
     EXPECT_EQ(stored(0)["h"], screen.height() - 50);
 
     // Rounded where it opens; a move stores the whole pixels it is at.
     NoteWindow& m = note(1);
-    EXPECT_EQ(m.win->geometry(), QRect(171, 170, 340, 380));
+    EXPECT_EQ(m.window()->geometry(), QRect(171, 170, 340, 380));
     EXPECT_EQ(stored(1)["x"], 170.6);
     press(m, {60, 20});
     drag_to(m, QPoint(171 + 60 + 5, 170 + 20));

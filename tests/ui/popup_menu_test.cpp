@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
@@ -153,7 +154,11 @@ TEST_F(PopupMenuTest, PressesThatCloseWithoutRunning) {
         EXPECT_FALSE(m->is_open());
         EXPECT_EQ(spy->count(), 1);
         EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
-        QTest::qWait(1);
+        // A command runs in a later turn of the loop: once a turn queued after the press
+        // has come, it would have run.
+        bool turned = false;
+        QTimer::singleShot(0, [&turned] { turned = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&turned] { return turned; }));
         EXPECT_TRUE(log.empty());
     }
 }

@@ -42,12 +42,12 @@ protected:
     }
     // What the list shows, painted at the window's device pixel ratio.
     static QImage list_shown(NoteWindow& n) {
-        const double dpr = n.win->devicePixelRatioF();
-        QImage out(n.todo_canvas().viewport()->size() * dpr, QImage::Format_ARGB32);
+        const double dpr = n.window()->devicePixelRatioF();
+        QImage out(todo_list(n).viewport()->size() * dpr, QImage::Format_ARGB32);
         out.setDevicePixelRatio(dpr);
         out.fill(Qt::transparent);
         QPainter p(&out);
-        n.todo_canvas().viewport()->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+        todo_list(n).viewport()->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
         return out;
     }
 };
@@ -57,24 +57,24 @@ TEST_F(ScreenScaleTest, ANoteOnAScreenOfAnotherScaleIsDrawnAgainAtOnce) {
     ASSERT_EQ(screens.size(), 2);
     ASSERT_EQ(screens[1]->devicePixelRatio(), 2.0);
     NoteWindow& n = open();
-    ASSERT_EQ(n.win->windowHandle()->screen(), screens[0]);
-    EXPECT_EQ(n.canvas->shown().devicePixelRatio(), 1.0);
+    ASSERT_EQ(n.window()->windowHandle()->screen(), screens[0]);
+    EXPECT_EQ(card_surface(n)->shown().devicePixelRatio(), 1.0);
     const QImage list_before = list_shown(n);
     const int renders = probe(n).render_count();
 
-    n.win->windowHandle()->setScreen(screens[1]);
+    n.window()->windowHandle()->setScreen(screens[1]);
     // The card has twice the pixels, drawn anew, and so has every row of the list.
-    ASSERT_TRUE(wait_for([&] { return n.canvas->shown().devicePixelRatio() == 2.0; }))
+    ASSERT_TRUE(wait_for([&] { return card_surface(n)->shown().devicePixelRatio() == 2.0; }))
         << "the card was not drawn again at the new scale";
-    EXPECT_EQ(n.canvas->shown().size(), n.win->size() * 2);
+    EXPECT_EQ(card_surface(n)->shown().size(), n.window()->size() * 2);
     EXPECT_GT(probe(n).render_count(), renders);
     const QImage list_after = list_shown(n);
     ASSERT_EQ(list_after.size(), list_before.size() * 2);
     EXPECT_GT(undoubled_blocks(list_after), 200) << "the list is its 1x image doubled";
 
     // Back on the first screen, at scale 1 again.
-    n.win->windowHandle()->setScreen(screens[0]);
-    EXPECT_TRUE(wait_for([&] { return n.canvas->shown().devicePixelRatio() == 1.0; }));
+    n.window()->windowHandle()->setScreen(screens[0]);
+    EXPECT_TRUE(wait_for([&] { return card_surface(n)->shown().devicePixelRatio() == 1.0; }));
 }
 
 TEST_F(ScreenScaleTest, ATextNoteShowsItsListAtTheScaleOfItsScreen) {
@@ -82,12 +82,12 @@ TEST_F(ScreenScaleTest, ATextNoteShowsItsListAtTheScaleOfItsScreen) {
     const QList<QScreen*> screens = QGuiApplication::screens();
     ASSERT_EQ(screens.size(), 2);
     NoteWindow& n = open("note");
-    n.win->windowHandle()->setScreen(screens[1]);
-    ASSERT_TRUE(wait_for([&] { return n.canvas->shown().devicePixelRatio() == 2.0; }));
-    ASSERT_TRUE(n.win->findChildren<TodoCanvas*>().isEmpty());
-    n.switch_mode(NoteMode::todo);
+    n.window()->windowHandle()->setScreen(screens[1]);
+    ASSERT_TRUE(wait_for([&] { return card_surface(n)->shown().devicePixelRatio() == 2.0; }));
+    ASSERT_TRUE(n.window()->findChildren<TodoCanvas*>().isEmpty());
+    n.press_control(CardControl::todo);
     const QImage list = list_shown(n);
-    ASSERT_EQ(list.size(), n.todo_canvas().viewport()->size() * 2);
+    ASSERT_EQ(list.size(), todo_list(n).viewport()->size() * 2);
     EXPECT_GT(undoubled_blocks(list), 200) << "the list is its 1x image doubled";
 }
 
@@ -95,9 +95,9 @@ TEST_F(ScreenScaleTest, AnOpenMenuOnAScreenOfAnotherScaleIsDrawnAgainAtOnce) {
     const QList<QScreen*> screens = QGuiApplication::screens();
     ASSERT_EQ(screens.size(), 2);
     NoteWindow& n = open();
-    n.open_menu_at(nullptr);
-    ASSERT_TRUE(probe(n).menu() && probe(n).menu()->is_open());
-    PopupMenu& menu = *probe(n).menu();
+    n.press_control(CardControl::menu);
+    ASSERT_TRUE(n.menu() && n.menu()->is_open());
+    PopupMenu& menu = *n.menu();
     QWindow* handle = menu.menu_window()->windowHandle();
     ASSERT_NE(handle, nullptr);
     ASSERT_EQ(handle->screen(), screens[0]);

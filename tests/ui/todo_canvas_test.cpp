@@ -30,10 +30,10 @@ protected:
         start();
         NoteWindow& n = note(0);
         EXPECT_TRUE(wait_for([&] { return !probe(n).first_layout_pending(); }));
-        n.win->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(n.win));
+        n.window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(n.window()));
         writes.clear();
-        return n.todo_canvas();
+        return todo_list(n);
     }
 
     static Json items(std::initializer_list<const char*> texts) {
@@ -44,9 +44,9 @@ protected:
     }
 
     NoteWindow& n() { return note(0); }
-    TodoCanvas& list() { return n().todo_canvas(); }
+    TodoCanvas& list() { return todo_list(n()); }
     QWidget* vp() { return list().viewport(); }
-    Json& todos() { return n().data["todos"]; }
+    Json& todos() { return n().list_record()["todos"]; }
     Json stored_todos() { return stored_notes().value().at(0)["todos"]; }
 
     // Points of row i in viewport coordinates at scale 1: its centre line crosses the
@@ -484,15 +484,15 @@ TEST_F(TodoCanvasTest, LosingTheFocusCommits120msLater) {
     QTest::keyClicks(editor(), "later");
     QElapsedTimer t;
     t.start();
-    n().todo_entry().setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE(n().todo_entry().hasFocus());
+    todo_entry(n()).setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(todo_entry(n()).hasFocus());
     EXPECT_TRUE(writes.empty()) << "committed before the delay";
     ASSERT_TRUE(wait_for([&] { return !writes.empty(); }, 2000));
     EXPECT_GE(t.elapsed(), 110);
     EXPECT_EQ(stored_texts(), std::vector<std::string>{"later"});
     EXPECT_FALSE(probe(list()).editor());
     // The input line kept the focus it was given and shows no prompt.
-    EXPECT_TRUE(n().todo_entry().hasFocus());
+    EXPECT_TRUE(todo_entry(n()).hasFocus());
 }
 
 TEST_F(TodoCanvasTest, ANewEditorDiscardsTheOpenOneUnsaved) {

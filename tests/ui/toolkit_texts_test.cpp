@@ -33,8 +33,8 @@ TEST_F(ToolkitTextsTest, BodyEditMenuIsChineseWhateverTheLocale) {
     begin();
     NoteWindow& n = note(0);
     LanguageChanges changes;
-    n.win->installEventFilter(&changes);
-    n.text->installEventFilter(&changes);
+    n.window()->installEventFilter(&changes);
+    body_editor(n)->installEventFilter(&changes);
     // Loaded once the first note is on screen, not before.
     ASSERT_TRUE(wait_for(
         [] { return QCoreApplication::translate("QWidgetTextControl", "&Undo") != "&Undo"; }));
@@ -42,7 +42,7 @@ TEST_F(ToolkitTextsTest, BodyEditMenuIsChineseWhateverTheLocale) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(changes.count, 0);
-    const std::unique_ptr<QMenu> menu(n.text->createStandardContextMenu());
+    const std::unique_ptr<QMenu> menu(body_editor(n)->createStandardContextMenu());
     ASSERT_TRUE(menu);
     QStringList texts;
     for (const QAction* action : menu->actions())

@@ -265,7 +265,7 @@ void App::_draw_ahead(const NoteRecord* record) {
     const long long id = record_id(*record);
     if (find_window(id) || _cards_ahead.count(id) != 0)
         return;
-    if (const std::optional<CardState> state = NoteWindow::first_card(*this, id, *record))
+    if (const std::optional<CardState> state = first_card(*this, id, *record))
         _cards_ahead.emplace(id, std::make_unique<CardAhead>(*state, _options.cards_folder));
 }
 
@@ -337,12 +337,12 @@ void App::card_painted() {
 void App::close_note(NoteWindow* note_window) {
     if (!note_window || _ended)
         return;
-    const NoteRecord* record = &note_window->data;
+    const NoteRecord* record = &note_window->record();
     // Kept with the text it shows, also while its delayed save is still pending; written
     // before the notes file loses the note, so a crash between the two loses nothing.
     note_window->collect_text();
     _closed.add(*record, now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString());
-    const long long closed_id = note_window->note_id;
+    const long long closed_id = note_window->id();
     note_window->destroy();
     std::erase_if(windows, [&](const auto& entry) { return entry.second == note_window; });
     // Its pending save would write nothing, but it holds the destroyed window's collector:
@@ -380,7 +380,7 @@ void App::end_program() {
     if (_tray)
         _tray->hide(); // gone with the main window, never from inside its own menu
     for (const auto& [id, window] : windows)
-        window->win->hide();
+        window->window()->hide();
     windows.clear();
     _backdrop_timer->stop();
     _restore_turn->stop();
@@ -403,7 +403,7 @@ void App::_tick_backdrops() {
     if (_ended)
         return;
     for (const auto& [id, window] : windows)
-        if (window->style->decor == Decor::glass)
+        if (window->decor() == Decor::glass)
             window->refresh_backdrop();
     _backdrop_timer->start();
 }

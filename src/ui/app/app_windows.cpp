@@ -12,7 +12,7 @@ std::vector<std::uintptr_t> App::own_window_ids() const {
             ids.push_back(static_cast<std::uintptr_t>(w->internalWinId()));
     };
     for (const auto& [id, note] : windows) {
-        add(note->win);
+        add(note->window());
         if (note->menu() && note->menu()->is_open())
             add(note->menu()->menu_window());
     }

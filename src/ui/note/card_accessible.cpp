@@ -52,7 +52,7 @@ NoteWindow* note_of(const QWidget* surface) {
     if (!owner)
         return nullptr;
     for (QObject* child : owner->children())
-        if (auto* note = dynamic_cast<NoteWindow*>(child); note && note->canvas == surface)
+        if (auto* note = dynamic_cast<NoteWindow*>(child); note && note->window() == win)
             return note;
     return nullptr;
 }
@@ -205,10 +205,10 @@ QAccessible::State CardControl::state() const {
         s.hotTracked = true;
     if (is_segment()) {
         s.checkable = true;
-        s.checked = mode_of(n->data) == _name.mode;
+        s.checked = mode_of(n->record()) == _name.mode;
     } else if (_name.button == Button::pin) {
         s.checkable = true;
-        s.checked = record_bool(n->data, "pinned", true);
+        s.checked = record_bool(n->record(), "pinned", true);
     }
     return s;
 }
@@ -225,24 +225,7 @@ void CardControl::doAction(const QString& action) {
         NoteWindow* w = note.data();
         if (!w)
             return;
-        if (name.segment) {
-            w->switch_mode(name.mode);
-            return;
-        }
-        switch (name.button) {
-        case Button::close:
-            w->app.close_note(w);
-            break;
-        case Button::menu:
-            w->open_menu_at(nullptr);
-            break;
-        case Button::plus:
-            w->app.add_note();
-            break;
-        case Button::pin:
-            w->toggle_pin();
-            break;
-        }
+        w->press_control(name.segment ? control_of(name.mode) : control_of(name.button));
     });
 }
 

@@ -5,6 +5,7 @@
 #include "ui/menu/accessible_install.h"
 #include "ui/note/card_accessible.h"
 #include "ui/note/card_surface.h"
+#include "ui/note/note_parts.h"
 #include "ui/note/note_window.h"
 #include "ui/note/todo_entry.h"
 
@@ -70,12 +71,14 @@ public:
             QAccessibleEvent event(this, QAccessible::NameChanged);
             QAccessible::updateAccessibility(&event);
         }
-        if (n->canvas) {
+        if (auto* surface =
+                n->window() ? n->window()->findChild<QWidget*>(QLatin1String(part::CARD_SURFACE))
+                            : nullptr) {
             if (now.pinned != _seen.pinned)
-                announce_card_checked(*n->canvas, {false, Button::pin});
+                announce_card_checked(*surface, {false, Button::pin});
             if (now.mode != _seen.mode) {
-                announce_card_checked(*n->canvas, {true, Button::close, NoteMode::note});
-                announce_card_checked(*n->canvas, {true, Button::close, NoteMode::todo});
+                announce_card_checked(*surface, {true, Button::close, NoteMode::note});
+                announce_card_checked(*surface, {true, Button::close, NoteMode::todo});
             }
         }
         _seen = now;
@@ -93,23 +96,27 @@ private:
         if (!n)
             return {};
         // The body as typed: the record takes it in at the next save.
+        const auto* editor =
+            n->window() ? n->window()->findChild<QTextEdit*>(QLatin1String(part::BODY_EDITOR))
+                        : nullptr;
         const std::string body =
-            n->text ? n->text->toPlainText().toStdString() : record_string(n->data, "text", "");
-        return note_window_name(record_string(n->data, "mode", "note"), body, item_count(n->data));
+            editor ? editor->toPlainText().toStdString() : record_string(n->record(), "text", "");
+        return note_window_name(record_string(n->record(), "mode", "note"), body,
+                                item_count(n->record()));
     }
 
     // Not while the note is being built or torn down: its window may be half made.
     void build_children() const {
         if (NoteWindow* n = note(); n && n->live())
-            n->todo_wrap();
+            n->todo_area();
     }
 
     Seen snapshot() const {
         const NoteWindow* n = note();
         if (!n)
             return {};
-        return {name(), record_bool(n->data, "pinned", true),
-                record_string(n->data, "mode", "note")};
+        return {name(), record_bool(n->record(), "pinned", true),
+                record_string(n->record(), "mode", "note")};
     }
 
     Seen _seen;
@@ -163,7 +170,7 @@ public:
         if (t == QAccessible::Value)
             return typed();
         if (t == QAccessible::Description)
-            return QString::fromUtf8(NoteWindow::TODO_PROMPT);
+            return QString::fromUtf8(TodoEntry::PROMPT);
         return QAccessibleWidget::text(t);
     }
     void setText(QAccessible::Text t, const QString& text) override {
@@ -236,8 +243,7 @@ public:
 private:
     QLineEdit* entry() const { return static_cast<QLineEdit*>(widget()); }
     bool showing_prompt() const {
-        return !entry()->hasFocus() &&
-               entry()->text() == QString::fromUtf8(NoteWindow::TODO_PROMPT);
+        return !entry()->hasFocus() && entry()->text() == QString::fromUtf8(TodoEntry::PROMPT);
     }
     QString typed() const { return showing_prompt() ? QString() : entry()->text(); }
 };
@@ -273,10 +279,10 @@ void install_entry_accessible(TodoEntry& entry) {
 }
 
 void announce_note_changes(NoteWindow& note) {
-    if (!QAccessible::isActive() || !note.win)
+    if (!QAccessible::isActive() || !note.window())
         return;
     if (auto* iface =
-            dynamic_cast<NoteAccessible*>(QAccessible::queryAccessibleInterface(note.win)))
+            dynamic_cast<NoteAccessible*>(QAccessible::queryAccessibleInterface(note.window())))
         iface->announce();
 }
 

@@ -8,40 +8,46 @@
 
 namespace pindrel {
 
-void NoteWindow::set_focus(bool on) {
-    focus_ring = on;
-    _redraw(std::max(MIN_W, win->width()), std::max(MIN_H, win->height()));
+void NoteWindow::_set_focus_ring(bool on) {
+    if (!_live) // focus moves while the window is built and torn down
+        return;
+    _focus_ring = on;
+    _redraw(std::max(MIN_W, _window->width()), std::max(MIN_H, _window->height()));
 }
 
-void NoteWindow::on_todo_entry_focus_in() {
-    if (todo_entry().text() != QString::fromUtf8(TODO_PROMPT))
+void NoteWindow::_on_entry_focus_in() {
+    if (!_live)
         return;
-    todo_entry().clear();
+    if (_entry().text() != QString::fromUtf8(TodoEntry::PROMPT))
+        return;
+    _entry().clear();
     _colour_entry_text();
 }
 
-void NoteWindow::on_todo_entry_focus_out() {
-    if (!todo_entry().text().trimmed().isEmpty())
+void NoteWindow::_on_entry_focus_out() {
+    if (!_live)
         return;
-    todo_entry().setText(QString::fromUtf8(TODO_PROMPT));
+    if (!_entry().text().trimmed().isEmpty())
+        return;
+    _entry().setText(QString::fromUtf8(TodoEntry::PROMPT));
     _colour_entry_text();
 }
 
-void NoteWindow::add_todo() {
-    const QString typed = one_line(todo_entry().text()).trimmed();
-    if (typed.isEmpty() || typed == QString::fromUtf8(TODO_PROMPT))
+void NoteWindow::_add_todo() {
+    const QString typed = one_line(_entry().text()).trimmed();
+    if (typed.isEmpty() || typed == QString::fromUtf8(TodoEntry::PROMPT))
         return;
-    auto todos = data.find("todos");
-    if (todos == data.end())
-        todos = data.emplace("todos", Json::array()).first;
+    auto todos = _record.find("todos");
+    if (todos == _record.end())
+        todos = _record.emplace("todos", Json::array()).first;
     else if (!todos->is_array())
         return; // never replace what the list holds; such a record is not opened anyway
     todos->push_back(Json{{"text", typed.toStdString()}, {"done", false}});
     // The field keeps the focus, so it stays empty rather than showing the prompt.
-    todo_entry().clear();
+    _entry().clear();
     _colour_entry_text();
     save();
-    todo_canvas().redraw();
+    _list().redraw();
 }
 
 } // namespace pindrel

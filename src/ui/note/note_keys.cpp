@@ -1,5 +1,6 @@
 // The note without a pointer: Tab goes round the body and the card's drawn controls, and
 // a focused control is pressed with Space or Return.
+#include "ui/note/body_editor.h"
 #include "ui/note/card_surface.h"
 #include "ui/note/note_host.h"
 #include "ui/note/note_window.h"
@@ -22,12 +23,12 @@ constexpr std::array<CardControl, 6> CONTROLS{CardControl::note, CardControl::to
 
 } // namespace
 
-bool NoteWindow::on_tab(bool forward) {
+bool NoteWindow::_on_tab(bool forward) {
     std::vector<QWidget*> stops;
-    if (mode_of(data) == NoteMode::todo)
-        stops = {&todo_entry(), &todo_canvas()};
+    if (mode_of(_record) == NoteMode::todo)
+        stops = {&_entry(), &_list()};
     else
-        stops = {text};
+        stops = {_body_editor};
     const int widgets = static_cast<int>(stops.size());
     const int count = widgets + static_cast<int>(CONTROLS.size());
     int at = -1;
@@ -43,16 +44,16 @@ bool NoteWindow::on_tab(bool forward) {
     const int next = at < 0 ? (forward ? 0 : count - 1) : (at + (forward ? 1 : count - 1)) % count;
     const Qt::FocusReason reason = forward ? Qt::TabFocusReason : Qt::BacktabFocusReason;
     if (next < widgets) {
-        set_focus_control(std::nullopt);
+        _set_focus_control(std::nullopt);
         stops[next]->setFocus(reason);
     } else {
-        canvas->setFocus(reason);
-        set_focus_control(CONTROLS[next - widgets]);
+        _surface->setFocus(reason);
+        _set_focus_control(CONTROLS[next - widgets]);
     }
     return true;
 }
 
-bool NoteWindow::on_control_key(const QKeyEvent* event) {
+bool NoteWindow::_on_control_key(const QKeyEvent* event) {
     if (!_focus_control)
         return false;
     switch (event->key()) {
@@ -70,31 +71,31 @@ bool NoteWindow::on_control_key(const QKeyEvent* event) {
 void NoteWindow::press_control(CardControl control) {
     switch (control) {
     case CardControl::close:
-        app.close_note(this);
+        _host.close_note(this);
         break;
     case CardControl::menu:
-        open_menu_at_button();
+        _open_menu_at_button();
         break;
     case CardControl::plus:
-        app.add_note();
+        _host.add_note();
         break;
     case CardControl::pin:
-        toggle_pin();
+        _toggle_pin();
         break;
     case CardControl::note:
-        switch_mode(NoteMode::note);
+        _switch_mode(NoteMode::note);
         break;
     case CardControl::todo:
-        switch_mode(NoteMode::todo);
+        _switch_mode(NoteMode::todo);
         break;
     }
 }
 
-void NoteWindow::set_focus_control(std::optional<CardControl> control) {
+void NoteWindow::_set_focus_control(std::optional<CardControl> control) {
     if (control == _focus_control)
         return;
     _focus_control = control;
-    _redraw(std::max(MIN_W, win->width()), std::max(MIN_H, win->height()));
+    _redraw(std::max(MIN_W, _window->width()), std::max(MIN_H, _window->height()));
 }
 
 } // namespace pindrel

@@ -1,7 +1,9 @@
 // Style, scale, fonts, the card image and the placement of the body of a note window.
 #include "core/store/record_fields.h"
+#include "render/card/note_look.h"
 #include "render/draw/image_font.h"
 #include "render/draw/qt_colour.h"
+#include "ui/note/body_editor.h"
 #include "ui/note/card_surface.h"
 #include "ui/note/note_card.h"
 #include "ui/note/note_host.h"
@@ -30,30 +32,39 @@ void set_background(QWidget* widget, const QColor& bg) {
 
 } // namespace
 
-std::string NoteWindow::font_family() const {
-    return font_family_for(app, *style);
+LookSettings look_settings(const NoteHost& host) {
+    const Config& settings = host.settings();
+    return {settings.style, settings.color, settings.font, &host.installed_fonts()};
 }
 
-std::string NoteWindow::font_family_for(const NoteHost& app, const Style& style) {
-    const std::string& chosen = app.settings().font;
-    if (chosen != "auto" &&
-        font_family_installed(QString::fromStdString(chosen), app.installed_fonts()))
-        return chosen;
-    return style.font;
+std::optional<CardState> first_card(const NoteHost& host, long long id, const Json& record) {
+    const LookSettings settings = look_settings(host);
+    const NoteLook look = look_of(settings, record);
+    // A glass card shows what its window will cover, unknown before the window is there.
+    if (look.style->decor == Decor::glass)
+        return std::nullopt;
+    // The size and place the window will open at, so that a stored size beyond the screen
+    // is drawn no larger than the window.
+    const QRect at = opening_window_rect(record, id);
+    const QScreen* screen = QGuiApplication::screenAt(at.topLeft());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return card_state_of(settings, record, look, at.size(),
+                         screen ? screen->devicePixelRatio() : 1.0, host.now());
+}
+
+std::string NoteWindow::font_family() const {
+    return font_family_of(look_settings(_host), *_style);
 }
 
 QSize NoteWindow::_clamped_size() const {
     // Until the window has its size and is shown it counts as the smallest note.
-    const QSize size = _shown ? win->size() : QSize(0, 0);
+    const QSize size = _shown ? _window->size() : QSize(0, 0);
     return QSize(std::max(MIN_W, size.width()), std::max(MIN_H, size.height()));
 }
 
 double NoteWindow::ui_scale() const {
     return ui_scale_for(_clamped_size().width());
-}
-
-double NoteWindow::ui_scale_for(int w) {
-    return std::min(1.4, std::max(0.75, w / 340.0));
 }
 
 QFont NoteWindow::widget_font(double px) const {
@@ -67,62 +78,62 @@ QFont NoteWindow::widget_font(double px) const {
 
 void NoteWindow::apply_theme(const std::string& new_style_key,
                              const std::optional<std::string>& color) {
-    style_key = std::string(style_key_or_default(new_style_key));
-    style = &style_or_default(style_key);
-    data["style"] = style_key;
+    _style_key = std::string(style_key_or_default(new_style_key));
+    _style = &style_or_default(_style_key);
+    _record["style"] = _style_key;
 
-    const std::string wanted = color ? *color : record_string(data, "color", "");
-    const std::string& key = palette_key_or_first(*style, wanted);
-    data["color"] = key;
-    pal = style->find_palette(key);
+    const std::string wanted = color ? *color : record_string(_record, "color", "");
+    const std::string& key = palette_key_or_first(*_style, wanted);
+    _record["color"] = key;
+    _palette = _style->find_palette(key);
 
-    text_bg = pal->bg_top;
+    _body_bg = _palette->bg_top;
     _apply_alpha();
     _sync_widgets();
     _layout();
 }
 
 void NoteWindow::_apply_alpha() {
-    win->setWindowOpacity(style->decor == Decor::glass ? 0.8 : 1.0);
+    _window->setWindowOpacity(_style->decor == Decor::glass ? 0.8 : 1.0);
 }
 
 void NoteWindow::_style_body_editor() {
-    QPalette p = text->palette();
-    p.setColor(QPalette::Base, qcolor(text_bg));
-    p.setColor(QPalette::Window, qcolor(text_bg));
-    p.setColor(QPalette::Text, qcolor(pal->fg)); // also the insertion cursor
-    text->setPalette(p);
-    text->setFont(widget_font(body_px() * ui_scale()));
+    QPalette p = _body_editor->palette();
+    p.setColor(QPalette::Base, qcolor(_body_bg));
+    p.setColor(QPalette::Window, qcolor(_body_bg));
+    p.setColor(QPalette::Text, qcolor(_palette->fg)); // also the insertion cursor
+    _body_editor->setPalette(p);
+    _body_editor->setFont(widget_font(_body_px() * ui_scale()));
 }
 
 void NoteWindow::_colour_entry_text() {
-    TodoEntry& entry = todo_entry();
-    const bool prompt = entry.text() == QString::fromUtf8(TODO_PROMPT);
+    TodoEntry& entry = _entry();
+    const bool prompt = entry.text() == QString::fromUtf8(TodoEntry::PROMPT);
     QPalette p = entry.palette();
-    p.setColor(QPalette::Text, qcolor(prompt ? pal->dim : pal->fg));
+    p.setColor(QPalette::Text, qcolor(prompt ? _palette->dim : _palette->fg));
     entry.setPalette(p);
 }
 
 void NoteWindow::_style_entry() {
-    TodoEntry& entry = todo_entry();
+    TodoEntry& entry = _entry();
     QPalette p = entry.palette();
-    p.setColor(QPalette::Base, qcolor(pal->entry));
-    p.setColor(QPalette::Window, qcolor(pal->entry));
+    p.setColor(QPalette::Base, qcolor(_palette->entry));
+    p.setColor(QPalette::Window, qcolor(_palette->entry));
     entry.setPalette(p);
     _colour_entry_text();
     entry.setFont(widget_font(row_px() * ui_scale()));
-    entry.set_ring_colours(qcolor(pal->line), qcolor(pal->accent));
+    entry.set_ring_colours(qcolor(_palette->line), qcolor(_palette->accent));
 }
 
 void NoteWindow::_style_todo() {
-    set_background(&todo_wrap(), qcolor(text_bg));
+    set_background(&todo_area(), qcolor(_body_bg));
     _style_entry();
-    todo_canvas().set_background(qcolor(text_bg));
+    _list().set_background(qcolor(_body_bg));
 }
 
 void NoteWindow::_sync_widgets() {
-    set_background(win, qcolor(TRANSPARENT));
-    set_background(canvas, qcolor(TRANSPARENT));
+    set_background(_window, qcolor(TRANSPARENT));
+    set_background(_surface, qcolor(TRANSPARENT));
     _style_body_editor();
     // An unbuilt to-do part takes the look it is built in.
     if (_todo_part)
@@ -150,19 +161,19 @@ void NoteWindow::_redraw(int w, int h) {
     if (!_shown)
         return;
     CardState state = _card_state(w, h);
-    const bool glass = style->decor == Decor::glass;
+    const bool glass = _style->decor == Decor::glass;
     if (glass) // a note that moved reads the screen at its new place
-        state.backdrop = _backdrop.grab(_backdrop_place(w, h), *pal);
+        state.backdrop = _backdrop.grab(_backdrop_place(w, h), *_palette);
     if (!_card->show(std::move(state), glass ? _backdrop.serial() : -1) || !glass ||
         !_card->text_bg())
         return;
     // A glass card samples the colour of the body from what lies behind it.
-    text_bg = *_card->text_bg();
-    const QColor bg = qcolor(text_bg);
-    QPalette p = text->palette();
+    _body_bg = *_card->text_bg();
+    const QColor bg = qcolor(_body_bg);
+    QPalette p = _body_editor->palette();
     p.setColor(QPalette::Base, bg);
     p.setColor(QPalette::Window, bg);
-    text->setPalette(p);
+    _body_editor->setPalette(p);
     if (_todo_part) { // else built on this colour, which text_bg now holds
         set_background(_todo_part->wrap, bg);
         _todo_part->canvas->set_background(bg);
@@ -170,71 +181,30 @@ void NoteWindow::_redraw(int w, int h) {
 }
 
 CardState NoteWindow::_card_state(int w, int h) const {
-    CardState state = card_state_of(app, data, *style, *pal, {w, h}, win->devicePixelRatioF());
+    const NoteLook look{_style_key, _style, record_string(_record, "color", ""), _palette};
+    CardState state = card_state_of(look_settings(_host), _record, look, {w, h},
+                                    _window->devicePixelRatioF(), _host.now());
     state.u = ui_scale();
     state.hover_btn = _pointer.hovered();
-    state.focus_ring = focus_ring;
+    state.focus_ring = _focus_ring;
     state.focus_control = _focus_control;
     return state;
 }
 
-CardState NoteWindow::card_state_of(const NoteHost& app, const Json& record, const Style& style,
-                                    const Palette& pal, QSize size, double dpr) {
-    CardState state;
-    state.w = size.width();
-    state.h = size.height();
-    state.dpr = dpr;
-    state.style = &style;
-    state.pal = &pal;
-    state.font_family = font_family_for(app, style);
-    state.u = ui_scale_for(size.width());
-    state.mode = mode_of(record);
-    state.pinned = record_bool(record, "pinned", true);
-    state.date_text = app.now().toString(QStringLiteral("MM月dd日 HH:mm")).toStdString();
-    return state;
-}
-
-std::optional<CardState> NoteWindow::first_card(const NoteHost& app, long long id,
-                                                const Json& record) {
-    const NoteLook look = look_of(app, record);
-    // A glass card shows what its window will cover, unknown before the window is there.
-    if (look.style->decor == Decor::glass)
-        return std::nullopt;
-    // The size and place the window will open at, so that a stored size beyond the screen
-    // is drawn no larger than the window.
-    const QRect at = opening_window_rect(record, id);
-    const QScreen* screen = QGuiApplication::screenAt(at.topLeft());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return card_state_of(app, record, *look.style, *look.pal, at.size(),
-                         screen ? screen->devicePixelRatio() : 1.0);
-}
-
-NoteWindow::NoteLook NoteWindow::look_of(const NoteHost& app, const Json& record) {
-    NoteLook look;
-    look.style_key =
-        std::string(style_key_or_default(record_string(record, "style", app.settings().style)));
-    look.style = &style_or_default(look.style_key);
-    look.colour =
-        palette_key_or_first(*look.style, record_string(record, "color", app.settings().color));
-    look.pal = look.style->find_palette(look.colour);
-    return look;
-}
-
 void NoteWindow::_place_body(int w, int h) {
     const QRect body(22, BODY_Y + 6, std::max(60, w - 44), std::max(60, h - BODY_Y - 30));
-    if (mode_of(data) == NoteMode::note) {
+    if (mode_of(_record) == NoteMode::note) {
         if (_todo_part)
             _todo_part->wrap->hide();
-        text->setGeometry(body);
+        _body_editor->setGeometry(body);
         _style_body_editor();
-        text->show();
+        _body_editor->show();
         return;
     }
-    text->hide();
+    _body_editor->hide();
     const TodoPart& todo = _todo();
     todo.wrap->setGeometry(body);
-    set_background(todo.wrap, qcolor(text_bg));
+    set_background(todo.wrap, qcolor(_body_bg));
     todo.canvas->setGeometry(0, 0, body.width(), std::max(40, body.height() - 46));
     todo.entry->setGeometry(0, body.height() - 38, body.width(), 38);
     _style_entry();

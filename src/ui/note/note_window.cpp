@@ -5,9 +5,11 @@
 #include "core/store/record_fields.h"
 #include "ui/menu/scale_watch.h"
 #include "ui/menu/see_through.h"
+#include "ui/note/body_editor.h"
 #include "ui/note/card_surface.h"
 #include "ui/note/note_accessible.h"
 #include "ui/note/note_host.h"
+#include "ui/note/note_parts.h"
 #include "ui/note/resting_pixels.h"
 #include "ui/note/screen_rescue.h"
 #include "ui/note/todo_entry.h"
@@ -38,104 +40,111 @@ void show_painted_once(QWidget& window) {
 
 } // namespace
 
-NoteWindow::NoteWindow(NoteHost& app_, long long id, NoteRecord& record)
-    : QObject(app_.owner_window()), app(app_), note_id(id), data(record),
+NoteWindow::NoteWindow(NoteHost& host, long long id, NoteRecord& record)
+    : QObject(host.owner_window()), _host(host), _id(id), _record(record),
       _pointer([this] { _layout(); }), _backdrop([this] {
           // The capture leaves out every window of the program, this one too.
-          std::vector<std::uintptr_t> own = app.own_window_ids();
-          own.push_back(static_cast<std::uintptr_t>(win->winId()));
+          std::vector<std::uintptr_t> own = _host.own_window_ids();
+          own.push_back(static_cast<std::uintptr_t>(_window->winId()));
           return own;
       }) {
     // A note that cannot be built leaves its record exactly as it was read. Building
     // writes "color" alone, so only that is kept, not a copy of a list of any length.
-    const std::optional<Json> whole_as_read = data.is_object() ? std::nullopt : std::optional(data);
-    const auto colour_at = data.is_object() ? data.find("color") : data.end();
-    const std::optional<Json> colour_as_read =
-        data.is_object() && colour_at != data.end() ? std::optional(*colour_at) : std::nullopt;
+    const std::optional<Json> whole_as_read =
+        _record.is_object() ? std::nullopt : std::optional(_record);
+    const auto colour_at = _record.is_object() ? _record.find("color") : _record.end();
+    const std::optional<Json> colour_as_read = _record.is_object() && colour_at != _record.end()
+                                                   ? std::optional(*colour_at)
+                                                   : std::nullopt;
     try {
-        const NoteLook look = look_of(app, data);
-        style_key = look.style_key;
-        style = look.style;
-        data["color"] = look.colour;
-        pal = look.pal;
+        const NoteLook look = look_of(look_settings(_host), _record);
+        _style_key = look.style_key;
+        _style = look.style;
+        _record["color"] = look.colour;
+        _palette = look.palette;
 
-        text_bg = pal->bg_top;
+        _body_bg = _palette->bg_top;
 
         Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint;
-        if (record_bool(data, "pinned", true))
+        if (record_bool(_record, "pinned", true))
             flags |= Qt::WindowStaysOnTopHint;
-        win = new QWidget(app.owner_window(), flags);
-        _owned_window.window = win;
-        install_note_accessible(*win, *this);
-        win->setAutoFillBackground(true);
-        win->setFocusPolicy(Qt::NoFocus);
-        win->installEventFilter(this);
-        SeeThrough::prepare(*win);
+        _window = new QWidget(_host.owner_window(), flags);
+        _owned_window.window = _window;
+        install_note_accessible(*_window, *this);
+        _window->setAutoFillBackground(true);
+        _window->setFocusPolicy(Qt::NoFocus);
+        _window->installEventFilter(this);
+        SeeThrough::prepare(*_window);
         _apply_alpha();
 
-        canvas = new CardSurface(win);
-        _card.emplace(*win, *canvas, [this](const CardState& state) {
-            return app.take_card_ahead(note_id, state);
-        });
-        connect(canvas, &CardSurface::primary_pressed, this, &NoteWindow::on_click);
-        connect(canvas, &CardSurface::secondary_pressed, this, &NoteWindow::open_menu_at);
-        connect(canvas, &CardSurface::dragged, this, &NoteWindow::on_drag);
-        connect(canvas, &CardSurface::released, this, &NoteWindow::on_release);
-        connect(canvas, &CardSurface::moved, this, &NoteWindow::on_motion);
-        connect(canvas, &CardSurface::left, this, [this] { set_hover(std::nullopt); });
-        canvas->installEventFilter(this);
+        _surface = new CardSurface(_window);
+        _surface->setObjectName(QLatin1String(part::CARD_SURFACE));
+        _card.emplace(*_window, *_surface,
+                      [this](const CardState& state) { return _host.take_card_ahead(_id, state); });
+        connect(_surface, &CardSurface::primary_pressed, this, &NoteWindow::_on_press);
+        connect(_surface, &CardSurface::secondary_pressed, this, &NoteWindow::_open_menu_at);
+        connect(_surface, &CardSurface::dragged, this, &NoteWindow::_on_drag);
+        connect(_surface, &CardSurface::released, this, &NoteWindow::_on_release);
+        connect(_surface, &CardSurface::moved, this, &NoteWindow::_on_motion);
+        connect(_surface, &CardSurface::left, this, [this] { _set_hover(std::nullopt); });
+        _surface->installEventFilter(this);
         // The keyboard's way to the note menu, wherever the focus is in the note.
         for (const QKeySequence& keys :
              {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
-            auto* shortcut = new QShortcut(keys, win);
+            auto* shortcut = new QShortcut(keys, _window);
             shortcut->setContext(Qt::WindowShortcut);
-            connect(shortcut, &QShortcut::activated, this, &NoteWindow::open_menu_at_button);
+            connect(shortcut, &QShortcut::activated, this, &NoteWindow::_open_menu_at_button);
         }
 
         // The editor gives its document the font it inherits as it is made: the note's own,
         // so that the text is never laid out in another. Only the toolkit's first lay-out of
         // the empty document, inside the construction, is in the application's font.
-        win->setFont(widget_font(body_px() * ui_scale()));
-        text = new QTextEdit(win);
-        text->setFrameShape(QFrame::NoFrame);
-        text->setAttribute(Qt::WA_MacShowFocusRect, false);
-        text->setAcceptRichText(false);
-        text->setLineWrapMode(QTextEdit::WidgetWidth);
-        text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        text->document()->setDocumentMargin(2);
-        text->document()->setUndoRedoEnabled(true);
-        text->installEventFilter(this);
+        _window->setFont(widget_font(_body_px() * ui_scale()));
+        _body_editor = new BodyEditor(_window);
+        _body_editor->setFrameShape(QFrame::NoFrame);
+        _body_editor->setAttribute(Qt::WA_MacShowFocusRect, false);
+        _body_editor->setAcceptRichText(false);
+        _body_editor->setLineWrapMode(QTextEdit::WidgetWidth);
+        _body_editor->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        _body_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        _body_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        _body_editor->document()->setDocumentMargin(2);
+        _body_editor->document()->setUndoRedoEnabled(true);
+        _body_editor->installEventFilter(this);
+        connect(_body_editor, &BodyEditor::focus_changed, this, &NoteWindow::_set_focus_ring);
+        connect(_body_editor, &BodyEditor::key_released, this, [this] {
+            if (_live)
+                _schedule_save();
+        });
         // The body editor and the input line take the focus from a click only: the toolkit
         // would otherwise hand it to them whenever the window is activated, which shows the
         // focus ring and takes the prompt away from a note that was only opened or dragged.
-        text->setFocusPolicy(Qt::ClickFocus);
-        text->setAccessibleName(QStringLiteral("便条内容"));
+        _body_editor->setFocusPolicy(Qt::ClickFocus);
+        _body_editor->setAccessibleName(QStringLiteral("便条内容"));
 
         _sync_widgets();
         // A text note shows no to-do widgets: it builds them when they are first needed.
-        if (mode_of(data) == NoteMode::todo)
+        if (mode_of(_record) == NoteMode::todo)
             _todo();
 
-        _fill_text(QString::fromStdString(record_string(data, "text", "")));
+        _fill_text(QString::fromStdString(record_string(_record, "text", "")));
         // Bound after the filling, which the editor reports as changes of its own.
-        connect(text->document(), &QTextDocument::modificationChanged, this,
-                [this](bool) { on_text_modified(); });
+        connect(_body_editor->document(), &QTextDocument::modificationChanged, this,
+                [this](bool) { _on_text_modified(); });
 
         _layout();
 
         // No larger than its screen, and with a header the pointer can grab; the record
         // keeps what it holds until the user moves or resizes the note.
-        const QRect at = opening_window_rect(data, id);
-        win->resize(at.size());
-        win->move(at.topLeft());
-        _rescue = new ScreenRescue(win, HEADER_H, this); // for screens that change later
+        const QRect at = opening_window_rect(_record, id);
+        _window->resize(at.size());
+        _window->move(at.topLeft());
+        _rescue = new ScreenRescue(_window, HEADER_H, this); // for screens that change later
 
         // As in web browsers: the note closed last comes back.
-        auto* reopen = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), win);
+        auto* reopen = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), _window);
         reopen->setContext(Qt::WindowShortcut);
-        connect(reopen, &QShortcut::activated, this, [this] { app.reopen_last_closed(); });
+        connect(reopen, &QShortcut::activated, this, [this] { _host.reopen_last_closed(); });
 
         // A compositor that starts or stops changes how the card shows, not the card.
         connect(&SeeThrough::instance(), &SeeThrough::changed, this, [this] {
@@ -150,11 +159,11 @@ NoteWindow::NoteWindow(NoteHost& app_, long long id, NoteRecord& record)
 
         _live = true;
         _shown = true;
-        platform::set_window_role(static_cast<std::uintptr_t>(win->winId()),
+        platform::set_window_role(static_cast<std::uintptr_t>(_window->winId()),
                                   platform::WindowRole::Note);
         // Another screen or a new scale: card and list are drawn again at once.
         new ScaleWatch(
-            *win,
+            *_window,
             [this] {
                 if (!_live)
                     return;
@@ -164,17 +173,17 @@ NoteWindow::NoteWindow(NoteHost& app_, long long id, NoteRecord& record)
             },
             this);
         // Its size arrives with the show and lays the note out at that size.
-        show_painted_once(*win);
+        show_painted_once(*_window);
         _first_layout->start();
-        new RestingPixels(*win, this);
+        new RestingPixels(*_window, this);
     } catch (...) {
         _live = false;
         if (whole_as_read)
-            data = *whole_as_read;
+            _record = *whole_as_read;
         else if (colour_as_read)
-            data["color"] = *colour_as_read;
+            _record["color"] = *colour_as_read;
         else
-            data.erase("color");
+            _record.erase("color");
         throw;
     }
 }
@@ -188,23 +197,28 @@ NoteWindow::TodoPart& NoteWindow::_todo() {
         return *_todo_part;
     // Made last of the window's widgets whenever it is made, so it stacks above the card
     // and the body editor and comes after them among the children a reader is given.
-    TodoPart part;
-    part.wrap = new QWidget(win);
-    part.wrap->setAutoFillBackground(true);
-    part.wrap->hide(); // the layout shows it in to-do mode
-    part.canvas = new TodoCanvas(*this, part.wrap);
-    part.canvas->installEventFilter(this);
-    part.entry = new TodoEntry(part.wrap);
-    part.entry->installEventFilter(this);
-    part.entry->setFocusPolicy(Qt::ClickFocus);
-    part.entry->setAccessibleName(QStringLiteral("添加待办"));
-    install_entry_accessible(*part.entry);
-    connect(part.entry, &QLineEdit::returnPressed, this, &NoteWindow::add_todo);
-    _todo_part = part;
+    TodoPart made;
+    made.wrap = new QWidget(_window);
+    made.wrap->setObjectName(QLatin1String(part::TODO_AREA));
+    made.wrap->setAutoFillBackground(true);
+    made.wrap->hide(); // the layout shows it in to-do mode
+    made.canvas = new TodoCanvas(*this, made.wrap);
+    made.canvas->setObjectName(QLatin1String(part::TODO_LIST));
+    made.canvas->installEventFilter(this);
+    made.entry = new TodoEntry(made.wrap);
+    made.entry->setObjectName(QLatin1String(part::TODO_ENTRY));
+    connect(made.entry, &TodoEntry::focus_entered, this, &NoteWindow::_on_entry_focus_in);
+    connect(made.entry, &TodoEntry::focus_left, this, &NoteWindow::_on_entry_focus_out);
+    made.entry->installEventFilter(this);
+    made.entry->setFocusPolicy(Qt::ClickFocus);
+    made.entry->setAccessibleName(QStringLiteral("添加待办"));
+    install_entry_accessible(*made.entry);
+    connect(made.entry, &QLineEdit::returnPressed, this, &NoteWindow::_add_todo);
+    _todo_part = made;
 
     // Fonts before text: the prompt is laid out once, in the note's own font.
     _style_todo();
-    part.entry->setText(QString::fromUtf8(TODO_PROMPT));
+    made.entry->setText(QString::fromUtf8(TodoEntry::PROMPT));
     _colour_entry_text();
     return *_todo_part;
 }
@@ -218,10 +232,10 @@ NoteWindow::OwnedWindow::~OwnedWindow() {
 }
 
 void NoteWindow::_fill_text(const QString& body) {
-    QTextDocument* doc = text->document();
+    QTextDocument* doc = _body_editor->document();
     // Loading is no edit: the note starts with an empty undo history and a clear flag.
     doc->setUndoRedoEnabled(false);
-    text->setPlainText(body);
+    _body_editor->setPlainText(body);
     _set_paragraph_spacing();
     doc->setUndoRedoEnabled(true);
     doc->clearUndoRedoStacks();
@@ -234,69 +248,69 @@ void NoteWindow::_set_paragraph_spacing() {
     QTextBlockFormat spacing;
     spacing.setTopMargin(2);
     spacing.setBottomMargin(4);
-    QTextCursor cursor(text->document());
+    QTextCursor cursor(_body_editor->document());
     cursor.select(QTextCursor::Document);
     cursor.mergeBlockFormat(spacing);
 }
 
-void NoteWindow::on_text_modified() {
-    QTextDocument* doc = text->document();
+void NoteWindow::_on_text_modified() {
+    QTextDocument* doc = _body_editor->document();
     if (!doc->isModified())
         return;
     doc->setModified(false); // so that the next edit raises the notification again
-    schedule_save();
+    _schedule_save();
     announce_note_changes(*this);
 }
 
-void NoteWindow::schedule_save() {
-    app.schedule_save(note_id, [this] { _collect_text(); });
+void NoteWindow::_schedule_save() {
+    _host.schedule_save(_id, [this] { _collect_text(); });
 }
 
 void NoteWindow::_collect_text() {
     // The raw text keeps no-break spaces as typed; both kinds of line break the editor
     // makes are stored as line feeds.
-    QString body = text->document()->toRawText();
+    QString body = _body_editor->document()->toRawText();
     body.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     body.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    data["text"] = body.toStdString();
+    _record["text"] = body.toStdString();
 }
 
 void NoteWindow::save() {
     _collect_text();
-    app.persist();
+    _host.persist();
     announce_note_changes(*this);
 }
 
 void NoteWindow::destroy() {
-    if (!win || !_live)
+    if (!_window || !_live)
         return;
     _live = false;
     if (_menu)
         _menu->close();
     _first_layout->stop();
     _pointer.stop();
-    win->hide();
+    _window->hide();
     // Deferred: a note is closed from inside the handler of its own card surface.
-    text->deleteLater();
+    _body_editor->deleteLater();
     if (_todo_part)
         _todo_part->wrap->deleteLater();
-    canvas->deleteLater();
-    win->deleteLater();
+    _surface->deleteLater();
+    _window->deleteLater();
     deleteLater();
 }
 
 void NoteWindow::bring_forward() {
     if (!_live)
         return;
-    win->setWindowState(win->windowState() & ~Qt::WindowMinimized);
-    platform::set_window_role(static_cast<std::uintptr_t>(win->winId()),
+    _window->setWindowState(_window->windowState() & ~Qt::WindowMinimized);
+    platform::set_window_role(static_cast<std::uintptr_t>(_window->winId()),
                               platform::WindowRole::Note);
-    show_painted_once(*win);
-    win->raise();
+    show_painted_once(*_window);
+    _window->raise();
     // A window manager may take a bare raise from an application that does not hold the
     // focus for stealing and refuse it; asked to activate the note on the user's click,
     // it raises it.
-    win->activateWindow();
+    _window->activateWindow();
     _rescue->rescue();
 }
 
@@ -307,42 +321,31 @@ bool NoteWindow::eventFilter(QObject* watched, QEvent* event) {
     // Null while the to-do part is not built: no event comes from it then.
     QObject* const entry = _todo_part ? _todo_part->entry : nullptr;
     QObject* const list = _todo_part ? _todo_part->canvas : nullptr;
-    if (type == QEvent::KeyPress && (watched == win || watched == canvas || watched == text ||
-                                     watched == entry || watched == list)) {
+    if (type == QEvent::KeyPress &&
+        (watched == _window || watched == _surface || watched == _body_editor || watched == entry ||
+         watched == list)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool plain =
             !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab))
-            return on_tab(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
-        if (watched == canvas)
-            return on_control_key(key);
+            return _on_tab(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+        if (watched == _surface)
+            return _on_control_key(key);
     }
-    if (watched == win) {
+    if (watched == _window) {
         if (type == QEvent::Resize) {
-            canvas->setGeometry(win->rect());
+            _surface->setGeometry(_window->rect());
             _on_configure();
         } else if (type == QEvent::Close) {
             // A note leaves only through its own close button, which also drops its record.
             event->ignore();
             return true;
         }
-    } else if (watched == canvas) {
+    } else if (watched == _surface) {
         if (type == QEvent::Paint)
-            app.card_painted();
+            _host.card_painted();
         else if (type == QEvent::FocusOut)
-            set_focus_control(std::nullopt);
-    } else if (watched == text) {
-        if (type == QEvent::KeyRelease)
-            schedule_save();
-        else if (type == QEvent::FocusIn)
-            set_focus(true);
-        else if (type == QEvent::FocusOut)
-            set_focus(false);
-    } else if (watched == entry) {
-        if (type == QEvent::FocusIn)
-            on_todo_entry_focus_in();
-        else if (type == QEvent::FocusOut)
-            on_todo_entry_focus_out();
+            _set_focus_control(std::nullopt);
     }
     return false;
 }

@@ -7,6 +7,8 @@
 #include "core/look/catalog.h"
 #include "core/store/json.h"
 #include "render/card/card_renderer.h"
+#include "render/card/note_look.h"
+#include "render/menu/note_menu_items.h"
 #include "ui/menu/popup_menu.h"
 #include "ui/note/card_pointer.h"
 #include "ui/note/glass_backdrop.h"
@@ -27,109 +29,65 @@
 class QEvent;
 class QKeyEvent;
 class QMouseEvent;
-class QTextEdit;
 class QTimer;
 
 namespace pindrel {
 
+class BodyEditor;
 class NoteHost;
 class CardSurface;
 class ScreenRescue;
 class TodoCanvas;
 class TodoEntry;
 
+// The settings a note's look is resolved against.
+LookSettings look_settings(const NoteHost& host);
+// The card a note's window shows first, known from its record before the window exists:
+// the stored size on the screen under the stored place, nothing hovered or focused. None
+// for glass, whose card shows what the window will cover.
+std::optional<CardState> first_card(const NoteHost& host, long long id, const Json& record);
+
 class NoteWindow : public QObject, public TodoOwner {
+    Q_OBJECT
 public:
     static constexpr int HEADER_H = 40;
-    static constexpr int BODY_Y = 92;
-    static constexpr int FIRST_LAYOUT_MS = 30;
-    static constexpr int RELAYOUT_MS = CardPointer::RELAYOUT_MS;
-    static constexpr const char* TODO_PROMPT = "＋ 添加待办，回车确认";
 
     // Throws when the window cannot be built; whatever it had made is gone again.
-    NoteWindow(NoteHost& app, long long note_id, NoteRecord& data);
-    ~NoteWindow() override;
-    NoteWindow(const NoteWindow&) = delete;
-    NoteWindow& operator=(const NoteWindow&) = delete;
+    NoteWindow(NoteHost& host, long long id, NoteRecord& record);
+    ~NoteWindow() override; // copies: none, as of every QObject
 
-    std::string font_family() const override;
-    static std::string font_family_for(const NoteHost& app, const Style& style);
-    // The card a note's window shows first, known from its record before the window
-    // exists: the stored size on the screen under the stored place, nothing hovered or
-    // focused. None for glass, whose card shows what the window will cover.
-    static std::optional<CardState> first_card(const NoteHost& app, long long id,
-                                               const Json& record);
-    int body_px() const { return style->body_px; }
-    int header_px() const { return style->header_px; }
-    int row_px() const override { return style->row_px; }
-    double ui_scale() const override;
-    static double ui_scale_for(int w);
-    QFont widget_font(double px) const override;
-    // What the to-do list reads of its note.
-    const Palette& palette() const override { return *pal; }
-    Decor decor() const override { return style->decor; }
-    Rgba list_background() const override { return text_bg; }
-    Json& list_record() override { return data; }
-
-    void apply_theme(const std::string& style_key, const std::optional<std::string>& color);
-
-    void on_text_modified();
-    void schedule_save();
-    void save() override;
-    void destroy();
+    long long id() const { return _id; }
+    const NoteRecord& record() const { return _record; }
+    // The note's top-level window; its parts carry the object names of note_parts.h.
+    QWidget* window() const { return _window; }
     // Fully built and not destroyed.
     bool live() const { return _live; }
-    // Above other windows, un-minimised, and on a screen.
-    void bring_forward();
 
-    // Pointer on the card.
-    void on_click(QMouseEvent* event);
-    void on_drag(QMouseEvent* event);
-    void on_release(QMouseEvent* event);
-    void on_motion(QMouseEvent* event);
-    void set_hover(std::optional<Button> button);
-    void switch_mode(std::optional<NoteMode> mode);
-    void toggle_pin();
-    void open_menu_at(QMouseEvent* event);
-    // Opens the note menu as a press on the card's menu button does.
-    void open_menu_at_button();
+    // What the to-do list reads of its note.
+    std::string font_family() const override;
+    int row_px() const override { return _style->row_px; }
+    double ui_scale() const override;
+    QFont widget_font(double px) const override;
+    const Palette& palette() const override { return *_palette; }
+    Decor decor() const override { return _style->decor; }
+    Rgba list_background() const override { return _body_bg; }
+    Json& list_record() override { return _record; }
+    void save() override;
 
-    void toggle_autostart();
-
-    // The keyboard: Tab and Shift+Tab go round the body (or the input line and the list)
-    // and the card's drawn controls; Space or Return presses a focused control.
-    bool on_tab(bool forward);
-    bool on_control_key(const QKeyEvent* event);
-    void press_control(CardControl control);
-    void set_focus_control(std::optional<CardControl> control);
-
-    // Focus ring and the to-do input line.
-    void set_focus(bool on);
-    void on_todo_entry_focus_in();
-    void on_todo_entry_focus_out();
-    void add_todo();
-
-    NoteHost& app;
-    const long long note_id;
-    NoteRecord& data;
-    std::string style_key;
-    const Style* style = nullptr;
-    const Palette* pal = nullptr;
-    Rgba text_bg;
-    bool focus_ring = false;
-    QWidget* win = nullptr;
-    CardSurface* canvas = nullptr;
-    QTextEdit* text = nullptr;
-    // The to-do area: the list and the input line on a panel of their own. A text note
-    // builds them the first time they are asked for.
-    QWidget& todo_wrap() { return *_todo().wrap; }
-    TodoCanvas& todo_canvas() { return *_todo().canvas; }
-    TodoEntry& todo_entry() { return *_todo().entry; }
-
+    void apply_theme(const std::string& style_key, const std::optional<std::string>& color);
     // Puts the typed text into the record (before a save).
     void collect_text() { _collect_text(); }
     // A glass note captures what lies behind it again.
     void refresh_backdrop() { _refresh_backdrop(); }
+    // Above other windows, un-minimised, and on a screen.
+    void bring_forward();
+    void destroy();
+
+    // Does what a press on the card's control does (a click, Space on it, a reader).
+    void press_control(CardControl control);
+    // The to-do area: the list and the input line on a panel of their own. A text note
+    // builds it the first time it is asked for.
+    QWidget& todo_area() { return *_todo().wrap; }
     // The note menu this note opened last, while it exists.
     PopupMenu* menu() const { return _menu; }
     // The card's buttons and mode segments as last drawn, image pixels.
@@ -142,6 +100,54 @@ protected:
 
 private:
     friend struct NoteWindowProbe; // the tests' one view of the private members
+    static constexpr int BODY_Y = 92;
+    static constexpr int FIRST_LAYOUT_MS = 30;
+
+private slots:
+    // Events of the parts: the card surface, the body editor and the input line.
+    void _on_press(QMouseEvent* event);
+    void _on_drag(QMouseEvent* event);
+    void _on_release(QMouseEvent* event);
+    void _on_motion(QMouseEvent* event);
+    void _open_menu_at(QMouseEvent* event);
+    // Opens the note menu as a press on the card's menu button does.
+    void _open_menu_at_button();
+    void _on_text_modified();
+    // The body editor's focus ring.
+    void _set_focus_ring(bool on);
+    void _on_entry_focus_in();
+    void _on_entry_focus_out();
+    void _add_todo();
+
+private:
+    void _set_hover(std::optional<Button> button);
+    // The keyboard: Tab and Shift+Tab go round the body (or the input line and the list)
+    // and the card's drawn controls; Space or Return presses a focused control.
+    bool _on_tab(bool forward);
+    bool _on_control_key(const QKeyEvent* event);
+    void _set_focus_control(std::optional<CardControl> control);
+
+    void _switch_mode(std::optional<NoteMode> mode);
+    void _toggle_pin();
+    void _toggle_autostart();
+    void _schedule_save();
+
+    int _body_px() const { return _style->body_px; }
+    TodoEntry& _entry() { return *_todo().entry; }
+    TodoCanvas& _list() { return *_todo().canvas; }
+
+    NoteHost& _host;
+    const long long _id;
+    NoteRecord& _record;
+    std::string _style_key;
+    const Style* _style = nullptr;
+    const Palette* _palette = nullptr;
+    Rgba _body_bg; // behind the body editor and the to-do area
+    bool _focus_ring = false;
+    QWidget* _window = nullptr;
+    CardSurface* _surface = nullptr;
+    BodyEditor* _body_editor = nullptr;
+
     void _apply_alpha();
     void _sync_widgets();
     void _layout();
@@ -159,6 +165,8 @@ private:
     void _open_menu(QPoint anchor);
     // The note menu, built anew from the current state at each opening.
     std::vector<MenuItem> _menu_items();
+    // A command of the note menu, run on this note.
+    void _run(const NoteAction& action);
     // Text colour of the input line: `dim` while it holds the prompt, else `fg`.
     void _colour_entry_text();
     CardPointer _pointer; // hover, move, resize and the re-layout after a resize
@@ -171,18 +179,6 @@ private:
     GlassBackdrop _backdrop; // what lies behind a glass note
     // The 30 ms first layout has not run yet.
     bool _first_layout_pending() const;
-
-    // The style and colour a record shows, as the settings fill in and correct them.
-    struct NoteLook {
-        std::string style_key;
-        const Style* style = nullptr;
-        std::string colour;
-        const Palette* pal = nullptr;
-    };
-    static NoteLook look_of(const NoteHost& app, const Json& record);
-    // What a card shows of a record at a size, nothing hovered or focused.
-    static CardState card_state_of(const NoteHost& app, const Json& record, const Style& style,
-                                   const Palette& pal, QSize size, double dpr);
 
     QSize _clamped_size() const;
     QPoint _screen_origin() const;

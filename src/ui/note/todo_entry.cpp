@@ -25,11 +25,13 @@ void TodoEntry::paintEvent(QPaintEvent* event) {
 }
 
 void TodoEntry::focusInEvent(QFocusEvent* event) {
+    emit focus_entered();
     QLineEdit::focusInEvent(event);
     update(); // the ring changes colour
 }
 
 void TodoEntry::focusOutEvent(QFocusEvent* event) {
+    emit focus_left();
     QLineEdit::focusOutEvent(event);
     update();
 }
