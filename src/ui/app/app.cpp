@@ -151,7 +151,7 @@ void App::schedule_save(long long note_id, std::function<void()> collect_fn) {
 bool App::open_window(NoteRecord& record) {
     const long long id = record_id(record);
     try {
-        auto* window = new NoteWindow(*this, id, record);
+        auto* window = new NoteWindow(*this, *this, id, record);
         windows.emplace_back(id, window);
         return true;
     } catch (...) {

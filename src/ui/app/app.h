@@ -7,6 +7,7 @@
 #include "core/store/notes_store.h"
 #include "render/card/card_renderer.h"
 #include "ui/note/note_host.h"
+#include "ui/note/note_start.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -48,7 +49,7 @@ struct AppOptions {
 // Note id -> open window, in the order the windows were opened.
 using WindowMap = std::vector<std::pair<long long, NoteWindow*>>;
 
-class App : public QObject, public NoteHost {
+class App : public QObject, public NoteHost, public NoteStart {
 public:
     static constexpr int SAVE_DELAY_MS = 600;
     static constexpr int BACKDROP_TICK_MS = 2200;

@@ -1,7 +1,8 @@
 #pragma once
 // What a note asks of the program that holds it: "save me", "close me", a new note, the
 // global appearance and the settings it is drawn with. Declared beside the note, so the
-// note knows this much of the program and no more.
+// note knows this much of the program and no more; what only the start gives a note is
+// in note_start.h.
 #include "core/store/config.h"
 #include "render/card/card_renderer.h"
 
@@ -50,11 +51,6 @@ public:
     virtual NoteWindow* find_window(long long note_id) const = 0;
     // Native ids of every window of the program on screen: notes and open menus.
     virtual std::vector<std::uintptr_t> own_window_ids() const = 0;
-    // The card drawn ahead for the note's window if it draws `state`; nothing else.
-    virtual std::optional<CardResult> take_card_ahead(long long note_id,
-                                                      const CardState& state) = 0;
-    // A note's card has been painted on screen.
-    virtual void card_painted() = 0;
 
 protected:
     ~NoteHost() = default;

@@ -10,6 +10,7 @@
 #include "ui/note/note_accessible.h"
 #include "ui/note/note_host.h"
 #include "ui/note/note_parts.h"
+#include "ui/note/note_start.h"
 #include "ui/note/resting_pixels.h"
 #include "ui/note/screen_rescue.h"
 #include "ui/note/todo_entry.h"
@@ -40,8 +41,8 @@ void show_painted_once(QWidget& window) {
 
 } // namespace
 
-NoteWindow::NoteWindow(NoteHost& host, long long id, NoteRecord& record)
-    : QObject(host.owner_window()), _host(host), _id(id), _record(record),
+NoteWindow::NoteWindow(NoteHost& host, NoteStart& start, long long id, NoteRecord& record)
+    : QObject(host.owner_window()), _host(host), _start(start), _id(id), _record(record),
       _pointer([this] { _layout(); }), _backdrop([this] {
           // The capture leaves out every window of the program, this one too.
           std::vector<std::uintptr_t> own = _host.own_window_ids();
@@ -79,8 +80,9 @@ NoteWindow::NoteWindow(NoteHost& host, long long id, NoteRecord& record)
 
         _surface = new CardSurface(_window);
         _surface->setObjectName(QLatin1String(part::CARD_SURFACE));
-        _card.emplace(*_window, *_surface,
-                      [this](const CardState& state) { return _host.take_card_ahead(_id, state); });
+        _card.emplace(*_window, *_surface, [this](const CardState& state) {
+            return _start.take_card_ahead(_id, state);
+        });
         connect(_surface, &CardSurface::primary_pressed, this, &NoteWindow::_on_press);
         connect(_surface, &CardSurface::secondary_pressed, this, &NoteWindow::_open_menu_at);
         connect(_surface, &CardSurface::dragged, this, &NoteWindow::_on_drag);
@@ -343,7 +345,7 @@ bool NoteWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (watched == _surface) {
         if (type == QEvent::Paint)
-            _host.card_painted();
+            _start.card_painted();
         else if (type == QEvent::FocusOut)
             _set_focus_control(std::nullopt);
     }

@@ -35,6 +35,7 @@ namespace pindrel {
 
 class BodyEditor;
 class NoteHost;
+class NoteStart;
 class CardSurface;
 class ScreenRescue;
 class TodoCanvas;
@@ -53,7 +54,7 @@ public:
     static constexpr int HEADER_H = 40;
 
     // Throws when the window cannot be built; whatever it had made is gone again.
-    NoteWindow(NoteHost& host, long long id, NoteRecord& record);
+    NoteWindow(NoteHost& host, NoteStart& start, long long id, NoteRecord& record);
     ~NoteWindow() override; // copies: none, as of every QObject
 
     long long id() const { return _id; }
@@ -137,6 +138,7 @@ private:
     TodoCanvas& _list() { return *_todo().canvas; }
 
     NoteHost& _host;
+    NoteStart& _start;
     const long long _id;
     NoteRecord& _record;
     std::string _style_key;
