@@ -47,18 +47,15 @@ inline NoteCardProbe probe(NoteCard& c) {
 
 struct NoteWindowProbe {
     NoteWindow& n;
-    auto& buttons() const { return probe(*n._card).buttons(); }
     auto& capture() const { return probe(n._backdrop).capture(); }
     auto& card_img() const { return probe(*n._card).card_img(); }
     auto& drag() const { return probe(n._pointer).drag(); }
     auto& dragging() const { return probe(n._pointer).dragging(); }
     auto& focus_control() const { return n._focus_control; }
-    auto& hover_btn() const { return probe(n._pointer).hover_btn(); }
     auto& focus_ring() const { return n._focus_ring; }
     auto& last_size() const { return n._last_size; }
     QTimer* relayout_job() const { return probe(n._pointer).relayout_job(); }
     auto& render_count() const { return probe(*n._card).render_count(); }
-    auto& segments() const { return probe(*n._card).segments(); }
     auto& style() const { return n._style; }
     auto& style_key() const { return n._style_key; }
     template <class... Args> decltype(auto) card_state(Args&&... args) const {

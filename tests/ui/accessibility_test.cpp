@@ -48,8 +48,8 @@ protected:
                                      "x": 100, "y": 100, "w": 340, "h": 380}])"));
         start();
         NoteWindow& n = note(0);
-        EXPECT_TRUE(wait_for(
-            [&] { return !probe(n).first_layout_pending() && probe(n).buttons().size() == 4; }));
+        EXPECT_TRUE(
+            wait_for([&] { return !probe(n).first_layout_pending() && n.buttons().size() == 4; }));
         return n;
     }
     static QAccessibleInterface* card(NoteWindow& n) {

@@ -114,7 +114,7 @@ TEST_F(NoteKeysTest, AFocusedControlIsMarkedWhereItIsAndOnlyThen) {
     key(n, Qt::Key_Tab); // 待办
     ASSERT_EQ(at(n), "todo");
     const QImage on_todo = card_surface(n)->shown();
-    const CardSegment& todo = probe(n).segments().at(1);
+    const CardSegment& todo = n.segments().at(1);
     const QRect seg(int(todo.left / SCALE), int(todo.top / SCALE),
                     int((todo.right - todo.left) / SCALE) + 2,
                     int((todo.bottom - todo.top) / SCALE) + 2);
@@ -124,7 +124,7 @@ TEST_F(NoteKeysTest, AFocusedControlIsMarkedWhereItIsAndOnlyThen) {
     for (int i = 0; i < 3; ++i)
         key(n, Qt::Key_Tab);
     ASSERT_EQ(at(n), "menu");
-    const auto menu = std::find_if(probe(n).buttons().begin(), probe(n).buttons().end(),
+    const auto menu = std::find_if(n.buttons().begin(), n.buttons().end(),
                                    [](const CardButton& b) { return b.name == Button::menu; });
     const QPoint c(menu->cx / SCALE, menu->cy / SCALE);
     const QRect button_diff = changed(plain, card_surface(n)->shown());

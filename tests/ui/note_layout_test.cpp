@@ -29,43 +29,114 @@ protected:
     }
 };
 
-struct BodyCase {
-    int w, h;
-    QRect body;
-    int list_h, entry_top, entry_bottom;
-};
+// The smallest note, the size a note opens at, a large one, a wide and low one.
+const QSize SIZES[] = {{MIN_W, MIN_H}, {340, 380}, {800, 600}, {520, 260}};
 
-const BodyCase BODY_CASES[] = {
-    {280, 230, QRect(22, 98, 236, 108), 62, 168, 206},
-    {340, 380, QRect(22, 98, 296, 258), 212, 318, 356},
-    {800, 600, QRect(22, 98, 756, 478), 432, 538, 576},
-};
+// Where the card's drawn controls take the pointer, window pixels: each button's hit
+// square and each mode segment's box.
+std::vector<QRectF> control_areas(const NoteWindow& n) {
+    std::vector<QRectF> out;
+    const double half = BUTTON_HALF * n.ui_scale();
+    for (const CardButton& b : n.buttons()) {
+        const QPointF at(b.cx / double(SCALE), b.cy / double(SCALE));
+        out.emplace_back(at - QPointF(half, half), at + QPointF(half, half));
+    }
+    for (const CardSegment& g : n.segments())
+        out.emplace_back(QPointF(g.left, g.top) / SCALE, QPointF(g.right, g.bottom) / SCALE);
+    return out;
+}
 
-TEST_F(LayoutTest, NoteModePlacesTheEditorOnTheBodyRectangle) {
+TEST_F(LayoutTest, TheBodyLiesInsideTheCardsMarginsBelowItsControls) {
     NoteWindow& n = open("note");
-    for (const BodyCase& c : BODY_CASES) {
-        resize(n, c.w, c.h);
-        EXPECT_EQ(body_editor(n)->geometry(), c.body) << c.w << "x" << c.h;
+    for (const QSize& size : SIZES) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        resize(n, size.width(), size.height());
+        const QRect body = body_editor(n)->geometry();
+        const QRect card = n.window()->rect();
         EXPECT_TRUE(body_editor(n)->isVisible());
         EXPECT_FALSE(n.todo_area().isVisible());
+        // Clear of the rounded corners on every side, and as far from either edge.
+        EXPECT_GE(body.left(), RADIUS);
+        EXPECT_GE(card.bottom() - body.bottom(), RADIUS);
+        EXPECT_EQ(body.left() - card.left(), card.right() - body.right());
+        // Below the band that moves the note, and below the buttons; the mode switch at
+        // least keeps its middle clear of the body (at the largest scale its boxes reach
+        // into the body's first pixels, where the editor takes the pointer).
+        EXPECT_GE(body.top(), NoteWindow::HEADER_H);
+        ASSERT_EQ(control_areas(n).size(), 6u);
+        for (const QRectF& control : control_areas(n)) {
+            EXPECT_LT(control.center().y(), body.top()) << control.top();
+            EXPECT_FALSE(body.contains(control.center().toPoint())) << control.top();
+        }
+        const double half = BUTTON_HALF * n.ui_scale();
+        for (const CardButton& b : n.buttons())
+            EXPECT_LT(b.cy / double(SCALE) + half, body.top());
+    }
+    // A larger window gives all it adds to the body.
+    resize(n, 340, 380);
+    const QRect opened = body_editor(n)->geometry();
+    resize(n, 340 + 70, 380 + 45);
+    EXPECT_EQ(body_editor(n)->geometry(), opened.adjusted(0, 0, 70, 45));
+}
+
+TEST_F(LayoutTest, EachPublishedControlsCentreHitsThatControl) {
+    NoteWindow& n = open("note");
+    for (const QSize& size : SIZES) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        resize(n, size.width(), size.height());
+        ASSERT_EQ(n.buttons().size(), 4u);
+        const std::vector<CardButton> drawn = n.buttons(); // a hover draws the card anew
+        for (const CardButton& b : drawn) {
+            hover(n, b.name);
+            EXPECT_EQ(n.hovered_button(), b.name);
+        }
+        hover(n, std::nullopt);
+        EXPECT_EQ(n.hovered_button(), std::nullopt);
+        ASSERT_EQ(n.segments().size(), 2u);
+        for (const NoteMode mode : {NoteMode::todo, NoteMode::note}) {
+            const std::vector<CardSegment> segments = n.segments();
+            const auto segment =
+                std::find_if(segments.begin(), segments.end(),
+                             [mode](const CardSegment& g) { return g.mode == mode; });
+            ASSERT_NE(segment, segments.end());
+            const QPointF centre((segment->left + segment->right) / 2 / SCALE,
+                                 (segment->top + segment->bottom) / 2 / SCALE);
+            QTest::mouseClick(card_surface(n), Qt::LeftButton, {}, centre.toPoint());
+            EXPECT_EQ(mode_of(n.record()), mode);
+        }
     }
 }
 
 TEST_F(LayoutTest, TodoModeSplitsTheBodyIntoListAndInputLine) {
+    // Where a text note's editor lies at each size: the to-do area takes that place.
+    std::vector<QRect> bodies;
+    NoteWindow& as_text = open("note");
+    for (const QSize& size : SIZES) {
+        resize(as_text, size.width(), size.height());
+        bodies.push_back(body_editor(as_text)->geometry());
+    }
+    app.reset();
     // Every mode other than "note" shows the to-do area.
     for (const std::string mode : {"todo", "something else"}) {
         NoteWindow& n = open(mode);
-        for (const BodyCase& c : BODY_CASES) {
-            resize(n, c.w, c.h);
-            const QRect wrap = n.todo_area().geometry();
-            EXPECT_EQ(wrap, c.body) << mode << " " << c.w << "x" << c.h;
-            EXPECT_EQ(todo_list(n).geometry(), QRect(0, 0, c.body.width(), c.list_h));
-            const QRect entry = todo_entry(n).geometry().translated(wrap.topLeft());
-            EXPECT_EQ(entry.top(), c.entry_top);
-            EXPECT_EQ(entry.top() + entry.height(), c.entry_bottom);
-            EXPECT_EQ(entry.width(), c.body.width());
+        for (std::size_t i = 0; i < std::size(SIZES); ++i) {
+            SCOPED_TRACE(testing::Message()
+                         << mode << " " << SIZES[i].width() << "x" << SIZES[i].height());
+            resize(n, SIZES[i].width(), SIZES[i].height());
+            const QRect area = n.todo_area().geometry();
+            EXPECT_EQ(area, bodies[i]);
             EXPECT_FALSE(body_editor(n)->isVisible());
             EXPECT_TRUE(n.todo_area().isVisible());
+            // The list on top, the input line under it at the bottom, both full width.
+            const QRect list = todo_list(n).geometry();
+            const QRect entry = todo_entry(n).geometry();
+            EXPECT_EQ(list.topLeft(), QPoint(0, 0));
+            EXPECT_EQ(list.width(), area.width());
+            EXPECT_EQ(entry.left(), 0);
+            EXPECT_EQ(entry.width(), area.width());
+            EXPECT_EQ(entry.y() + entry.height(), area.height());
+            EXPECT_LE(list.y() + list.height(), entry.y());
+            EXPECT_GT(list.height(), entry.height());
         }
         app.reset();
     }
@@ -94,7 +165,7 @@ TEST_F(LayoutTest, ATextNoteBuildsItsToDoAreaWhenItFirstShowsIt) {
     n.press_control(CardControl::todo);
     EXPECT_EQ(built(), 2u);
     EXPECT_TRUE(n.todo_area().isVisible());
-    EXPECT_EQ(n.todo_area().geometry(), QRect(22, 98, 456, 298));
+    EXPECT_EQ(n.todo_area().geometry(), body_editor(n)->geometry()) << "the editor's place";
     // Kept from then on, out of sight in text mode.
     n.press_control(CardControl::note);
     EXPECT_FALSE(n.todo_area().isVisible());
@@ -158,9 +229,12 @@ TEST_F(LayoutTest, ATextNoteSwitchedToToDoShowsWhatAToDoNoteShows) {
 
 TEST_F(LayoutTest, SizesBelowTheMinimumAreLaidOutAtTheMinimum) {
     NoteWindow& n = open("note");
+    resize(n, MIN_W, MIN_H);
+    const QRect smallest = body_editor(n)->geometry();
+    resize(n, 340, 380);
     n.window()->resize(100, 100);
     ASSERT_TRUE(wait_for([&] { return probe(n).last_size() == QSize(MIN_W, MIN_H); }));
-    EXPECT_EQ(body_editor(n)->geometry(), QRect(22, 98, 236, 108));
+    EXPECT_EQ(body_editor(n)->geometry(), smallest);
 }
 
 TEST_F(LayoutTest, WidgetFontsFollowTheWidthUpToTheLargestScale) {

@@ -92,40 +92,37 @@ constexpr int sub_y(int j) {
     return 8 + 36 * j + 18;
 }
 
-TEST_F(NoteMenuTest, ElevenEntriesInOrderWithTheirMarks) {
-    start_two(R"({"autostart": true, "style": "skeuo", "color": "yellow", "font": "auto"})");
-    const auto items = probe(note(0)).menu_items();
-    struct Want {
-        MenuKind type;
-        const char* label;
-        bool action;
-    };
-    const Want want[] = {
-        {MenuKind::cmd, "新建便条", true},   {MenuKind::cmd, "便签 / 待办", true},
-        {MenuKind::sep, "", false},          {MenuKind::sub, "外观风格", false},
-        {MenuKind::sub, "主题颜色", false},  {MenuKind::sub, "字体", false},
-        {MenuKind::sep, "", false},          {MenuKind::check, "置顶显示", true},
-        {MenuKind::check, "开机自启", true}, {MenuKind::sep, "", false},
-        {MenuKind::cmd, "退出应用", true},
-    };
-    ASSERT_EQ(items.size(), std::size(want));
+// The menu shows note_menu_entries (tested on their own) of the settings and this note,
+// each command and check entry with something to run.
+void expect_shows(const std::vector<MenuItem>& items, const std::vector<NoteMenuEntry>& entries) {
+    ASSERT_EQ(items.size(), entries.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
-        EXPECT_EQ(items[i].type, want[i].type) << i;
-        EXPECT_EQ(items[i].label, want[i].label) << i;
-        EXPECT_EQ(bool(items[i].cmd), want[i].action) << i;
+        SCOPED_TRACE(entries[i].label);
+        EXPECT_EQ(items[i].type, entries[i].type);
+        EXPECT_EQ(items[i].label, entries[i].label);
+        EXPECT_EQ(items[i].on, entries[i].on);
+        EXPECT_EQ(items[i].mark, entries[i].mark);
+        const bool runs = entries[i].type == MenuKind::cmd || entries[i].type == MenuKind::check;
+        EXPECT_EQ(bool(items[i].cmd), runs);
+        expect_shows(items[i].items, entries[i].items);
     }
+}
+
+TEST_F(NoteMenuTest, TheMenuShowsTheSettingsAndTheNotesPin) {
+    start_two(R"({"autostart": true, "style": "glass", "color": "dusk", "font": "楷体"})");
+    app->font_families = {QStringLiteral("楷体")};
+    NoteMenuState state{"glass", "dusk", "楷体", &app->font_families, true, true};
     // The first note has no "pinned": it counts as pinned. The second is unpinned.
-    EXPECT_EQ(marked(items), (Labels{"置顶显示", "开机自启"}));
+    expect_shows(probe(note(0)).menu_items(), note_menu_entries(state));
+    state.pinned = false;
+    expect_shows(probe(note(1)).menu_items(), note_menu_entries(state));
     EXPECT_EQ(marked(probe(note(1)).menu_items()), (Labels{"开机自启"}));
 
     app->config.autostart = false;
+    state.pinned = true;
+    state.autostart = false;
+    expect_shows(probe(note(0)).menu_items(), note_menu_entries(state));
     EXPECT_EQ(marked(probe(note(0)).menu_items()), (Labels{"置顶显示"}));
-    // Every entry of the sub-panels is a command with an action.
-    for (std::size_t s : {3u, 4u, 5u})
-        for (const MenuItem& item : items[s].items) {
-            EXPECT_EQ(item.type, MenuKind::cmd) << item.label;
-            EXPECT_TRUE(item.cmd) << item.label;
-        }
 }
 
 TEST_F(NoteMenuTest, StylePanelMarksTheSettingsStyle) {
@@ -363,10 +360,10 @@ TEST_F(NoteMenuTest, SecondaryPressOpensTheMenuAtThePointer) {
 TEST_F(NoteMenuTest, TheMenuButtonOpensTheMenuAtThePress) {
     start_two();
     NoteWindow& n = note(0);
-    ASSERT_TRUE(wait_for([&] { return !probe(n).buttons().empty(); }));
-    const auto button = std::find_if(probe(n).buttons().begin(), probe(n).buttons().end(),
+    ASSERT_TRUE(wait_for([&] { return !n.buttons().empty(); }));
+    const auto button = std::find_if(n.buttons().begin(), n.buttons().end(),
                                      [](const CardButton& b) { return b.name == Button::menu; });
-    ASSERT_NE(button, probe(n).buttons().end());
+    ASSERT_NE(button, n.buttons().end());
     const QPoint at(button->cx / SCALE, button->cy / SCALE);
     QTest::mouseClick(card_surface(n), Qt::LeftButton, {}, at);
     ASSERT_NE(n.menu(), nullptr);
@@ -377,10 +374,10 @@ TEST_F(NoteMenuTest, TheMenuButtonOpensTheMenuAtThePress) {
 TEST_F(NoteMenuTest, MenuKeyAndShiftF10OpenTheMenuAtTheButtonAndKeysChooseInIt) {
     start_two();
     NoteWindow& n = note(0);
-    ASSERT_TRUE(wait_for([&] { return !probe(n).buttons().empty(); }));
-    const auto button = std::find_if(probe(n).buttons().begin(), probe(n).buttons().end(),
+    ASSERT_TRUE(wait_for([&] { return !n.buttons().empty(); }));
+    const auto button = std::find_if(n.buttons().begin(), n.buttons().end(),
                                      [](const CardButton& b) { return b.name == Button::menu; });
-    ASSERT_NE(button, probe(n).buttons().end());
+    ASSERT_NE(button, n.buttons().end());
     const QPoint at = card_surface(n)->mapToGlobal(QPoint(button->cx / SCALE, button->cy / SCALE));
     n.window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(n.window()));

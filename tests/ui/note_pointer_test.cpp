@@ -81,14 +81,14 @@ TEST_F(PointerTest, HoverRendersOncePerButtonEnteredAndOnceOnLeaving) {
     };
     for (const Step& s : steps) {
         move(n, s.at);
-        EXPECT_EQ(probe(n).hover_btn(), s.hover) << s.at.x() << "," << s.at.y();
+        EXPECT_EQ(n.hovered_button(), s.hover) << s.at.x() << "," << s.at.y();
         EXPECT_EQ(probe(n).render_count() - before, s.renders) << s.at.x() << "," << s.at.y();
         EXPECT_EQ(cursor(n), s.shape) << s.at.x() << "," << s.at.y();
     }
 
     // Onto the body editor, which lies over the card: the card is left, once.
     move(n, body_editor(n)->geometry().center());
-    EXPECT_EQ(probe(n).hover_btn(), std::nullopt);
+    EXPECT_EQ(n.hovered_button(), std::nullopt);
     EXPECT_EQ(probe(n).render_count() - before, 5);
     move(n, body_editor(n)->geometry().center() + QPoint(5, 5));
     EXPECT_EQ(probe(n).render_count() - before, 5);
@@ -110,7 +110,7 @@ TEST_F(PointerTest, MovingByTheHeaderFollowsThePointerAndStoresThePlaceOnRelease
     }
     EXPECT_EQ(probe(n).render_count(), renders) << "a move draws nothing until it ends";
     EXPECT_TRUE(writes.empty());
-    EXPECT_EQ(probe(n).hover_btn(), std::nullopt); // motion with the button held is no hover
+    EXPECT_EQ(n.hovered_button(), std::nullopt); // motion with the button held is no hover
 
     release_here(n);
     EXPECT_FALSE(probe(n).dragging());
@@ -148,6 +148,8 @@ TEST_F(PointerTest, APressInTheBandWithoutMotionStillStoresTheGeometry) {
 
 TEST_F(PointerTest, ResizingFromTheCornerKeepsTheCornerAndStopsAtTheMinimum) {
     NoteWindow& n = open(ONE_NOTE);
+    const QRect body_before = body_editor(n)->geometry();
+    const QSize size_before = n.window()->size();
     const QPoint grab = QPoint(100, 100) + QPoint(330, 370);
     press(n, {330, 370});
     EXPECT_TRUE(probe(n).dragging());
@@ -170,7 +172,9 @@ TEST_F(PointerTest, ResizingFromTheCornerKeepsTheCornerAndStopsAtTheMinimum) {
     EXPECT_EQ(r["w"], 460);
     EXPECT_EQ(r["h"], 460);
     // The body follows the new size.
-    EXPECT_EQ(body_editor(n)->geometry(), QRect(22, 98, 460 - 44, 460 - 122));
+    const QSize grown = QSize(460, 460) - size_before;
+    EXPECT_EQ(body_editor(n)->geometry(),
+              body_before.adjusted(0, 0, grown.width(), grown.height()));
 }
 
 TEST_F(PointerTest, PaperAndInkLayOutAgain40msAfterTheLastResizeStepGlassNever) {
