@@ -73,9 +73,6 @@ struct NoteWindowProbe {
     }
     // A menu opened without a pointer event, where the card shows no menu button.
     void open_menu_at(QMouseEvent* event) const { n._open_menu_at(event); }
-    template <class... Args> decltype(auto) refresh_backdrop(Args&&... args) const {
-        return n._refresh_backdrop(std::forward<Args>(args)...);
-    }
 };
 inline NoteWindowProbe probe(NoteWindow& n) {
     return {n};

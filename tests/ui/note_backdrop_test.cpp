@@ -68,12 +68,12 @@ TEST_F(BackdropTest, TheRefreshSkipsAMovingNoteAndCapturesAgainAfterwards) {
 
     probe(n).dragging() = true;
     probe(*app).tick_backdrops();
-    probe(n).refresh_backdrop();
+    n.refresh_backdrop();
     EXPECT_EQ(screen.captures, 0);
     EXPECT_EQ(probe(n).render_count(), renders);
 
     probe(n).dragging() = false;
-    probe(n).refresh_backdrop();
+    n.refresh_backdrop();
     EXPECT_EQ(screen.captures, 1);
     EXPECT_EQ(probe(n).render_count(), renders + 1);
     const QPoint origin = n.window()->mapToGlobal(QPoint(0, 0));
@@ -84,7 +84,7 @@ TEST_F(BackdropTest, TheRefreshSkipsAMovingNoteAndCapturesAgainAfterwards) {
 
 TEST_F(BackdropTest, HoverReusesTheCaptureUntilTheNoteHasMoved) {
     NoteWindow& n = open(R"([{"id": 1, "x": 100, "y": 100, "style": "glass"}])");
-    probe(n).refresh_backdrop();
+    n.refresh_backdrop();
     ASSERT_EQ(screen.captures, 1);
     const int renders = probe(n).render_count();
 
@@ -108,7 +108,7 @@ TEST_F(BackdropTest, HoverReusesTheCaptureUntilTheNoteHasMoved) {
 TEST_F(BackdropTest, OnlyGlassNotesReadTheScreen) {
     NoteWindow& n = open(R"([{"id": 1, "x": 100, "y": 100, "style": "skeuo"}])");
     const int renders = probe(n).render_count();
-    probe(n).refresh_backdrop();
+    n.refresh_backdrop();
     EXPECT_EQ(probe(n).render_count(), renders) << "the refresh is for glass notes only";
     probe(n).layout();
     hover(n, Button::close);
@@ -125,7 +125,7 @@ TEST_F(BackdropTest, TheCaptureLeavesOutEveryWindowOfTheProgram) {
     ASSERT_NE(b.menu(), nullptr);
     ASSERT_TRUE(b.menu()->is_open());
 
-    probe(a).refresh_backdrop();
+    a.refresh_backdrop();
     for (const QWidget* w : {a.window(), b.window(), b.menu()->menu_window()})
         EXPECT_NE(std::find(screen.own.begin(), screen.own.end(), w->winId()), screen.own.end());
     b.menu()->close();
@@ -137,7 +137,7 @@ TEST_F(BackdropTest, TheBodyTakesItsColourFromTheCaptureOrTheGradient) {
     QImage uniform(size, QImage::Format_RGB32);
     uniform.fill(screen.colour);
 
-    probe(n).refresh_backdrop();
+    n.refresh_backdrop();
     const std::string captured = text_bg_over(n, backdrop_from_capture(uniform));
     EXPECT_EQ(rgb_hex(n.list_background()), captured);
     EXPECT_EQ(body_editor(n)->palette().color(QPalette::Base).name().toUpper().toStdString(),
@@ -146,7 +146,7 @@ TEST_F(BackdropTest, TheBodyTakesItsColourFromTheCaptureOrTheGradient) {
               captured);
 
     screen.works = false;
-    probe(n).refresh_backdrop();
+    n.refresh_backdrop();
     const std::string fallback =
         text_bg_over(n, fallback_backdrop(size.width(), size.height(), n.palette()));
     EXPECT_NE(fallback, captured);
@@ -157,7 +157,7 @@ TEST_F(BackdropTest, TheBodyTakesItsColourFromTheCaptureOrTheGradient) {
 
 TEST_F(BackdropTest, ARefreshDrawsTheCardOnlyWhenWhatLiesBehindChanged) {
     NoteWindow& n = open(R"([{"id": 1, "x": 100, "y": 100, "style": "glass", "color": "light"}])");
-    probe(n).refresh_backdrop();
+    n.refresh_backdrop();
     const int renders = probe(n).render_count();
     const int captures = screen.captures;
     for (int i = 0; i < 3; ++i)

@@ -153,7 +153,7 @@ TEST_F(LayoutTest, ATextNoteBuildsItsToDoAreaWhenItFirstShowsIt) {
     resize(n, 500, 420);
     n.apply_theme("ink", std::nullopt);
     n.apply_theme("glass", "dusk");
-    probe(n).refresh_backdrop();
+    n.refresh_backdrop();
     send_focus(body_editor(n), true);
     for (int i = 0; i < 8; ++i)
         QTest::keyClick(n.window(), Qt::Key_Tab);

@@ -47,12 +47,12 @@ namespace {
 // The note whose card `surface` shows: a sibling object of the note's window, under the
 // hidden main window that owns both.
 NoteWindow* note_of(const QWidget* surface) {
-    const QWidget* win = surface ? surface->parentWidget() : nullptr;
-    const QObject* owner = win ? win->parent() : nullptr;
+    const QWidget* window = surface ? surface->parentWidget() : nullptr;
+    const QObject* owner = window ? window->parent() : nullptr;
     if (!owner)
         return nullptr;
     for (QObject* child : owner->children())
-        if (auto* note = dynamic_cast<NoteWindow*>(child); note && note->window() == win)
+        if (auto* note = dynamic_cast<NoteWindow*>(child); note && note->window() == window)
             return note;
     return nullptr;
 }

@@ -174,7 +174,7 @@ void NoteWindow::_redraw(int w, int h) {
     p.setColor(QPalette::Base, bg);
     p.setColor(QPalette::Window, bg);
     _body_editor->setPalette(p);
-    if (_todo_part) { // else built on this colour, which text_bg now holds
+    if (_todo_part) { // else built on this colour, which _body_bg now holds
         set_background(_todo_part->wrap, bg);
         _todo_part->canvas->set_background(bg);
     }
