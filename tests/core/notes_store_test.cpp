@@ -153,15 +153,15 @@ TEST(PersistNotes, MalformedAndUnknownEntriesSurviveLoadAndSaveUnchanged) {
     EXPECT_EQ(read_bytes(paths.notes), text);
 }
 
-// A failed step stops the save; the files that were there keep their contents.
+// A failed step stops the save; the files that were there keep their contents, and no
+// temporary file is left behind.
 TEST(PersistNotes, FailedStepLeavesTheEarlierFilesIntact) {
     struct Case {
         const char* folder; // the file name that is a folder instead
-        bool tmp_written;
     };
     // The copy for the backup cannot be made: the old backup stays whole.
-    for (const Case& c : {Case{"notes.json.tmp", false}, Case{"notes.backup.json", true},
-                          Case{"notes.backup.json.tmp", true}}) {
+    for (const Case& c :
+         {Case{"notes.json.tmp"}, Case{"notes.backup.json"}, Case{"notes.backup.json.tmp"}}) {
         ScratchDir dir;
         const NotePaths paths = NotePaths::in(dir.path());
         write_bytes(paths.notes, R"([{"id": 1}])");
@@ -175,7 +175,7 @@ TEST(PersistNotes, FailedStepLeavesTheEarlierFilesIntact) {
         if (dir / c.folder != paths.backup) {
             EXPECT_EQ(read_bytes(paths.backup), R"([{"id": 0}])") << c.folder;
         }
-        EXPECT_EQ(fs::is_regular_file(paths.tmp), c.tmp_written) << c.folder;
+        EXPECT_FALSE(fs::is_regular_file(paths.tmp)) << c.folder;
         EXPECT_EQ(load_notes(paths).size(), 1u) << c.folder;
     }
 }
@@ -191,11 +191,13 @@ TEST(PersistNotes, NotesFileThatIsAFolderIsNotReplaced) {
     EXPECT_EQ(read_bytes(paths.backup), "[]");
 }
 
-TEST(PersistNotes, MissingDataFolderFailsWithoutMakingIt) {
+// Removed or renamed while the program runs: the save makes it again and lands there.
+TEST(PersistNotes, MissingDataFolderIsMadeAgain) {
     ScratchDir dir;
     const NotePaths paths = NotePaths::in(dir / "gone");
-    EXPECT_FALSE(persist_notes(sample_notes(), paths));
-    EXPECT_FALSE(fs::exists(dir / "gone"));
+    EXPECT_TRUE(persist_notes(sample_notes(), paths));
+    EXPECT_EQ(load_notes(paths), sample_notes());
+    EXPECT_FALSE(fs::exists(paths.tmp));
 }
 
 TEST(NoteRecords, OpenableNeedsAnIdAndStoredTypes) {

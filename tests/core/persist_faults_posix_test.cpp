@@ -131,7 +131,8 @@ TEST(PersistFaults, RenameRefused) {
         GTEST_SKIP() << fault.unavailable;
     }
     saves.expect_refused(true);
-    EXPECT_TRUE(fs::is_regular_file(saves.paths.tmp));
+    // The whole temporary file goes too: it would only take room.
+    EXPECT_FALSE(fs::exists(saves.paths.tmp));
     fault.lift();
     saves.expect_written();
 }

@@ -77,13 +77,17 @@ NoteList two_notes(const char* text) {
 
 // Each name a save goes through, with a link to a file elsewhere or to nowhere planted
 // at it: the save goes through and the link's target is neither written nor created.
+// (notes.json itself is not among them: a link there is the user's own, in a folder
+// nobody else may write, and is followed on purpose; see linked_notes_test.cpp.)
 TEST(PrivateFiles, SavesNeverWriteThroughALinkAtAnyOfTheirNames) {
     const struct {
         const char* name;
         bool notes_exist; // a save that renews the backup
     } planted[] = {
-        {"notes.json.tmp", false},   {"notes.json.tmp", true}, {"notes.backup.json.tmp", true},
-        {"notes.backup.json", true}, {"notes.json", true},
+        {"notes.json.tmp", false},
+        {"notes.json.tmp", true},
+        {"notes.backup.json.tmp", true},
+        {"notes.backup.json", true},
     };
     for (const auto& p : planted) {
         for (int kind : {0, 1}) {
@@ -93,7 +97,7 @@ TEST(PrivateFiles, SavesNeverWriteThroughALinkAtAnyOfTheirNames) {
             const NotePaths paths = NotePaths::in(dir / "data");
             fs::create_directory(dir / "data");
             const NoteList before = two_notes("before");
-            if (p.notes_exist && std::string(p.name) != "notes.json") {
+            if (p.notes_exist) {
                 ASSERT_TRUE(persist_notes(before, paths));
             }
             elsewhere.plant_at(dir / "data" / p.name, kind);
@@ -104,7 +108,7 @@ TEST(PrivateFiles, SavesNeverWriteThroughALinkAtAnyOfTheirNames) {
             expect_regular(paths.notes, to_stored_text(after));
             EXPECT_FALSE(fs::exists(fs::symlink_status(paths.tmp)));
             EXPECT_FALSE(fs::exists(fs::symlink_status(paths.backup_tmp)));
-            if (p.notes_exist && std::string(p.name) != "notes.json") {
+            if (p.notes_exist) {
                 expect_regular(paths.backup, to_stored_text(before));
             }
             EXPECT_EQ(to_stored_text(load_notes(paths)), to_stored_text(after));

@@ -16,7 +16,8 @@ enum class FileAccess {
 // (fsync / FlushFileBuffers). Whatever sits at the name (a stale file, a link, a second
 // name of another file) is removed first, never written through; the file is then created
 // exclusively without following links, so a name planted in between makes the write fail.
-// False on any failure.
+// False on any failure; a file left part-written (a full disk, a failed flush) is removed
+// again, so it never holds the last free space.
 bool write_file(const std::filesystem::path& path, std::string_view data, bool flush,
                 FileAccess access = FileAccess::owner_only);
 
@@ -45,5 +46,11 @@ bool link_or_copy(const std::filesystem::path& from, const std::filesystem::path
 // removed again.
 enum class NewFile { written, exists, failed };
 NewFile write_new_file(const std::filesystem::path& path, std::string_view data, bool flush);
+
+// The file that `path` names: `path` itself unless it is a symbolic link (on Windows any
+// reparse point, a junction in the chain included), then the end of the chain, which need
+// not exist yet (POSIX; Windows needs the target to exist). Empty when the chain cannot
+// be followed: a loop, an unreadable link, a missing target on Windows.
+std::filesystem::path followed_link(const std::filesystem::path& path);
 
 } // namespace pindrel::platform

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,7 +71,14 @@ bool fill_and_close(int fd, std::string_view data, bool flush) {
 bool write_file(const std::filesystem::path& path, std::string_view data, bool flush,
                 FileAccess access) {
     const int fd = create_new(path.c_str(), mode_of(access));
-    return fd >= 0 && fill_and_close(fd, data, flush);
+    if (fd < 0) {
+        return false;
+    }
+    if (!fill_and_close(fd, data, flush)) {
+        ::unlink(path.c_str()); // the name is ours: it was created exclusively above
+        return false;
+    }
+    return true;
 }
 
 // rename(2) replaces the target in one step; the folder is synced by callers that want
@@ -134,6 +142,30 @@ NewFile write_new_file(const std::filesystem::path& path, std::string_view data,
         return NewFile::failed;
     }
     return NewFile::written;
+}
+
+std::filesystem::path followed_link(const std::filesystem::path& path) {
+    // The system's own bound on links followed in one lookup.
+    constexpr int MAX_LINKS = 40;
+    std::filesystem::path at = path;
+    for (int n = 0; n <= MAX_LINKS; ++n) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0) {
+            return errno == ENOENT ? at : std::filesystem::path();
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            return at;
+        }
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        const ssize_t len = ::readlink(at.c_str(), target.data(), target.size());
+        if (len <= 0 || static_cast<size_t>(len) >= target.size()) {
+            return {}; // unreadable, or changed while read
+        }
+        target.resize(static_cast<size_t>(len));
+        const std::filesystem::path next(target);
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return {};
 }
 
 } // namespace pindrel::platform

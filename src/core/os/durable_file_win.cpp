@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 
 namespace pindrel::platform {
 
@@ -65,7 +66,15 @@ bool write_file(const std::filesystem::path& path, std::string_view data, bool f
     remove_name(path);
     FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    return file.handle != INVALID_HANDLE_VALUE && fill_and_close(file, data, flush);
+    if (file.handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    if (!fill_and_close(file, data, flush)) {
+        file.close();
+        DeleteFileW(path.c_str()); // the name is ours: CREATE_NEW made it above
+        return false;
+    }
+    return true;
 }
 
 // A plain rename refuses an existing target on Windows; this one replaces it.
@@ -118,6 +127,40 @@ NewFile write_new_file(const std::filesystem::path& path, std::string_view data,
         return NewFile::failed;
     }
     return NewFile::written;
+}
+
+// The system follows the whole chain (symbolic links, junctions in the folders on the way)
+// when it opens the file; the handle then tells where it ended.
+std::filesystem::path followed_link(const std::filesystem::path& path) {
+    const DWORD attrs = GetFileAttributesW(path.c_str());
+    if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return path; // no file yet, or a plain one
+    }
+    FileHandle file(CreateFileW(path.c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (file.handle == INVALID_HANDLE_VALUE) {
+        return {};
+    }
+    std::wstring name(MAX_PATH, L'\0');
+    DWORD len = GetFinalPathNameByHandleW(file.handle, name.data(), DWORD(name.size()),
+                                          FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (len >= name.size()) {
+        name.resize(len + 1);
+        len = GetFinalPathNameByHandleW(file.handle, name.data(), DWORD(name.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    }
+    if (len == 0 || len >= name.size()) {
+        return {};
+    }
+    name.resize(len);
+    // "\\?\C:\..." and "\\?\UNC\server\..." back to the forms people see.
+    if (name.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+        name = L"\\\\" + name.substr(8);
+    } else if (name.rfind(L"\\\\?\\", 0) == 0) {
+        name = name.substr(4);
+    }
+    return std::filesystem::path(name);
 }
 
 } // namespace pindrel::platform

@@ -2,6 +2,7 @@
 
 #include "core/os/durable_file.h"
 #include "core/os/folder_sync.h"
+#include "core/os/private_folder.h"
 #include "core/os/thread_cache.h"
 #include "core/store/set_aside.h"
 #include "core/store/stored_text.h"
@@ -161,13 +162,20 @@ bool replace_durably(std::string_view text, const std::filesystem::path& tmp,
                      const std::filesystem::path& target, bool durable,
                      const std::function<bool()>& before_replace,
                      const std::function<void()>& after_replace) {
+    // A data folder removed or renamed while the program runs is made again: the notes
+    // then land where the next start looks for them.
+    std::error_code ec;
+    const std::filesystem::path folder = tmp.parent_path();
+    if (!folder.empty() && !std::filesystem::exists(folder, ec) && !ec &&
+        !platform::make_private_folder(folder)) {
+        return false;
+    }
     if (!platform::write_file(tmp, text, durable)) {
         return false;
     }
-    if (before_replace && !before_replace()) {
-        return false;
-    }
-    if (!platform::replace_file(tmp, target)) {
+    if ((before_replace && !before_replace()) || !platform::replace_file(tmp, target)) {
+        // Whole, but never to be used: it would only take room.
+        std::filesystem::remove(tmp, ec);
         return false;
     }
     if (after_replace) {
@@ -180,11 +188,37 @@ bool replace_durably(std::string_view text, const std::filesystem::path& tmp,
     return true;
 }
 
+std::optional<SaveTarget> save_target(const NotePaths& paths) {
+    const fs::path file = platform::followed_link(paths.notes);
+    if (file.empty()) {
+        return std::nullopt;
+    }
+    if (file == paths.notes) {
+        return SaveTarget{paths.notes, paths.tmp};
+    }
+    // A link the user made (into a synced folder, say): the save replaces the file it
+    // leads to, from a temporary file beside it, as a rename never crosses folders
+    // safely. When that folder is gone (a drive not mounted) the save fails: making it
+    // here, or replacing the link by a file, would cut the notes off from the copy the
+    // user follows.
+    std::error_code ec;
+    if (!fs::is_directory(file.parent_path(), ec)) {
+        return std::nullopt;
+    }
+    fs::path tmp = file;
+    tmp += ".tmp";
+    return SaveTarget{file, tmp};
+}
+
 bool persist_notes(const NoteList& notes, const NotePaths& paths, bool durable, bool renew_backup,
                    WrittenFile* written) {
     // One buffer for every save: a fresh half megabyte each time costs more in page faults
     // than writing the text into it.
     thread_local std::string* mine = nullptr;
+    const std::optional<SaveTarget> target = save_target(paths);
+    if (!target) {
+        return false;
+    }
     std::string& text = platform::thread_cache(mine);
     text.clear();
     append_stored_text(text, notes);
@@ -192,10 +226,10 @@ bool persist_notes(const NoteList& notes, const NotePaths& paths, bool durable, 
     std::optional<std::uint64_t> fresh_volume = written ? written->fresh_volume : std::nullopt;
     const auto before_replace = [&] {
         if (written) {
-            before = platform::stamp_file(paths.tmp);
+            before = platform::stamp_file(target->tmp);
         }
         std::error_code ec;
-        const bool had_notes = std::filesystem::exists(paths.notes, ec);
+        const bool had_notes = std::filesystem::exists(target->file, ec);
         if (ec) {
             return false;
         }
@@ -205,10 +239,12 @@ bool persist_notes(const NoteList& notes, const NotePaths& paths, bool durable, 
         // The current file gets a second name beside the backup, which then takes the
         // backup's place in one step: no moment of the save leaves a backup cut short, and
         // no byte is copied. The replace then gives notes.json the new file, the old one
-        // stays the backup.
+        // stays the backup. For a linked notes.json the backup is still made here, in the
+        // data folder, of the file the link leads to (a copy when that is on another
+        // drive): never a second link to the file the save is about to replace.
         const bool probe = written && !fresh_volume;
         const std::int64_t clock = probe ? platform::stamp_clock() : 0;
-        if (!platform::link_or_copy(paths.notes, paths.backup_tmp)) {
+        if (!platform::link_or_copy(target->file, paths.backup_tmp)) {
             return false;
         }
         const FileStamp linked = probe ? platform::stamp_file(paths.backup_tmp) : FileStamp{};
@@ -231,7 +267,7 @@ bool persist_notes(const NoteList& notes, const NotePaths& paths, bool durable, 
         if (!written) {
             return;
         }
-        print.stamp = platform::stamp_file(paths.notes);
+        print.stamp = platform::stamp_file(target->file);
         print.hash = hash_of(text);
         // Someone else's file already, or written since (a rename leaves the time of the
         // last write as it was): only the bytes can tell.
@@ -246,7 +282,7 @@ bool persist_notes(const NoteList& notes, const NotePaths& paths, bool durable, 
                          stamp_decides(print.stamp, platform::stamp_clock());
     };
     const bool done =
-        replace_durably(text, paths.tmp, paths.notes, durable, before_replace, after_replace);
+        replace_durably(text, target->tmp, target->file, durable, before_replace, after_replace);
     if (done && written) {
         written->print = print;
         written->fresh_volume = fresh_volume;

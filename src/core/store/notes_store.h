@@ -49,19 +49,30 @@ struct WrittenFile {
 // notes.json, then the backup; the first that holds a top-level array. Writes nothing.
 NoteList load_notes(const NotePaths& paths);
 
-// Temporary file (flushed to disk when `durable`), the current file linked (or copied)
-// beside the backup and put in its place, then an atomic replace (and, when `durable`, the folder
-// synced). Stops silently at the first failed step; true when the notes file now holds `notes`.
-// With `renew_backup` false the backup is left as it is: a notes file that could not be read must
-// never replace the copy the notes came from. `written`, when given, receives the new notes
-// file's fingerprint.
+// Where save_target says: temporary file (flushed to disk when `durable`), the current file linked
+// (or copied) beside the backup and put in its place, then an atomic replace (and, when `durable`,
+// the folder synced). Stops silently at the first failed step; true when the notes file now holds
+// `notes`. With `renew_backup` false the backup is left as it is: a notes file that could not be
+// read must never replace the copy the notes came from. `written`, when given, receives the new
+// notes file's fingerprint.
 bool persist_notes(const NoteList& notes, const NotePaths& paths, bool durable = true,
                    bool renew_backup = true, WrittenFile* written = nullptr);
 
-// The durable steps of every file kept through a temporary one: `text` into `tmp` (flushed
-// to disk when `durable`), then `before_replace` (false stops there), the atomic replace of
-// `target`, `after_replace` and, when `durable`, the folder synced. False at the first step
-// that failed.
+// Where a save of the notes file lands: notes.json itself through its temporary file, or,
+// when notes.json is a symbolic link, the file the link leads to, through a temporary
+// file beside that ("<target>.tmp", created exclusively as every temporary file is). None
+// when the link cannot be followed or its target's folder is missing.
+struct SaveTarget {
+    std::filesystem::path file;
+    std::filesystem::path tmp;
+};
+std::optional<SaveTarget> save_target(const NotePaths& paths);
+
+// The durable steps of every file kept through a temporary one: the folder of `tmp` made
+// again when it is missing, `text` into `tmp` (flushed to disk when `durable`), then
+// `before_replace` (false stops there), the atomic replace of `target`, `after_replace`
+// and, when `durable`, the folder synced. False at the first step that failed, with `tmp`
+// removed again.
 bool replace_durably(std::string_view text, const std::filesystem::path& tmp,
                      const std::filesystem::path& target, bool durable,
                      const std::function<bool()>& before_replace = {},
