@@ -5,6 +5,7 @@
 #include "core/os/file_stamp.h"
 #include "core/os/font_stamp.h"
 #include "core/os/private_folder.h"
+#include "core/os/regular_file.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <istream>
 #include <mutex>
+#include <sstream>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -233,7 +235,7 @@ bool is_card_file(const fs::path& path) {
 // The stored card of `key`, drawn by `build` with the fonts installed now.
 std::optional<KeptCard> read_card(const fs::path& path, std::string_view key,
                                   std::string_view build) {
-    std::ifstream in(path, std::ios::binary);
+    std::istringstream in(platform::read_regular_file(path, HEADER + MAX_FILE).value_or(""));
     char head[HEADER];
     if (!in || !in.read(head, HEADER))
         return std::nullopt;
