@@ -102,6 +102,9 @@ private:
 
 } // namespace
 
+// The exit code of a start that found no single-instance lock anywhere.
+constexpr int EXIT_NO_LOCK = 3;
+
 int main(int, char** argv) {
     pindrel::platform::use_one_heap();
     const auto data_dir = pindrel::app_data_dir();
@@ -110,8 +113,18 @@ int main(int, char** argv) {
         std::fputs("pindrel: the data folder cannot be created\n", stderr);
         return 1;
     }
-    if (!pindrel::platform::acquire_single_instance(*data_dir))
-        return 0; // another instance runs
+    using pindrel::platform::InstanceLock;
+    switch (pindrel::platform::acquire_single_instance(*data_dir)) {
+    case InstanceLock::held:
+        break;
+    case InstanceLock::other_instance:
+        std::fputs("pindrel: already running for this data folder\n", stderr);
+        return 0;
+    case InstanceLock::unavailable:
+        // Two instances would overwrite each other's typing: better none beside the first.
+        std::fputs("pindrel: no single-instance lock can be had; not starting\n", stderr);
+        return EXIT_NO_LOCK;
+    }
     pindrel::platform::make_dpi_aware();
     pindrel::platform::forgo_failing_bus_launch();
 

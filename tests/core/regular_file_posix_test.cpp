@@ -36,7 +36,8 @@ TEST(RegularFilePosix, FifosLinksAndSocketsAreMissesAtOnce) {
 
     for (const char* name : {"fifo.bin", "link.bin", "link-to-fifo.bin", "sock.bin", "/dev/zero"}) {
         const fs::path path = name[0] == '/' ? fs::path(name) : dir / name;
-        auto read = std::async(std::launch::async, [&] { return read_regular_file(path, 1 << 20); });
+        auto read =
+            std::async(std::launch::async, [&] { return read_regular_file(path, 1 << 20); });
         if (read.wait_for(1s) != std::future_status::ready) {
             // A writer frees the blocked open, so the test fails instead of hanging.
             ::close(::open((dir / "fifo.bin").c_str(), O_WRONLY | O_NONBLOCK));

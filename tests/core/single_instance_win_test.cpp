@@ -24,13 +24,13 @@ TEST(SingleInstanceWin, ASecondProcessSeesTheRunningOne) {
     const std::wstring name = unique_mutex_name(L"second");
     // Nobody holds it yet, so a child may run; afterwards this process holds it.
     EXPECT_EQ(run_child(self_path(), L"mutex", name), CHILD_ACQUIRED);
-    ASSERT_TRUE(acquire_named_mutex(name.c_str()));
+    ASSERT_EQ(acquire_named_mutex(name.c_str()), InstanceLock::held);
     EXPECT_EQ(run_child(self_path(), L"mutex", name), CHILD_REFUSED);
     EXPECT_EQ(run_child(self_path(), L"mutex", name), CHILD_REFUSED);
 }
 
 TEST(SingleInstanceWin, TheProgramsOwnMutexGuardsTheLogonSession) {
-    ASSERT_TRUE(acquire_single_instance({}));
+    ASSERT_EQ(acquire_single_instance({}), InstanceLock::held);
     EXPECT_EQ(run_child(self_path(), L"instance", L""), CHILD_REFUSED);
     // The mutex carries the program's name in the session namespace.
     HANDLE seen = OpenMutexW(SYNCHRONIZE, FALSE, L"Local\\Pindrel_SingleInstance_Mutex");
@@ -40,13 +40,13 @@ TEST(SingleInstanceWin, TheProgramsOwnMutexGuardsTheLogonSession) {
     }
 }
 
-TEST(SingleInstanceWin, AMutexThatCannotBeMadeLetsTheProgramRun) {
+TEST(SingleInstanceWin, AMutexThatCannotBeMadeIsNoGuard) {
     // No such object namespace: the call fails outright.
     const wchar_t* bad = L"NoSuchNamespace\\Pindrel_SingleInstance_Mutex";
     HANDLE probe = CreateMutexW(nullptr, FALSE, bad);
     ASSERT_EQ(probe, nullptr) << "the call was expected to fail";
-    EXPECT_TRUE(acquire_named_mutex(bad));
-    EXPECT_TRUE(acquire_named_mutex(bad));
+    EXPECT_EQ(acquire_named_mutex(bad), InstanceLock::unavailable);
+    EXPECT_EQ(acquire_named_mutex(bad), InstanceLock::unavailable);
 }
 
 // Wine makes every process per-monitor aware from the start, so the awareness itself

@@ -35,10 +35,11 @@ inline std::wstring env_w(const wchar_t* name) {
 inline DWORD child_action(const std::wstring& mode, const std::wstring& arg) {
     using namespace pindrel::platform;
     if (mode == L"mutex") {
-        return acquire_named_mutex(arg.c_str()) ? CHILD_ACQUIRED : CHILD_REFUSED;
+        return acquire_named_mutex(arg.c_str()) == InstanceLock::held ? CHILD_ACQUIRED
+                                                                      : CHILD_REFUSED;
     }
     if (mode == L"instance") {
-        return acquire_single_instance({}) ? CHILD_ACQUIRED : CHILD_REFUSED;
+        return acquire_single_instance({}) == InstanceLock::held ? CHILD_ACQUIRED : CHILD_REFUSED;
     }
     if (mode == L"autostart-on") {
         return register_autostart_at(arg, L"Pindrel", true) ? CHILD_DONE : CHILD_FAILED;

@@ -77,11 +77,19 @@ TEST(PrivateFiles, TheDataFolderAndItsFilesAreTheUsersAlone) {
 
     // Quitting writes the settings and renews the backup.
     EXPECT_EQ(app.stop(SIGTERM), 0);
-    for (const char* file : {"notes.json", "notes.backup.json", "config.json", ".pindrel.lock"}) {
+    for (const char* file : {"notes.json", "notes.backup.json", "config.json"}) {
         ASSERT_TRUE(fs::exists(data / file)) << file;
         EXPECT_EQ(mode_of(data / file), fs::perms::owner_read | fs::perms::owner_write) << file;
     }
     EXPECT_EQ(mode_of(data), fs::perms::owner_all);
+    // The single-instance lock lives outside the data folder, as private (the state
+    // folder here: the sandbox gives no runtime folder of its own).
+    EXPECT_FALSE(fs::exists(data / ".pindrel.lock"));
+    const fs::path state = home.home() / ".local" / "state" / "pindrel";
+    std::error_code ec;
+    for (const fs::directory_entry& lock : fs::directory_iterator(state, ec)) {
+        EXPECT_EQ(mode_of(lock.path()), fs::perms::owner_read | fs::perms::owner_write) << lock;
+    }
 }
 
 } // namespace

@@ -19,19 +19,31 @@ template <typename Fn> Fn proc(HMODULE module, const char* name) {
 
 } // namespace
 
-bool acquire_named_mutex(const wchar_t* name) {
+InstanceLock acquire_named_mutex(const wchar_t* name) {
     // Never closed: the system releases it when the process ends, which is exactly the
     // lifetime of the guard.
     SetLastError(ERROR_SUCCESS);
     HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
     if (mutex == nullptr) {
-        return true;
+        return InstanceLock::unavailable;
     }
-    return GetLastError() != ERROR_ALREADY_EXISTS;
+    return GetLastError() == ERROR_ALREADY_EXISTS ? InstanceLock::other_instance
+                                                  : InstanceLock::held;
 }
 
-bool acquire_single_instance(const std::filesystem::path& /*data_dir*/) {
-    return acquire_named_mutex(MUTEX_NAME);
+// A name taken by another kind of object (an event, say) makes CreateMutexW fail for
+// every start alike; they all go on to the second name.
+InstanceLock acquire_single_instance(const std::filesystem::path& /*data_dir*/) {
+    const InstanceLock first = acquire_named_mutex(MUTEX_NAME);
+    return first != InstanceLock::unavailable ? first : acquire_named_mutex(SECOND_MUTEX_NAME);
+}
+
+std::vector<std::filesystem::path> instance_lock_files(const std::filesystem::path&) {
+    return {};
+}
+
+InstanceLock lock_first_of(const std::vector<std::filesystem::path>&) {
+    return InstanceLock::unavailable;
 }
 
 void make_dpi_aware() {
