@@ -105,7 +105,7 @@ TEST(WindowAttrsX11, AManagerIsAskedAndTheStateLeftToIt) {
     Display* app = x.connection();
     const ::Window note = make_window(app, true);
 
-    // A stand-in window manager: the EWMH check window, and the root's redirection so
+    // A minimal window manager: the EWMH check window, and the root's redirection so
     // that requests to the root reach it.
     Display* wm = XOpenDisplay(x.display().c_str());
     ASSERT_NE(wm, nullptr);

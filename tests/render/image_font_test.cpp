@@ -22,8 +22,8 @@ QImage render(const QString& text, const QFont& font) {
 
 } // namespace
 
-// The Windows files do not exist here, so every family goes through the stand-in table.
-TEST(ImageFont, StandInTableOnThisMachine) {
+// The Windows files do not exist here, so every family goes through the substitute table.
+TEST(ImageFont, SubstituteTableOnThisMachine) {
     struct Line {
         const char* family;
         const char* face;
@@ -36,14 +36,14 @@ TEST(ImageFont, StandInTableOnThisMachine) {
         const QString face = QString::fromUtf8(l.face);
         if (!QFontDatabase::hasFamily(face))
             GTEST_SKIP() << l.face << " is not installed";
-        EXPECT_EQ(font_stand_in(QString::fromUtf8(l.family)), face) << l.family;
+        EXPECT_EQ(font_substitute(QString::fromUtf8(l.family)), face) << l.family;
         const QFont& f = image_font(l.family, 45);
         EXPECT_EQ(QFontInfo(f).family(), face) << l.family;
         EXPECT_EQ(f.pixelSize(), 45);
     }
     // The others take an installed face with Simplified Chinese glyphs.
     for (const char* family : {"幼圆", "华文行楷", "仿宋"}) {
-        const QString face = font_stand_in(QString::fromUtf8(family));
+        const QString face = font_substitute(QString::fromUtf8(family));
         ASSERT_FALSE(face.isEmpty()) << family;
         EXPECT_TRUE(QFontDatabase::writingSystems(face).contains(QFontDatabase::SimplifiedChinese))
             << family;
@@ -51,7 +51,7 @@ TEST(ImageFont, StandInTableOnThisMachine) {
     // An installed family stands for itself.
     const QString any = QFontDatabase::families().value(0);
     ASSERT_FALSE(any.isEmpty());
-    EXPECT_EQ(font_stand_in(any), any);
+    EXPECT_EQ(font_substitute(any), any);
 }
 
 TEST(ImageFont, UnknownFamilyDrawsWithTheFontOfYaHei) {
@@ -79,7 +79,7 @@ TEST(ImageFont, ChineseGlyphsAreDrawn) {
 
 // Installed means the family itself or the face of its own line in the table; the
 // general CJK fall-back draws every name and so makes none of them installed.
-TEST(ImageFont, InstalledFamilyCountsOnlyItsOwnStandIn) {
+TEST(ImageFont, InstalledFamilyCountsOnlyItsOwnSubstitute) {
     const QString kai = QStringLiteral("AR PL UKai CN"), ming = QStringLiteral("AR PL UMing CN"),
                   hei = QStringLiteral("WenQuanYi Micro Hei");
     const QSet<QString> every_face = {kai, ming, hei, QStringLiteral("Noto Sans CJK SC"),

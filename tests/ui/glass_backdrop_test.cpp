@@ -1,4 +1,4 @@
-// The glass backdrop without a window: a stand-in screen counts its readings and shows
+// The glass backdrop without a window: a fake screen counts its readings and shows
 // what the test puts there.
 #include "probes.h"
 #include "render/card/card_renderer.h"

@@ -1,5 +1,5 @@
 // When a glass note reads the screen behind it, what it leaves out, and what it draws
-// from the capture, with the screen replaced by a counting stand-in.
+// from the capture, with the screen replaced by a counting fake.
 #include "app_fixture.h"
 #include "core/look/colour.h"
 #include "probes.h"

@@ -35,7 +35,7 @@ protected:
     QWidget window{nullptr, Qt::FramelessWindowHint};
     CardSurface* surface = new CardSurface(&window);
     int asked = 0;
-    std::optional<CardResult> ahead; // what the stand-in for the cards drawn ahead holds
+    std::optional<CardResult> ahead; // what the fake of the cards drawn ahead holds
     NoteCard card{window, *surface, [this](const CardState&) {
                       ++asked;
                       return std::exchange(ahead, std::nullopt);

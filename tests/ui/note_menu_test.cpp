@@ -181,20 +181,20 @@ TEST_F(NoteMenuTest, FontPanelListsOnlyFamiliesThisMachineCanDraw) {
 
     // Families whose Windows font is missing here are offered through the face that
     // stands in for them.
-    const QString stand_in = font_stand_in(QStringLiteral("宋体"));
-    if (stand_in.isEmpty() || stand_in == QStringLiteral("宋体"))
-        GTEST_SKIP() << "no stand-in face for 宋体 on this machine";
-    app->font_families = {stand_in};
+    const QString substitute = font_substitute(QStringLiteral("宋体"));
+    if (substitute.isEmpty() || substitute == QStringLiteral("宋体"))
+        GTEST_SKIP() << "no substitute face for 宋体 on this machine";
+    app->font_families = {substitute};
     const Labels listed = labels(sub_items(n, 5));
     EXPECT_NE(std::find(listed.begin(), listed.end(), "宋体"), listed.end())
-        << stand_in.toStdString();
+        << substitute.toStdString();
     EXPECT_EQ(listed.front(), "随风格默认");
 }
 
-// A machine with the Linux stand-in faces only: the families with their own stand-in are
+// A machine with the Linux substitute faces only: the families with their own substitute are
 // listed; the others would all draw in one fall-back face, so they are not offered, and a
 // stored one gives way to the style's font.
-TEST_F(NoteMenuTest, FamiliesWithoutTheirOwnStandInAreNotListed) {
+TEST_F(NoteMenuTest, FamiliesWithoutTheirOwnSubstituteAreNotListed) {
     start_two(R"({"style": "ink", "font": "华文行楷"})");
     NoteWindow& n = note(0);
     app->font_families = {QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL UMing CN"),

@@ -1,5 +1,5 @@
 // The fonts pindrel.exe draws the text of its images with under Wine: a family's own file
-// in the Windows fonts folder when it is there, and the face of the stand-in table where
+// in the Windows fonts folder when it is there, and the face of the substitute table where
 // it is not (a fresh prefix has none of those files).
 #include "wine_fixture.h"
 
@@ -64,7 +64,7 @@ int ink_width(const QImage& row) {
     return right < left ? 0 : right - left + 1;
 }
 
-TEST_F(FontTest, WithoutTheWindowsFilesTheStandInTableTellsTheFamiliesApart) {
+TEST_F(FontTest, WithoutTheWindowsFilesTheSubstituteTableTellsTheFamiliesApart) {
     ASSERT_FALSE(fs::exists(windows_font("simhei.ttf")));
     const QImage hei = row_drawn_in("黑体"), yahei = row_drawn_in("微软雅黑"),
                  kai = row_drawn_in("楷体");
@@ -76,7 +76,7 @@ TEST_F(FontTest, WithoutTheWindowsFilesTheStandInTableTellsTheFamiliesApart) {
 }
 
 TEST_F(FontTest, AFamilysFileInTheWindowsFontsFolderDrawsItsText) {
-    const QImage stand_in = row_drawn_in("黑体");
+    const QImage substitute = row_drawn_in("黑体");
     // A monospaced face where 黑体's file belongs: its narrow letters take a full cell.
     const fs::path file = windows_font("simhei.ttf");
     fs::create_directories(file.parent_path());
@@ -85,9 +85,9 @@ TEST_F(FontTest, AFamilysFileInTheWindowsFontsFolderDrawsItsText) {
     const QImage from_file = row_drawn_in("黑体");
     std::error_code ec;
     fs::remove(file, ec);
-    const int narrow = ink_width(stand_in), wide = ink_width(from_file);
-    EXPECT_GT(narrow, 10) << save_artifact(stand_in, "wine-font-stand-in.png");
-    EXPECT_GT(wide, narrow * 3 / 2) << save_artifact(stand_in, "wine-font-stand-in.png") << " "
+    const int narrow = ink_width(substitute), wide = ink_width(from_file);
+    EXPECT_GT(narrow, 10) << save_artifact(substitute, "wine-font-substitute.png");
+    EXPECT_GT(wide, narrow * 3 / 2) << save_artifact(substitute, "wine-font-substitute.png") << " "
                                     << save_artifact(from_file, "wine-font-file.png");
 }
 

@@ -26,7 +26,7 @@ struct NotePaths {
     static NotePaths in(const std::filesystem::path& data_dir);
 };
 
-// A cheap stand-in for the bytes of a file: enough to tell whether the file is still the
+// A cheap sign of the bytes of a file: enough to tell whether the file is still the
 // one this program last read or wrote.
 struct FileFingerprint {
     platform::FileStamp stamp;

@@ -13,13 +13,13 @@
 namespace pindrel {
 namespace {
 
-// The one stand-in table: where a family's Windows file is missing (every machine that
+// The one substitute table: where a family's Windows file is missing (every machine that
 // is not Windows), the installed face that looks most like it.
-struct StandIn {
+struct Substitute {
     const char* family;
     const char* face;
 };
-constexpr StandIn STAND_INS[] = {
+constexpr Substitute SUBSTITUTES[] = {
     {"楷体", "AR PL UKai CN"},
     {"宋体", "AR PL UMing CN"},
     {"微软雅黑", "WenQuanYi Micro Hei"},
@@ -51,12 +51,12 @@ QString best_cjk_face() {
 // Each look-up asks fontconfig to resolve aliases, about a millisecond, and
 // every widget font and image font asks; the answers change only when a font file is
 // loaded, which empties this.
-struct StandInCache {
+struct SubstituteCache {
     std::mutex lock;
     std::map<QString, QString> faces;
 };
-StandInCache& stand_ins() {
-    static StandInCache cache;
+SubstituteCache& substitutes() {
+    static SubstituteCache cache;
     return cache;
 }
 
@@ -72,7 +72,7 @@ QString file_family(const QString& path) {
     if (QFile::exists(path)) {
         const int id = QFontDatabase::addApplicationFont(path);
         if (id >= 0) {
-            StandInCache& cache = stand_ins();
+            SubstituteCache& cache = substitutes();
             const std::lock_guard<std::mutex> hold(cache.lock);
             cache.faces.clear(); // a family may be installed now
             const QStringList families = QFontDatabase::applicationFontFamilies(id);
@@ -105,13 +105,13 @@ QFont default_font() {
 
 // The face of the family's own line in the table; empty for a family without one.
 QString table_face(const QString& family) {
-    for (const StandIn& s : STAND_INS)
+    for (const Substitute& s : SUBSTITUTES)
         if (family == QString::fromUtf8(s.family))
             return QString::fromUtf8(s.face);
     return {};
 }
 
-QString find_stand_in(const QString& family) {
+QString find_substitute(const QString& family) {
     if (!family.isEmpty() && installed(family))
         return family;
     const QString face = table_face(family);
@@ -122,15 +122,15 @@ QString find_stand_in(const QString& family) {
 
 } // namespace
 
-QString font_stand_in(const QString& family) {
-    StandInCache& cache = stand_ins();
+QString font_substitute(const QString& family) {
+    SubstituteCache& cache = substitutes();
     {
         const std::lock_guard<std::mutex> hold(cache.lock);
         const auto it = cache.faces.find(family);
         if (it != cache.faces.end())
             return it->second;
     }
-    const QString face = find_stand_in(family);
+    const QString face = find_substitute(family);
     const std::lock_guard<std::mutex> hold(cache.lock);
     cache.faces.emplace(family, face);
     return face;
@@ -162,7 +162,7 @@ const QFont& image_font(const std::string& family, int px) {
             file_owner = family;
     QString face = file_family(QString::fromStdString(font_file_for(file_owner)));
     if (face.isEmpty())
-        face = font_stand_in(QString::fromStdString(file_owner));
+        face = font_substitute(QString::fromStdString(file_owner));
     QFont font = face.isEmpty() ? default_font() : make_font(face, px);
     return cache.emplace(key, font).first->second;
 }

@@ -8,16 +8,16 @@
 namespace pindrel {
 
 // The font file of the family (FONT_FILES) at `px` image pixels; where that file does
-// not exist, the installed stand-in with CJK glyphs (see font_stand_in); else the fixed
+// not exist, the installed substitute with CJK glyphs (see font_substitute); else the fixed
 // small default font.
 const QFont& image_font(const std::string& family, int px);
 
 // The installed family that draws `family` on this machine: the family itself when
-// installed, else its stand-in (楷体 -> AR PL UKai, 宋体 -> AR PL UMing, 微软雅黑 and 黑体 ->
+// installed, else its substitute (楷体 -> AR PL UKai, 宋体 -> AR PL UMing, 微软雅黑 and 黑体 ->
 // WenQuanYi Micro Hei, others -> the best installed CJK face). Empty when none exists.
-QString font_stand_in(const QString& family);
+QString font_substitute(const QString& family);
 
-// True when the family, or the face of its own line in the stand-in table, is among
+// True when the family, or the face of its own line in the substitute table, is among
 // `installed`; the best-CJK fall-back of families without a line does not count.
 bool font_family_installed(const QString& family, const QSet<QString>& installed);
 

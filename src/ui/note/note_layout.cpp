@@ -70,7 +70,7 @@ double NoteWindow::ui_scale() const {
 QFont NoteWindow::widget_font(double px) const {
     const int points = std::max(8, static_cast<int>(std::trunc(px * 0.75)));
     const QString family = QString::fromStdString(font_family());
-    const QString drawn_by = font_stand_in(family);
+    const QString drawn_by = font_substitute(family);
     QFont font(drawn_by.isEmpty() ? family : drawn_by);
     font.setPointSize(points);
     return font;
