@@ -1,4 +1,4 @@
-// The toolkit's own floor for the start-up benchmark: the least a note needs from it, a
+// Qt's own floor for the start-up benchmark: the least a note needs from it, a
 // frameless window on top with a text editor showing a note's text, and nothing of the
 // program. Arguments: x y width height text.
 #include <QApplication>

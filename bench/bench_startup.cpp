@@ -4,8 +4,8 @@
 // xpad, a GTK sticky-note program, on the same display in the same run, the two
 // programs' starts alternating, and the ratios are printed at the end, with what each
 // note beyond the first costs (Pindrel also with 200 notes, against xpad with 20 in rounds
-// of their own). With one note, a bare window of the toolkit with a text editor takes its
-// turn too: the floor below which only less of the toolkit goes. A note stored larger than
+// of their own). With one note, a bare Qt window with a text editor takes its
+// turn too: the floor below which only less of Qt goes. A note stored larger than
 // the screen is measured against one of the screen's size and a small one.
 #include "floor.h"
 #include "harness.h"
@@ -34,11 +34,11 @@ namespace {
 
 using pindrel::bench::median;
 
-// `toolkit` is the toolkit's floor: a bare window of it with a text editor showing the
-// note's text, nothing of Pindrel (toolkit_window.cpp).
-enum class Subject { pindrel, xpad, toolkit };
+// `bare_qt` is Qt's floor: a bare window with a text editor showing the
+// note's text, nothing of Pindrel (bare_qt_window.cpp).
+enum class Subject { pindrel, xpad, bare_qt };
 const char* name_of(Subject s) {
-    constexpr const char* NAMES[] = {"pindrel", "xpad", "toolkit"};
+    constexpr const char* NAMES[] = {"pindrel", "xpad", "bare_qt"};
     return NAMES[static_cast<int>(s)];
 }
 
@@ -127,9 +127,9 @@ void prepare_xpad(const e2e::Sandbox& home, int notes) {
 e2e::Process start(Subject s, const e2e::XServer& x, const e2e::Sandbox& home) {
     const auto env = pindrel::bench::start_env(x, home);
     const e2e::fs::path err = home.root() / "stderr.txt";
-    if (s == Subject::toolkit) {
+    if (s == Subject::bare_qt) {
         const QPoint p = note_position(0);
-        return e2e::Process(PINDREL_TOOLKIT_WINDOW,
+        return e2e::Process(PINDREL_BARE_QT_WINDOW,
                             {std::to_string(p.x()), std::to_string(p.y()),
                              std::to_string(NOTE.width()), std::to_string(NOTE.height()),
                              note_text(0)},
@@ -283,7 +283,7 @@ Result summarise(const std::vector<Sample>& samples) {
 }
 // By notes: Pindrel's time over xpad's, for each pair of starts taken one after the other.
 std::map<int, std::vector<double>> paired_ratios;
-// Pindrel's time with one note over the toolkit's bare window's, round by round.
+// Pindrel's time with one note over the bare Qt window's, round by round.
 std::vector<double> floor_ratios;
 
 // The first cards Pindrel keeps between starts in its cache folder, by the folder, each
@@ -358,14 +358,14 @@ void BM_startup(benchmark::State& state, int notes) {
     if (!xpad_installed(state))
         return;
     e2e::XServer& x = display();
-    e2e::Sandbox pindrel_home, xpad_home, toolkit_home;
+    e2e::Sandbox pindrel_home, xpad_home, bare_qt_home;
     prepare_pindrel(pindrel_home, notes);
     prepare_xpad(xpad_home, notes);
     std::vector<Start> starts = {{Subject::pindrel, notes, &pindrel_home},
                                  {Subject::xpad, notes, &xpad_home}};
-    // The toolkit's floor is a single window: it takes its turn in the rounds of one note.
+    // Qt's floor is a single window: it takes its turn in the rounds of one note.
     if (notes == 1)
-        starts.push_back({Subject::toolkit, notes, &toolkit_home});
+        starts.push_back({Subject::bare_qt, notes, &bare_qt_home});
     if (!warm_up(state, x, starts))
         return;
     // The warm-up kept the first cards; set back in time, so that the warm starts show
@@ -552,9 +552,9 @@ void print_summary() {
         std::printf("first card drawn from the one kept by the start before: %s\n",
                     cards_from_file[1] ? "yes" : "NO");
     }
-    if (const Result* floor = get(Subject::toolkit, 1); floor && one && xpad_one) {
-        std::printf("%-28s toolkit %8.1f ms   xpad %8.1f ms   ratio %.2f; pindrel at %.2f x the "
-                    "toolkit's\n",
+    if (const Result* floor = get(Subject::bare_qt, 1); floor && one && xpad_one) {
+        std::printf("%-28s bare Qt %8.1f ms   xpad %8.1f ms   ratio %.2f; pindrel at %.2f x the "
+                    "bare Qt window's\n",
                     "start-up, bare window", floor->last_ms, xpad_one->last_ms,
                     floor->last_ms / xpad_one->last_ms, one->last_ms / floor->last_ms);
         print_spread("  pindrel over it, by round", floor_ratios);

@@ -29,7 +29,7 @@ public:
     SessionEnd(QApplication& qapp, pindrel::App& app) : _app(app) {
         // A session manager asks first (the end of a Windows session arrives this way, as
         // does a checkpoint of an X session); the end may still be cancelled, so the
-        // program saves and runs on. The toolkit quits afterwards if the session does end.
+        // program saves and runs on. Qt quits afterwards if the session does end.
         QObject::connect(&qapp, &QGuiApplication::commitDataRequest, &app,
                          [this](QSessionManager&) { save_everything(); });
         QObject::connect(&qapp, &QCoreApplication::aboutToQuit, &app, [this] { _app.quit_app(); });
@@ -44,7 +44,7 @@ public:
                     _app.quit_app();
             });
         }
-        // The toolkit ends the process with exit() when the display goes away with the
+        // Qt ends the process with exit() when the display goes away with the
         // session; the saves still run, from the exit handlers.
         _live = this;
         static const bool at_exit = std::atexit(&SessionEnd::save_at_exit) == 0;
@@ -128,10 +128,10 @@ int main(int, char** argv) {
     pindrel::platform::make_dpi_aware();
     pindrel::platform::forgo_failing_bus_launch();
 
-    // Only the program's name (and the display system) reaches the toolkit: no argument
+    // Only the program's name (and the display system) reaches Qt: no argument
     // changes what it does.
     static char fallback_name[] = "pindrel";
-    // In a Wayland session with XWayland the toolkit would pick Wayland, where the
+    // In a Wayland session with XWayland Qt would pick Wayland, where the
     // compositor places windows and stacks them as it likes.
     static char platform_option[] = "-platform";
     static char x11[] = "xcb";

@@ -1,4 +1,4 @@
-// Whether the program names no session bus, so that the toolkit forks no launcher that
+// Whether the program names no session bus, so that Qt forks no launcher that
 // cannot run: only with no bus named, no user bus and no launcher anywhere.
 #include "core/os/session_bus.h"
 #include "scoped_env_posix.h"

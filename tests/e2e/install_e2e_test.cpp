@@ -64,7 +64,7 @@ Outcome run(const Sandbox& home, const std::vector<std::string>& argv, const Env
     return {status.value_or(-1), read_text(out).value_or("")};
 }
 
-// The first image of the window's _NET_WM_ICON, the icon the toolkit gave the window;
+// The first image of the window's _NET_WM_ICON, the icon Qt gave the window;
 // a null image when the window has none.
 QImage window_icon(const XServer& x, unsigned long window) {
     Display* dpy = x.connection();

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, SessionEndTest, ::testing::Values(SIGTERM, SIG
 namespace pindrel::e2e {
 namespace {
 
-// The display goes away with the session (the X server ends): the toolkit ends the
+// The display goes away with the session (the X server ends): Qt ends the
 // process, and the text typed last is saved first.
 TEST_F(SessionEndTest, DisplayGoingAwaySavesTheText) {
     Process app = start_and_type("gone with the display");

@@ -1,5 +1,5 @@
 // The tray icon on a real desktop: openbox with a tint2 panel whose tray holds the icon.
-// Its menu (the toolkit's own) is driven with the pointer and the keyboard as a user
+// Its menu (Qt's own) is driven with the pointer and the keyboard as a user
 // would: it lists the closed notes and brings one back, shows a note an xterm covered,
 // and quits with everything saved. After the last note is closed the program ends, and
 // the next start brings it back from the tray.

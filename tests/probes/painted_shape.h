@@ -1,5 +1,5 @@
 #pragma once
-// A window's shape as the painter and the toolkit's masks make it: the card laid over the
+// A window's shape as the painter and Qt's masks make it: the card laid over the
 // key colour in full, scaled to the window by nearest pixels, every pixel but the key.
 // Slow, and the answer the quick reading of the card must give.
 #include "render/draw/colour_key.h"

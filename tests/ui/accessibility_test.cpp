@@ -110,7 +110,7 @@ TEST_F(AccessibilityTest, CardNamesItsButtonsAndSegmentsWithTheirStates) {
     EXPECT_TRUE(iface->child(1)->state().hotTracked);
     EXPECT_FALSE(iface->child(0)->state().hotTracked);
 
-    // Other widgets keep the toolkit's own interfaces.
+    // Other widgets keep Qt's own interfaces.
     QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(body_editor(n));
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->role(), R::EditableText);

@@ -1,4 +1,4 @@
-// Chinese typed through an input method, as the toolkit hands it over (a composition
+// Chinese typed through an input method, as Qt hands it over (a composition
 // shown in place, then the committed text), lands at the caret of the body editor, the
 // to-do input line and the inline editor; and the body editor's undo and redo keys.
 #include "app_fixture.h"

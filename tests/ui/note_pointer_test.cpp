@@ -1,4 +1,4 @@
-// Pointer input on a note's card, through the toolkit's own event path: hover and its
+// Pointer input on a note's card, through Qt's own event path: hover and its
 // renders, the buttons, the segments, moving, resizing and the delayed re-layout.
 #include "app_fixture.h"
 #include "probes.h"
@@ -24,7 +24,7 @@ protected:
         return note(0);
     }
 
-    // Positions are the window's own; the toolkit adds the window's place for the screen.
+    // Positions are the window's own; Qt adds the window's place for the screen.
     static void move(NoteWindow& n, QPoint at) { QTest::mouseMove(n.window()->windowHandle(), at); }
     static void press(NoteWindow& n, QPoint at) {
         QTest::mousePress(n.window()->windowHandle(), Qt::LeftButton, {}, at);
@@ -41,7 +41,7 @@ protected:
         pointer = screen;
         move(n, screen - n.window()->pos());
     }
-    // Releases where the pointer is, so that the toolkit adds no motion of its own.
+    // Releases where the pointer is, so that Qt adds no motion of its own.
     void release_here(NoteWindow& n) { release(n, pointer - n.window()->pos()); }
 
     static Qt::CursorShape cursor(NoteWindow& n) { return card_surface(n)->cursor().shape(); }

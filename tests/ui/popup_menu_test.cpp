@@ -36,7 +36,7 @@ protected:
         spy = std::make_unique<QSignalSpy>(m.get(), &PopupMenu::closed);
         return m;
     }
-    // Input as the system delivers it: to the window, routed by the toolkit's grabs.
+    // Input as the system delivers it: to the window, routed by Qt's grabs.
     static QWindow* handle(const PopupMenu& m) { return m.menu_window()->windowHandle(); }
     static void move(const PopupMenu& m, QPoint p) { QTest::mouseMove(handle(m), p); }
     static void press(const PopupMenu& m, QPoint p) {

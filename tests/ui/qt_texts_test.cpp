@@ -1,4 +1,4 @@
-// The toolkit's own texts, such as the body editor's edit menu, in Chinese on a machine
+// Qt's own texts, such as the body editor's edit menu, in Chinese on a machine
 // whose locale is not (this binary runs with LANG and LC_ALL set to C).
 #include "app_fixture.h"
 
@@ -14,7 +14,7 @@
 namespace pindrel::test {
 namespace {
 
-using ToolkitTextsTest = AppFixture;
+using QtTextsTest = AppFixture;
 
 // Counts the language changes that reach a widget.
 class LanguageChanges : public QObject {
@@ -28,7 +28,7 @@ protected:
     }
 };
 
-TEST_F(ToolkitTextsTest, BodyEditMenuIsChineseWhateverTheLocale) {
+TEST_F(QtTextsTest, BodyEditMenuIsChineseWhateverTheLocale) {
     ASSERT_EQ(QLocale::system().language(), QLocale::C);
     begin();
     NoteWindow& n = note(0);

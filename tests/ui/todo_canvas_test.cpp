@@ -57,7 +57,7 @@ protected:
     QPoint del_at(int i) { return QPoint(vp()->width() - 26, row_cy(i) - list().view_top()); }
 
     void press(QPoint at) { QTest::mouseClick(vp(), Qt::LeftButton, Qt::NoModifier, at); }
-    // Sent straight to the list: the toolkit drops a move to where the pointer already is,
+    // Sent straight to the list: Qt drops a move to where the pointer already is,
     // which another test may have left it at.
     void move(QPoint at) {
         QMouseEvent e(QEvent::MouseMove, at, vp()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,

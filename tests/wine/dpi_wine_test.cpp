@@ -42,8 +42,8 @@ std::vector<std::string> relayed_calls(const std::string& trace) {
 
 TEST_F(DenseScreenTest, TheProcessAsksForPerMonitorAwarenessBeforeItMakesAWindow) {
     // Wine 8 counts every process per-monitor aware, whatever it asks for: what the
-    // program asks for is read from Wine's trace of its calls to the DPI functions. The
-    // toolkit asks on its own too, later and through another function.
+    // program asks for is read from Wine's trace of its calls to the DPI functions.
+    // Qt asks on its own too, later and through another function.
     ASSERT_EQ(prefix().run({"reg", "add", R"(HKCU\Software\Wine\Debug)", "/v", "RelayInclude", "/d",
                             "shcore.SetProcessDpiAwareness;user32.SetProcessDPIAware;"
                             "user32.SetProcessDpiAwarenessContext;user32.CreateWindowExW",

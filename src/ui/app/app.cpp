@@ -4,7 +4,7 @@
 #include "core/store/paths.h"
 #include "render/card/card_ahead.h"
 #include "render/card/card_file.h"
-#include "ui/app/toolkit_texts.h"
+#include "ui/app/qt_texts.h"
 #include "ui/app/tray_icon.h"
 #include "ui/note/note_window.h"
 
@@ -62,7 +62,7 @@ App::App(AppOptions options)
         if (const long long id = record_id(record))
             _ids_taken.insert(id);
 
-    // The first note's card is drawn on a worker while the toolkit reads the installed
+    // The first note's card is drawn on a worker while Qt reads the installed
     // fonts and builds the window; a chosen font needs the font list to be known first.
     const std::vector<NoteRecord*> to_open = records_to_open(notes_data);
     const NoteRecord* first = to_open.empty() ? nullptr : to_open.front();
@@ -322,9 +322,9 @@ void App::card_painted() {
     // Decoding the icon's seven sizes would hold up the first note; nobody sees the icon
     // before the note is on screen. Queued, so the paint that called is finished first.
     QTimer::singleShot(0, this, [this] {
-        // Reading the toolkit's translations, too, waits for the first note; the edit
+        // Reading Qt's translations, too, waits for the first note; the edit
         // menus that use them open at a right click at the earliest.
-        load_toolkit_texts();
+        load_qt_texts();
         const QIcon icon(QString::fromStdString(resource_path("pindrel.ico").string()));
         if (!icon.isNull())
             QApplication::setWindowIcon(icon);

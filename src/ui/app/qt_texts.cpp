@@ -1,4 +1,4 @@
-#include "ui/app/toolkit_texts.h"
+#include "ui/app/qt_texts.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -9,9 +9,9 @@
 namespace pindrel {
 namespace {
 
-// The toolkit's catalogue writes "撤消", an older form; the rest of the interface and
+// Qt's catalogue writes "撤消", an older form; the rest of the interface and
 // today's usage write "撤销".
-class ToolkitTranslator : public QTranslator {
+class QtTranslator : public QTranslator {
 public:
     using QTranslator::QTranslator;
     QString translate(const char* context, const char* source, const char* disambiguation,
@@ -22,7 +22,7 @@ public:
     }
 };
 
-// Installing a translator sends the application a language change, which the toolkit
+// Installing a translator sends the application a language change, which Qt
 // passes on to every window, and every widget repaints itself: all notes drawn again, and
 // each resting note's window pixels made anew, for texts none of them shows. The edit
 // menus that show them are built with them when they open.
@@ -44,10 +44,10 @@ private:
 
 } // namespace
 
-bool load_toolkit_texts() {
+bool load_qt_texts() {
     // The rest of the interface is Chinese on every machine, so the locale is not asked.
     static bool loaded = [] {
-        auto* translator = new ToolkitTranslator(QCoreApplication::instance());
+        auto* translator = new QtTranslator(QCoreApplication::instance());
         const QuietLanguageChange quiet(*QCoreApplication::instance());
         const bool found = translator->load(QLocale(QLocale::Chinese, QLocale::China),
                                             QStringLiteral("qtbase"), QStringLiteral("_"),

@@ -187,7 +187,7 @@ QRect CardControl::rect() const {
 }
 
 QAccessible::Role CardControl::role() const {
-    // The pin is on or off. The toolkit's bridge to AT-SPI has no toggle-button role, and
+    // The pin is on or off. Qt's AT-SPI bridge has no toggle-button role, and
     // a push button's checked state goes unannounced there; a check box's state is read.
     if (!is_segment() && _name.button == Button::pin)
         return QAccessible::CheckBox;

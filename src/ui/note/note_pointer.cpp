@@ -107,7 +107,7 @@ void NoteWindow::_switch_mode(std::optional<NoteMode> mode) {
 void NoteWindow::_toggle_pin() {
     const bool pinned = !record_bool(_record, "pinned", true);
     _record["pinned"] = pinned;
-    // Changed on the live window: re-creating it through the toolkit's flags would
+    // Changed on the live window: re-creating it through Qt's flags would
     // unmap and remap it. Refused or not, the choice is stored.
     platform::set_window_above(static_cast<std::uintptr_t>(_window->winId()), pinned);
     save();

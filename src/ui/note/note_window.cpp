@@ -99,7 +99,7 @@ NoteWindow::NoteWindow(NoteHost& host, NoteStart& start, long long id, NoteRecor
         }
 
         // The editor gives its document the font it inherits as it is made: the note's own,
-        // so that the text is never laid out in another. Only the toolkit's first lay-out of
+        // so that the text is never laid out in another. Only Qt's first lay-out of
         // the empty document, inside the construction, is in the application's font.
         _window->setFont(widget_font(_body_px() * ui_scale()));
         _body_editor = new BodyEditor(_window);
@@ -118,7 +118,7 @@ NoteWindow::NoteWindow(NoteHost& host, NoteStart& start, long long id, NoteRecor
             if (_live)
                 _schedule_save();
         });
-        // The body editor and the input line take the focus from a click only: the toolkit
+        // The body editor and the input line take the focus from a click only: Qt
         // would otherwise hand it to them whenever the window is activated, which shows the
         // focus ring and takes the prompt away from a note that was only opened or dragged.
         _body_editor->setFocusPolicy(Qt::ClickFocus);

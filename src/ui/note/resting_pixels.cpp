@@ -31,7 +31,7 @@ bool RestingPixels::eventFilter(QObject* watched, QEvent* event) {
         _timer.start();
         break;
     case QEvent::Expose:
-        // With no copy kept the toolkit would put an empty one on the screen: it paints
+        // With no copy kept Qt would put an empty one on the screen: it paints
         // the window whole instead, since the copy's size no longer matches the window.
         if (_released && watched != &_window) {
             _released = false;

@@ -1,5 +1,5 @@
 #pragma once
-// A shown window's own copy of its pixels (the toolkit's backing store, as large as the
+// A shown window's own copy of its pixels (Qt's backing store, as large as the
 // window) is needed only while it paints: at rest the display shows what was last put on
 // the screen. Once a window has not painted for a moment, is not the one typed into and
 // has no pointer over it, the copy goes; the next update or expose paints the window
