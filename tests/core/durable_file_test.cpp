@@ -6,6 +6,7 @@
 #include "core/store/json.h"
 #include "core/store/notes_store.h"
 #include "core/store/stored_text.h"
+#include "records.h"
 #include "scratch_dir.h"
 #include "test_data.h"
 
@@ -19,6 +20,7 @@
 
 using namespace pindrel;
 using namespace std::string_literals;
+using pindrel::testing::first_start_record;
 using pindrel::testing::read_bytes;
 using pindrel::testing::ScratchDir;
 using pindrel::testing::test_data;
@@ -229,19 +231,7 @@ TEST(DurableFile, FirstStartNotesHaveTheSameBytesEverywhere) {
     const fs::path fixture = test_data("first_start_notes.json");
     ASSERT_TRUE(fs::exists(fixture)) << "fixture not found; is PINDREL_TEST_DATA set?";
     const std::string expected = read_bytes(fixture);
-    Json record = Json::object();
-    record["id"] = 1;
-    record["text"] = "";
-    record["todos"] = Json::array();
-    record["mode"] = "note";
-    record["style"] = "skeuo";
-    record["color"] = "yellow";
-    record["pinned"] = true;
-    record["x"] = 170;
-    record["y"] = 156;
-    record["w"] = 340;
-    record["h"] = 380;
-    const std::string text = to_stored_text(Json::array({record}));
+    const std::string text = to_stored_text(Json::array({first_start_record()}));
     EXPECT_EQ(text, expected);
     ScratchDir dir;
     ASSERT_TRUE(platform::write_file_atomically(dir / "notes.json", text, false));

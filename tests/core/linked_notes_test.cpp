@@ -3,6 +3,7 @@
 #include "core/os/durable_file.h"
 #include "core/store/notes_store.h"
 #include "core/store/stored_text.h"
+#include "records.h"
 #include "scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 using namespace pindrel;
+using pindrel::testing::one_note;
 using pindrel::testing::read_bytes;
 using pindrel::testing::ScratchDir;
 using pindrel::testing::write_bytes;
@@ -20,12 +22,6 @@ using pindrel::testing::write_bytes;
 namespace fs = std::filesystem;
 
 namespace {
-
-NoteList notes_with(const std::string& text) {
-    NoteList notes;
-    notes.push_back(Json{{"id", 1}, {"text", text}});
-    return notes;
-}
 
 // The link `at` -> `to`; false where links cannot be made (Windows without the right to
 // make them, Wine without reparse points).
@@ -52,7 +48,7 @@ protected:
     void SetUp() override {
         fs::create_directories(data);
         fs::create_directories(synced);
-        write_bytes(target, to_stored_text(notes_with("as synced")));
+        write_bytes(target, to_stored_text(one_note("as synced")));
     }
 
     ScratchDir dir;
@@ -71,14 +67,14 @@ TEST_F(LinkedNotes, SavesReplaceTheTargetAndKeepTheLink) {
     NotesFile file(paths);
     ASSERT_EQ(file.load().front()["text"], "as synced");
     for (const char* text : {"first", "second"}) {
-        ASSERT_TRUE(file.save(notes_with(text))) << text;
+        ASSERT_TRUE(file.save(one_note(text))) << text;
         EXPECT_TRUE(fs::is_symlink(paths.notes)) << text;
         EXPECT_EQ(fs::read_symlink(paths.notes), target);
-        EXPECT_EQ(read_bytes(target), to_stored_text(notes_with(text)));
+        EXPECT_EQ(read_bytes(target), to_stored_text(one_note(text)));
     }
     // The backup is a file of its own in the data folder, holding the save before.
     EXPECT_FALSE(fs::is_symlink(paths.backup));
-    EXPECT_EQ(read_bytes(paths.backup), to_stored_text(notes_with("first")));
+    EXPECT_EQ(read_bytes(paths.backup), to_stored_text(one_note("first")));
     // Its own saves are no change from outside: nothing set aside, no temporary file left.
     EXPECT_TRUE(others_in(data, {"notes.json", "notes.backup.json"}).empty());
     EXPECT_TRUE(others_in(synced, {"mine.json"}).empty());
@@ -91,10 +87,10 @@ TEST_F(LinkedNotes, AChainOfRelativeLinksIsFollowedToItsEnd) {
         GTEST_SKIP() << "no symbolic links here";
     }
     EXPECT_TRUE(fs::equivalent(platform::followed_link(paths.notes), target));
-    ASSERT_TRUE(persist_notes(notes_with("through two links"), paths));
+    ASSERT_TRUE(persist_notes(one_note("through two links"), paths));
     EXPECT_TRUE(fs::is_symlink(paths.notes));
     EXPECT_TRUE(fs::is_symlink(data / "middle.json"));
-    EXPECT_EQ(read_bytes(target), to_stored_text(notes_with("through two links")));
+    EXPECT_EQ(read_bytes(target), to_stored_text(one_note("through two links")));
 }
 
 // The temporary name beside the target is created anew, never written through whatever
@@ -107,9 +103,9 @@ TEST_F(LinkedNotes, ALinkAtTheTargetsTemporaryNameIsNotFollowed) {
     if (!make_link(target, paths.notes) || !make_link(bystander, tmp)) {
         GTEST_SKIP() << "no symbolic links here";
     }
-    ASSERT_TRUE(persist_notes(notes_with("saved"), paths));
+    ASSERT_TRUE(persist_notes(one_note("saved"), paths));
     EXPECT_EQ(read_bytes(bystander), "untouched");
-    EXPECT_EQ(read_bytes(target), to_stored_text(notes_with("saved")));
+    EXPECT_EQ(read_bytes(target), to_stored_text(one_note("saved")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(tmp)));
 }
 
@@ -120,7 +116,7 @@ TEST_F(LinkedNotes, ALinkIntoAMissingFolderFailsTheSaveAndStays) {
     if (!make_link(gone, paths.notes)) {
         GTEST_SKIP() << "no symbolic links here";
     }
-    EXPECT_FALSE(persist_notes(notes_with("nowhere"), paths));
+    EXPECT_FALSE(persist_notes(one_note("nowhere"), paths));
     EXPECT_TRUE(fs::is_symlink(paths.notes));
     EXPECT_FALSE(fs::exists(dir / "unmounted"));
     EXPECT_TRUE(others_in(data, {"notes.json"}).empty());

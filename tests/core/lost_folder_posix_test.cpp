@@ -3,6 +3,7 @@
 #include "core/store/closed_notes.h"
 #include "core/store/notes_store.h"
 #include "core/store/stored_text.h"
+#include "records.h"
 #include "scratch_dir.h"
 #include "write_faults_posix.h"
 
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 
 using namespace pindrel;
+using pindrel::testing::one_note;
 using pindrel::testing::read_bytes;
 using pindrel::testing::ScratchDir;
 using pindrel::testing::SmallDisk;
@@ -19,12 +21,6 @@ using pindrel::testing::SmallDisk;
 namespace fs = std::filesystem;
 
 namespace {
-
-NoteList one_note(const std::string& text) {
-    NoteList notes;
-    notes.push_back(Json{{"id", 1}, {"text", text}});
-    return notes;
-}
 
 mode_t mode_of(const fs::path& path) {
     struct stat st {};

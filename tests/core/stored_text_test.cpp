@@ -1,4 +1,5 @@
 #include "core/store/stored_text.h"
+#include "records.h"
 
 #include <gtest/gtest.h>
 
@@ -10,21 +11,7 @@ using namespace std::string_literals;
 
 namespace {
 
-Json first_start_record() {
-    Json r = Json::object();
-    r["id"] = 1;
-    r["text"] = "";
-    r["todos"] = Json::array();
-    r["mode"] = "note";
-    r["style"] = "skeuo";
-    r["color"] = "yellow";
-    r["pinned"] = true;
-    r["x"] = 170;
-    r["y"] = 156;
-    r["w"] = 340;
-    r["h"] = 380;
-    return r;
-}
+using pindrel::testing::first_start_record;
 
 std::string nested_arrays(size_t depth) {
     return std::string(depth, '[') + std::string(depth, ']');
