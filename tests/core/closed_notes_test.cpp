@@ -100,7 +100,9 @@ TEST(ClosedNotes, DamagedFileIsKeptAsideAndAFreshOneStarted) {
     const std::vector<Case> cases = {
         {"broken syntax", "[" + good + ", {\"closed_at\": ", {}},
         {"an object at the top", good, {}},
-        {"not UTF-8", "[{\"closed_at\": \"x\", \"note\": {\"text\": \"caf\xE9\"}}]", {}},
+        {"not UTF-8",
+         "[{\"closed_at\": \"x\", \"note\": {\"id\": 3, \"text\": \"caf\xE9\"}}]",
+         {3}},
         {"empty file", "", {}},
         {"NUL bytes", std::string(16, '\0'), {}},
         {"an entry that is no wrapper", "[" + good + ", {\"id\": 8}, 5]", {7}},

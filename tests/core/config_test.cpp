@@ -64,7 +64,7 @@ TEST(Config, ReadingRules) {
         {R"("ink")", DEFAULTS},
         {R"({"style": "ink", "style": "glass"})", {false, "glass", "light", "auto"}},
         {R"({"style": "ink")", DEFAULTS},
-        {"{\"font\": \"\xB0\xC5\"}", DEFAULTS},
+        {"{\"font\": \"Caf\xE9\"}", {false, "skeuo", "yellow", "Café"}}, // cp1252
         {"\xEF\xBB\xBF{\"style\": \"ink\"}", {false, "ink", "rice", "auto"}},
     };
     for (const Case& c : cases) {

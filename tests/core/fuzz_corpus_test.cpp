@@ -77,14 +77,18 @@ std::vector<NotesFileCase> notes_file_cases() {
          "[\r\n  {\r\n    \"id\": 1,\r\n    \"text\": \"tab\\t quote\\\" back\\\\ ctl\\u0001 "
          "nul\\u0000 pair😀 /\"\r\n  }\r\n]"},
         {"first_start", first_start, first_start},
-        {"invalid_utf8", std::nullopt},
+        // Read as cp1252, which every system here falls back to for these bytes.
+        {"invalid_utf8",
+         "[{\"id\":1,\"text\":\"caf\xC3\xA9 \xC3\x80\xC2\xAF \xC3\xAD\xC2\xA0\xE2\x82\xAC "
+         "\xC3\xA4\xC2\xB8\"}]"},
         {"lone_surrogate", "[{\"id\": 1, \"text\": \"\xEF\xBF\xBD\"}]"}, // as U+FFFD
         {"malformed_entries",
          R"([ "not a record", {"id": "3", "text": 5}, {"id": 0}, {"id": 9007199254740992},
               {"id": 4, "x": 3000000000}, {"id": 4}, {"todos": [1, {"done": "yes"}]} ])"},
-        {"numbers", std::nullopt},
+        {"numbers", "[18446744073709551615, -9223372036854775808, 0.1, 1e22, -0.0, 5e-324, 2.5E3, "
+                    "1.7976931348623157e308, 18446744073709551616]"},
         {"object_top", std::nullopt},
-        {"raw_nul", std::nullopt},
+        {"raw_nul", R"([{"id":1,"text":"ab"}])"},
         {"truncated", std::nullopt},
         {"two_notes",
          R"([{"id": 1, "text": "一\n二 😀", "todos": [], "mode": "note", "style": "ink",
@@ -147,7 +151,7 @@ std::vector<SettingsFileCase> settings_file_cases() {
         {"defaults", false, "skeuo", "yellow", "auto"},
         {"glass_no_color", false, "glass", "light", "auto"},
         {"ink_yellow", true, "ink", "rice", "楷体"},
-        {"invalid_utf8", false, "skeuo", "yellow", "auto"},
+        {"invalid_utf8", false, "skeuo", "yellow", "ÿþ"}, // cp1252
         {"unknown_style", false, "skeuo", "pink", "auto"},
         {"wrong_types", false, "skeuo", "yellow", "auto"},
     };

@@ -77,8 +77,9 @@ TEST(NotesFile, BadFilesOpenWhatCanBeReadAndKeepTheirBytes) {
          {2, 3}},
         {"Latin-1 byte",
          "[{\"id\": 1, \"text\": \"caf\xE9\"}, {\"id\": 2}]",
-         Reading::unreadable,
-         {}},
+         Reading::repaired,
+         {1, 2},
+         "café"},
         {"broken syntax", R"([{"id": 1, "text": "a"}, {"id": 2,)", Reading::unreadable, {}},
         {"object at the top", R"({"id": 1, "text": "a"})", Reading::unreadable, {}},
     };

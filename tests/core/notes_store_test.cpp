@@ -76,14 +76,14 @@ TEST(LoadNotes, FallsBackToTheBackupWhenTheNotesFileGivesNoList) {
         {"string at the top", R"("[]")", {9}},
         {"empty file", "", {9}},
         {"truncated", R"([{"id": 1}, {"id": 2, "te)", {9}},
-        {"not UTF-8", "[{\"id\": 1, \"text\": \"caf\xE9\"}]", {9}},
-        {"NUL bytes after the list", "[{\"id\": 1}]\0\0\0\0"s, {9}},
+        {"not UTF-8 is read as ANSI", "[{\"id\": 1, \"text\": \"caf\xE9\"}]", {1}},
+        {"NUL bytes after the list are dropped", "[{\"id\": 1}]\0\0\0\0"s, {1}},
         {"all NUL bytes", std::string(64, '\0'), {9}},
         {"nested too deep", deep, {9}},
         {"duplicate key takes the last value", R"([{"id": 1, "id": 2}])", {2}},
         {"huge integer is a double", R"([{"id": 1, "x": 18446744073709551616}])", {1}},
         {"lone surrogate", R"([{"id": 1, "text": "\udc00"}])", {1}},
-        {"number beyond any double", "[{\"id\": 1, \"x\": 1e999}]", {9}},
+        {"number beyond any double is the largest", "[{\"id\": 1, \"x\": 1e999}]", {1}},
     };
     for (const Case& c : cases) {
         ScratchDir dir;

@@ -122,8 +122,10 @@ TEST(StoredText, RoundTripKeepsUnknownMembersOrderAndBytes) {
 }
 
 // Each accepted text is written back with the same values, or with the values a repair
-// gave (and the repair is reported); everything else is unreadable.
+// or mend gave (and the repair is reported); everything else is unreadable.
 TEST(StoredText, ParseAcceptsWhatItCanHoldAndReportsRepairs) {
+    const std::string FFFD = "\xEF\xBF\xBD";
+    const std::string FFFD2 = FFFD + FFFD;
     struct Case {
         const char* what;
         std::string text;
@@ -148,10 +150,19 @@ TEST(StoredText, ParseAcceptsWhatItCanHoldAndReportsRepairs) {
         {"truncated", R"([{"id": 1, "text": "abc)", std::nullopt},
         {"trailing text", "[1] x", std::nullopt},
         {"comment", "[1] // note", std::nullopt},
-        {"trailing comma", "[1,]", std::nullopt},
-        {"raw NUL after the value", "[1]\0"s, std::nullopt},
-        {"raw NUL in a string", "[\"a\0b\"]"s, std::nullopt},
-        {"raw control in a string", "[\"a\nb\"]", std::nullopt},
+        {"trailing comma", "[1,]", "[\r\n  1\r\n]", true},
+        {"trailing comma in an object", "[{\"a\": 1 , \r\n}]",
+         "[\r\n  {\r\n    \"a\": 1\r\n  }\r\n]", true},
+        {"comma between values stays", "[1 ,2]", "[\r\n  1,\r\n  2\r\n]"},
+        {"raw NUL after the value", "[1]\0"s, "[\r\n  1\r\n]", true},
+        {"raw NUL in a string", "[\"a\0b\"]"s, "[\r\n  \"ab\"\r\n]", true},
+        {"raw control in a string", "[\"a\nb\\\"\tc\"]", "[\r\n  \"a\\nb\\\"\\tc\"\r\n]", true},
+        {"NaN", "[NaN, -nan]", "[\r\n  null,\r\n  null\r\n]", true},
+        {"infinities", "[Infinity,-Infinity]",
+         "[\r\n  1.7976931348623157e+308,\r\n  -1.7976931348623157e+308\r\n]", true},
+        {"words that are JSON stay", "[true,false,null]",
+         "[\r\n  true,\r\n  false,\r\n  null\r\n]"},
+        {"words in strings stay", "[\"NaN, 1e400,]\"]", "[\r\n  \"NaN, 1e400,]\"\r\n]"},
         {"lone high surrogate", R"(["\ud800"])", "[\r\n  \"\xEF\xBF\xBD\"\r\n]", true},
         {"lone low surrogate", R"(["\udc00x"])", "[\r\n  \"\xEF\xBF\xBDx\"\r\n]", true},
         {"high surrogate before a non-surrogate escape", R"(["\uD83D\u0041"])",
@@ -167,19 +178,30 @@ TEST(StoredText, ParseAcceptsWhatItCanHoldAndReportsRepairs) {
          true},
         {"duplicate key whose value is a container", R"({"a":[1,2],"a":{"b":[]}})",
          "{\r\n  \"a\": {\r\n    \"b\": []\r\n  }\r\n}", true},
-        {"float overflow", "[1e400]", std::nullopt},
-        {"negative float overflow", "[-1e400]", std::nullopt},
+        {"float overflow", "[1e400]", "[\r\n  1.7976931348623157e+308\r\n]", true},
+        {"negative float overflow", "[-1.5E+400]", "[\r\n  -1.7976931348623157e+308\r\n]", true},
+        {"float underflow is zero", "[1e-400, 0.0000e999]", "[\r\n  0.0,\r\n  0.0\r\n]"},
         {"integer past 64 bits", "[18446744073709551616]", "[\r\n  1.8446744073709552e+19\r\n]",
          true},
         {"integer below 64 bits", "[-9223372036854775809]", "[\r\n  -9.223372036854776e+18\r\n]",
          true},
-        {"integer past every double", "[1" + std::string(400, '0') + "]", std::nullopt},
-        {"Latin-1 byte", "[\"caf\xE9\"]", std::nullopt},
-        {"overlong encoding", "[\"\xC0\xAF\"]", std::nullopt},
-        {"encoded surrogate", "[\"\xED\xA0\x80\"]", std::nullopt},
-        {"past U+10FFFF", "[\"\xF4\x90\x80\x80\"]", std::nullopt},
-        {"cut multi-byte sequence", "[\"\xE4\xB8\"]", std::nullopt},
-        {"UTF-16 file", "\xFF\xFE[\0001\0]\0"s, std::nullopt},
+        {"integer past every double", "[1" + std::string(400, '0') + "]",
+         "[\r\n  1.7976931348623157e+308\r\n]", true},
+        // Not UTF-8: an ANSI file (see ansi_text_test.cpp), or UTF-8 with damaged bytes
+        // when its well-formed sequences outweigh the stray bytes.
+        {"Latin-1 byte", "[\"caf\xE9\"]", "[\r\n  \"café\"\r\n]", true},
+        {"overlong encoding beside UTF-8", "[\"中\xC0\xAF\"]", "[\r\n  \"中" + FFFD2 + "\"\r\n]",
+         true},
+        {"encoded surrogate beside UTF-8", "[\"中\xED\xA0\x80\"]",
+         "[\r\n  \"中" + FFFD2 + FFFD + "\"\r\n]", true},
+        {"past U+10FFFF beside UTF-8", "[\"中文\xF4\x90\x80\x80\"]",
+         "[\r\n  \"中文" + FFFD2 + FFFD2 + "\"\r\n]", true},
+        {"cut multi-byte sequence beside UTF-8", "[\"中\xE4\xB8\"]",
+         "[\r\n  \"中" + FFFD2 + "\"\r\n]", true},
+        {"UTF-16 file", "\xFF\xFE[\0001\0]\0"s, "[\r\n  1\r\n]", true},
+        {"UTF-16 file, big-endian, with a pair and a lone surrogate",
+         "\xFE\xFF\0[\0\"\xD8\x3D\xDE\x00\xD8\x00\0\"\0]"s, "[\r\n  \"😀" + FFFD + "\"\r\n]", true},
+        {"all NUL bytes", std::string(16, '\0'), std::nullopt},
     };
     for (const Case& c : cases) {
         bool repaired = !c.repaired;

@@ -1,5 +1,7 @@
 #include "core/store/stored_text.h"
 
+#include "core/os/ansi_text.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -52,13 +54,8 @@ size_t utf8_sequence_at(std::string_view s, size_t i) {
     return 0;
 }
 
-// A raw NUL is never valid JSON text, but the parser would take it for the end of the
-// input and drop whatever follows.
-bool valid_utf8_without_nul(std::string_view s) {
+bool is_utf8(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
-        if (s[i] == '\0') {
-            return false;
-        }
         const size_t n = utf8_sequence_at(s, i);
         if (n == 0) {
             return false;
@@ -66,6 +63,228 @@ bool valid_utf8_without_nul(std::string_view s) {
         i += n;
     }
     return true;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// A file that Windows editors saved as "Unicode": UTF-16 after its byte-order mark. A unit
+// of a surrogate without its partner, or a last odd byte, becomes U+FFFD.
+std::optional<std::string> utf16_text(std::string_view s) {
+    const bool little = s.starts_with("\xFF\xFE");
+    if (!little && !s.starts_with("\xFE\xFF")) {
+        return std::nullopt;
+    }
+    const auto unit = [&](size_t i) -> char32_t {
+        const auto a = static_cast<unsigned char>(s[i]);
+        const auto b = static_cast<unsigned char>(s[i + 1]);
+        return little ? char32_t(a | b << 8) : char32_t(a << 8 | b);
+    };
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 2;
+    for (; i + 1 < s.size(); i += 2) {
+        const char32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < s.size()) {
+            const char32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        append_utf8(out, u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
+    }
+    if (i < s.size()) {
+        out += REPLACEMENT;
+    }
+    return out;
+}
+
+// Text that is not UTF-8 throughout, as UTF-8. It counts as UTF-8 with a few damaged bytes
+// when its well-formed multi-byte sequences hold at least as many bytes as the stray ones,
+// and each stray byte becomes U+FFFD: text in an ANSI code page rarely forms such
+// sequences (cp1252 text next to never, GBK text now and then by chance among many
+// stray bytes). Anything else is taken as the system's ANSI code page wrote it.
+std::string as_utf8(std::string_view s) {
+    size_t sequences = 0; // bytes of well-formed multi-byte sequences
+    size_t stray = 0;
+    for (size_t i = 0; i < s.size();) {
+        const size_t n = utf8_sequence_at(s, i);
+        if (n == 0) {
+            ++stray;
+            ++i;
+        } else {
+            sequences += n > 1 ? n : 0;
+            i += n;
+        }
+    }
+    if (sequences < stray) {
+        return platform::ansi_text(s);
+    }
+    std::string out;
+    out.reserve(s.size() + 2 * stray);
+    for (size_t i = 0; i < s.size();) {
+        const size_t n = utf8_sequence_at(s, i);
+        if (n == 0) {
+            out += REPLACEMENT;
+            ++i;
+        } else {
+            out.append(s.data() + i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool is_word(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '+' ||
+           c == '-' || c == '.';
+}
+
+bool same_word(std::string_view a, std::string_view lower) {
+    return std::equal(a.begin(), a.end(), lower.begin(), lower.end(), [](char x, char y) {
+        return (x >= 'A' && x <= 'Z' ? static_cast<char>(x - 'A' + 'a') : x) == y;
+    });
+}
+
+// Whether a number literal beyond the range of a double is large (not merely close to
+// zero): where its first significant digit stands, plus its exponent.
+bool is_large(std::string_view number) {
+    long long place = 0; // the value is 0.d... times ten to this power, d its first digit
+    bool significant = false;
+    bool after_point = false;
+    size_t i = number[0] == '-' || number[0] == '+' ? 1 : 0;
+    for (; i < number.size() && number[i] != 'e' && number[i] != 'E'; ++i) {
+        if (number[i] == '.') {
+            after_point = true;
+        } else if (!significant && number[i] == '0') {
+            place -= after_point ? 1 : 0;
+        } else {
+            significant = true;
+            place += after_point ? 0 : 1;
+        }
+    }
+    long long exponent = 0;
+    if (i + 1 < number.size()) {
+        const bool negative = number[i + 1] == '-';
+        for (size_t k = i + 1; k < number.size(); ++k) {
+            if (number[k] >= '0' && number[k] <= '9') {
+                exponent = std::min(exponent * 10 + (number[k] - '0'), 1'000'000LL);
+            }
+        }
+        exponent = negative ? -exponent : exponent;
+    }
+    return place + exponent > 0;
+}
+
+// What a word outside strings that JSON has no place for is read as: NaN as null (no
+// value), an infinity or a number beyond the range of a double as the largest double of
+// its sign, which keeps a window at the edge where it is still seen.
+std::optional<std::string_view> mended_word(std::string_view word) {
+    constexpr std::string_view LARGEST = "1.7976931348623157e308";
+    constexpr std::string_view LOWEST = "-1.7976931348623157e308";
+    const bool negative = word[0] == '-';
+    const std::string_view body = word.substr(negative || word[0] == '+' ? 1 : 0);
+    if (same_word(body, "nan")) {
+        return "null";
+    }
+    if (same_word(body, "infinity") || same_word(body, "inf")) {
+        return negative ? LOWEST : LARGEST;
+    }
+    if (body.empty() || !(body[0] >= '0' && body[0] <= '9')) {
+        return std::nullopt;
+    }
+    double value = 0;
+    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (ec == std::errc::result_out_of_range && end == word.data() + word.size() &&
+        is_large(word)) {
+        return negative ? LOWEST : LARGEST;
+    }
+    return std::nullopt;
+}
+
+// JSON text with what common writers leave in it mended, or nullopt when there is nothing
+// to mend: raw NUL bytes are dropped (a crash leaves them; they are no one's text), other
+// raw control characters inside strings are escaped, a comma before a closing bracket is
+// dropped, and NaN, infinities and numbers beyond the range of a double are read as
+// mended_word says.
+std::optional<std::string> mended_json(std::string_view s) {
+    std::string out;
+    size_t copied = 0;
+    bool changed = false;
+    const auto edit = [&](size_t from, size_t to, std::string_view with) {
+        out.append(s.data() + copied, from - copied);
+        out += with;
+        copied = to;
+        changed = true;
+    };
+    static constexpr char HEX[] = "0123456789abcdef";
+    size_t i = 0;
+    while (i < s.size()) {
+        const char c = s[i];
+        if (c == '"') {
+            for (++i; i < s.size() && s[i] != '"'; ++i) {
+                const auto b = static_cast<unsigned char>(s[i]);
+                if (b == '\\') {
+                    ++i; // the escaped character, whatever it is
+                } else if (b == 0) {
+                    edit(i, i + 1, "");
+                } else if (b < 0x20) {
+                    const char escape[] = {'\\', 'u', '0', '0', HEX[b >> 4], HEX[b & 0xF]};
+                    edit(i, i + 1, std::string_view(escape, sizeof escape));
+                }
+            }
+            ++i; // the closing quotation mark
+        } else if (c == '\0') {
+            edit(i, i + 1, "");
+            ++i;
+        } else if (c == ',') {
+            size_t next = i + 1;
+            while (next < s.size() && (is_blank(s[next]) || s[next] == '\0')) {
+                ++next;
+            }
+            if (next < s.size() && (s[next] == ']' || s[next] == '}')) {
+                edit(i, i + 1, "");
+            }
+            ++i;
+        } else if (is_word(c)) {
+            size_t end = i;
+            while (end < s.size() && is_word(s[end])) {
+                ++end;
+            }
+            if (const std::optional<std::string_view> with = mended_word(s.substr(i, end - i))) {
+                edit(i, end, *with);
+            }
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    if (!changed) {
+        return std::nullopt;
+    }
+    out.append(s.data() + copied, s.size() - copied);
+    return out;
 }
 
 // Bytes that stand for themselves inside a string: printable ASCII but the quotation mark
@@ -448,20 +667,35 @@ std::optional<Json> parse_stored_text(std::string_view text, bool* repaired) {
     if (text.substr(0, BOM.size()) == BOM) {
         text.remove_prefix(BOM.size());
     }
-    if (!valid_utf8_without_nul(text)) {
-        return std::nullopt;
-    }
     try {
-        const std::optional<std::string> mended = without_lone_surrogates(text);
-        if (mended) {
-            text = *mended;
+        // Each step reads what the one before gave; any of them makes the read a repair.
+        bool mended = false;
+        std::string decoded;
+        if (std::optional<std::string> wide = utf16_text(text)) {
+            decoded = std::move(*wide);
+            text = decoded;
+            mended = true;
+        } else if (!is_utf8(text)) {
+            decoded = as_utf8(text);
+            text = decoded;
+            mended = true;
+        }
+        std::string json;
+        if (std::optional<std::string> m = mended_json(text)) {
+            json = std::move(*m);
+            text = json;
+            mended = true;
+        }
+        const std::optional<std::string> paired = without_lone_surrogates(text);
+        if (paired) {
+            text = *paired;
         }
         Builder builder;
         if (!Json::sax_parse(text.data(), text.data() + text.size(), &builder)) {
             return std::nullopt;
         }
         if (repaired) {
-            *repaired = builder.repaired || mended.has_value();
+            *repaired = builder.repaired || mended || paired.has_value();
         }
         return std::move(builder.root);
     } catch (const std::exception&) {

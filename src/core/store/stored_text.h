@@ -18,14 +18,20 @@ std::string to_stored_text(const std::list<Json>& values);
 // The same, added to the end of `out` (so a caller can keep one buffer for every save).
 void append_stored_text(std::string& out, const std::list<Json>& values);
 
-// Parses stored text. Empty result for text that is not valid UTF-8, not JSON, holds raw
-// NUL bytes or a number beyond the range of a double, or is nested deeper than
-// MAX_NESTING (such a file counts as unreadable). Values that cannot be held as written are
-// read as common JSON readers do, and `repaired` (when given) says so, since writing the
-// value back cannot give the same text: an integer beyond 64 bits becomes the nearest
-// double, a key given twice in one object keeps its first place and its last value, an
-// escaped surrogate without its partner becomes U+FFFD. A leading byte-order mark is
-// skipped.
+// Parses stored text. Empty result for text that is not JSON even once mended, or is nested
+// deeper than MAX_NESTING (such a file counts as unreadable). Whatever can be read is read,
+// as common JSON readers do, and `repaired` (when given) says so, since writing the value
+// back cannot give the same text:
+// - text that is not UTF-8 is read as UTF-16 after its byte-order mark, as UTF-8 with
+//   damaged bytes (each becomes U+FFFD), or as the system's ANSI code page wrote it
+//   (platform::ansi_text);
+// - raw NUL bytes are dropped, raw control characters in strings taken as escaped, a comma
+//   before a closing bracket dropped, NaN read as null, an infinity or a number beyond the
+//   range of a double as the largest double of its sign;
+// - an integer beyond 64 bits becomes the nearest double, a key given twice in one object
+//   keeps its first place and its last value, an escaped surrogate without its partner
+//   becomes U+FFFD.
+// A leading byte-order mark is skipped.
 inline constexpr int MAX_NESTING = 512;
 std::optional<Json> parse_stored_text(std::string_view text, bool* repaired = nullptr);
 

@@ -1,0 +1,32 @@
+#include "core/os/ansi_text.h"
+#include "core/os/wide_text_win.h"
+
+#include <windows.h>
+
+namespace pindrel::platform {
+
+unsigned active_code_page() {
+    return GetACP();
+}
+
+std::optional<std::string> code_page_text(std::string_view bytes, unsigned code_page) {
+    if (bytes.empty()) {
+        return std::string();
+    }
+    // MB_ERR_INVALID_CHARS: a byte the page has no character for fails the call instead
+    // of becoming a default character, so the caller can try another page.
+    const int size = static_cast<int>(bytes.size());
+    const int n =
+        MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+    if (n <= 0) {
+        return std::nullopt;
+    }
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    if (MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes.data(), size, wide.data(), n) !=
+        n) {
+        return std::nullopt;
+    }
+    return narrow(wide);
+}
+
+} // namespace pindrel::platform
