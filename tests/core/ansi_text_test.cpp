@@ -53,7 +53,8 @@ TEST(AnsiText, DecodesAsTheGivenCodePageThenGb18030ThenCp1252) {
         {"GB18030 two-byte beside ASCII", "a\xA8\xA6", 0, "aé"},
         // A lead byte cut off at the end is no GB18030; cp1252 takes every byte but five.
         {"cut GBK sequence", "\xC2", 0, "Â"},
-        {"bytes cp1252 lacks", "\x81\x8D\x8F\x90\x9D\"", 0, FFFD + FFFD + FFFD + FFFD + FFFD + "\""},
+        {"bytes cp1252 lacks", "\x81\x8D\x8F\x90\x9D\"", 0,
+         FFFD + FFFD + FFFD + FFFD + FFFD + "\""},
         // The system's own page first: a Chinese system reads GBK, a Western one cp1252,
         // as their editors wrote them.
         {"GBK on a Chinese system", "\xC2\xF2\xB2\xCB", 936, "买菜"},
@@ -73,8 +74,8 @@ TEST(AnsiText, DecodesAsTheGivenCodePageThenGb18030ThenCp1252) {
 TEST(AnsiText, NotesFileInAnAnsiCodePageOpensAndIsKeptAside) {
     struct Case {
         const char* what;
-        std::string text_bytes; // the bytes of note 1's text inside the file
-        std::string text;       // what it reads as with no ANSI page, or a Chinese one
+        std::string text_bytes;             // the bytes of note 1's text inside the file
+        std::string text;                   // what it reads as with no ANSI page, or a Chinese one
         std::optional<std::string> western; // ...on a system whose ANSI page is cp1252
     };
     const Case cases[] = {
@@ -127,8 +128,8 @@ TEST(AnsiText, SettingsAndClosedNotesInCp1252AreReadAndKeptAside) {
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(read_bytes(copies.front()), settings);
 
-    const std::string closed =
-        "[{\"closed_at\": \"2026-12-20T10:00:00\", \"note\": {\"id\": 7, \"text\": \"d\xE9j\xE0\"}}]";
+    const std::string closed = "[{\"closed_at\": \"2026-12-20T10:00:00\", \"note\": {\"id\": 7, "
+                               "\"text\": \"d\xE9j\xE0\"}}]";
     write_bytes(dir / "notes.closed.json", closed);
     ClosedNotes list(dir.path());
     ASSERT_EQ(list.entries().size(), 1u);

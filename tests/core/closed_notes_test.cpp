@@ -167,7 +167,8 @@ TEST(ClosedNoteLabel, NamesANoteByItsFirstLineOrWhatItHolds) {
         {R"({"mode": "checklist"})", "待办 · 0 项"}, // an unknown mode shows the list
         {R"({"mode": 7, "text": ""})", "（空白便条）"},
         {R"({"text": "", "todos": []})", "（空白便条）"},
-        {R"({"text": 5, "todos": "x"})", "（空白便条）"},
+        {R"({"text": 5, "todos": "x"})", "5"}, // as the note shows it
+        {R"({"text": null, "todos": "x"})", "（空白便条）"},
         {R"({"text": "有字", "mode": "todo", "todos": [{"text": "a"}]})", "有字"},
     };
     for (const Case& c : cases)

@@ -82,9 +82,10 @@ std::vector<NotesFileCase> notes_file_cases() {
          "[{\"id\":1,\"text\":\"caf\xC3\xA9 \xC3\x80\xC2\xAF \xC3\xAD\xC2\xA0\xE2\x82\xAC "
          "\xC3\xA4\xC2\xB8\"}]"},
         {"lone_surrogate", "[{\"id\": 1, \"text\": \"\xEF\xBF\xBD\"}]"}, // as U+FFFD
+        // Each note-like entry without a usable id of its own gets one past the largest.
         {"malformed_entries",
-         R"([ "not a record", {"id": "3", "text": 5}, {"id": 0}, {"id": 9007199254740992},
-              {"id": 4, "x": 3000000000}, {"id": 4}, {"todos": [1, {"done": "yes"}]} ])"},
+         R"([ "not a record", {"id": 5, "text": 5}, {"id": 6}, {"id": 7},
+              {"id": 4, "x": 3000000000}, {"id": 8}, {"todos": [1, {"done": "yes"}], "id": 9} ])"},
         {"numbers", "[18446744073709551615, -9223372036854775808, 0.1, 1e22, -0.0, 5e-324, 2.5E3, "
                     "1.7976931348623157e308, 18446744073709551616]"},
         {"object_top", std::nullopt},

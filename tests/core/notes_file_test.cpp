@@ -74,7 +74,7 @@ TEST(NotesFile, BadFilesOpenWhatCanBeReadAndKeepTheirBytes) {
         {"malformed entry beside good ones",
          R"([{"id": 1, "text": 5}, "x", {"id": 2, "rev": -18446744073709551616}, {"id": 3}])",
          Reading::repaired,
-         {2, 3}},
+         {1, 2, 3}},
         {"Latin-1 byte",
          "[{\"id\": 1, \"text\": \"caf\xE9\"}, {\"id\": 2}]",
          Reading::repaired,

@@ -43,7 +43,7 @@ NoteList sample_notes() {
     notes.push_back(Json::parse(R"({"id": 2, "mode": "todo",
         "todos": [{"text": "买菜", "done": true}, {"text": "写信", "done": false}]})"));
     notes.push_back("not a record");
-    notes.push_back(Json::parse(R"({"id": "3", "text": 5})"));
+    notes.push_back(Json::parse(R"({"id": 3, "text": 5})"));
     return notes;
 }
 
@@ -200,7 +200,7 @@ TEST(PersistNotes, MissingDataFolderIsMadeAgain) {
     EXPECT_FALSE(fs::exists(paths.tmp));
 }
 
-TEST(NoteRecords, OpenableNeedsAnIdAndStoredTypes) {
+TEST(NoteRecords, OpenableNeedsANoteLikeObjectWithAUsableId) {
     struct Case {
         const char* json;
         bool openable;
@@ -217,24 +217,30 @@ TEST(NoteRecords, OpenableNeedsAnIdAndStoredTypes) {
         {R"("note")", false, 0},
         {R"(null)", false, 0},
         {R"({"text": "no id"})", false, 0},
+        {R"({})", false, 0},
+        {R"({"other": 1})", false, 0},
         {R"({"id": "1"})", false, 0},
-        {R"({"id": 1.0})", false, 0},
+        {R"({"id": 1.0})", true, 1},
+        {R"({"id": 9007199254740991.0})", true, 9007199254740991},
+        {R"({"id": 2.5})", false, 0},
+        {R"({"id": 1e16})", false, 0},
         {R"({"id": 0})", false, 0},
         {R"({"id": -4})", false, 0},
         {R"({"id": 9007199254740992})", false, 0},
         {R"({"id": 18446744073709551615})", false, 0},
-        {R"({"id": 1, "text": null})", false, 1},
-        {R"({"id": 1, "text": ["a"]})", false, 1},
-        {R"({"id": 1, "todos": {}})", false, 1},
-        {R"({"id": 1, "todos": ["a"]})", false, 1},
-        {R"({"id": 1, "todos": [{"text": 1}]})", false, 1},
-        {R"({"id": 1, "todos": [{"text": "a", "done": 1}]})", false, 1},
-        {R"({"id": 1, "mode": 0})", false, 1},
-        {R"({"id": 1, "style": false})", false, 1},
-        {R"({"id": 1, "color": {}})", false, 1},
-        {R"({"id": 1, "pinned": 1})", false, 1},
-        {R"({"id": 1, "x": "10"})", false, 1},
-        {R"({"id": 1, "x": null})", false, 1},
+        // Members of other types are read as the note shows them.
+        {R"({"id": 1, "text": null})", true, 1},
+        {R"({"id": 1, "text": ["a"]})", true, 1},
+        {R"({"id": 1, "todos": {}})", true, 1},
+        {R"({"id": 1, "todos": ["a"]})", true, 1},
+        {R"({"id": 1, "todos": [{"text": 1}]})", true, 1},
+        {R"({"id": 1, "todos": [{"text": "a", "done": 1}]})", true, 1},
+        {R"({"id": 1, "mode": 0})", true, 1},
+        {R"({"id": 1, "style": false})", true, 1},
+        {R"({"id": 1, "color": {}})", true, 1},
+        {R"({"id": 1, "pinned": 1})", true, 1},
+        {R"({"id": 1, "x": "10"})", true, 1},
+        {R"({"id": 1, "x": null})", true, 1},
         // Numbers of any kind and size: the window rounds them and keeps to the screens.
         {R"({"id": 1, "x": 170.0, "y": 1.5, "w": 1.7e2, "h": -0.0})", true, 1},
         {R"({"id": 1, "w": 2147483648, "h": -2147483649, "x": 1e300, "y": -1e300})", true, 1},
@@ -254,9 +260,10 @@ TEST(NoteRecords, FirstEntryWithAnIdClaimsItAndNextIdFollowsTheLargest) {
         notes.push_back(Json::parse(json));
     }
     const std::vector<NoteRecord*> open = records_to_open(notes);
-    ASSERT_EQ(open.size(), 2u);
-    EXPECT_EQ(open[0], &*std::next(notes.begin(), 2)); // the first "id" 2, not a copy
-    EXPECT_EQ(open[1], &*std::next(notes.begin(), 5));
+    ASSERT_EQ(open.size(), 3u);
+    EXPECT_EQ(open[0], &notes.front());
+    EXPECT_EQ(open[1], &*std::next(notes.begin(), 2)); // the first "id" 2, not a copy
+    EXPECT_EQ(open[2], &*std::next(notes.begin(), 5));
     EXPECT_EQ(next_note_id(notes), 7);
     EXPECT_EQ(next_note_id({}), 1);
     EXPECT_EQ(next_note_id({Json::parse(R"({"id": -8})"), Json::object()}), 1);

@@ -6,6 +6,7 @@
 #include "core/store/stored_text.h"
 #include "fuzz_scratch.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -101,14 +102,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool list = parsed && parsed->is_array();
     NotesFile file(paths);
     NoteList notes = file.load();
+    bool fresh_ids = false;
     if (list) {
-        // Every entry, readable or not, in its place.
+        // Every entry, readable or not, in its place; one that differs is a note under a
+        // fresh id, and nothing else of it changed.
         check(notes.size() == parsed->size());
         auto it = parsed->begin();
         for (const NoteRecord& record : notes) {
-            check(record == *it++);
+            const Json& read = *it++;
+            if (record != read) {
+                fresh_ids = true;
+                check(record.is_object() && read.is_object() && record_is_openable(record));
+                Json a = record;
+                Json b = read;
+                a.erase("id");
+                b.erase("id");
+                check(a == b);
+            }
         }
-        check(file.notes_reading() == (repaired ? Reading::repaired : Reading::faithful));
+        check(file.notes_reading() ==
+              (repaired || fresh_ids ? Reading::repaired : Reading::faithful));
     } else {
         check(notes.size() == 1 && notes.front()["id"] == 7);
         check(file.notes_reading() == Reading::unreadable);
@@ -125,6 +138,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const auto to_open = records_to_open(notes);
     check(to_open.size() <= notes.size());
+    // No note-like entry is left out.
+    for (const NoteRecord& record : notes) {
+        if (record_is_openable(record)) {
+            check(std::find(to_open.begin(), to_open.end(), &record) != to_open.end());
+        }
+    }
     check(next_note_id(notes) >= 1);
     const std::string written = to_stored_text(notes);
     check(file.save(notes, false));
@@ -133,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(read_bytes(paths.backup) == (list ? std::string(bytes) : BACKUP));
     // Bytes that writing back cannot give again are kept, whole.
     const std::vector<std::string> kept = take_kept(folder.path());
-    if (!list || repaired) {
+    if (!list || repaired || fresh_ids) {
         check(kept.size() == 1 && kept.front() == "notes.unreadable:" + std::string(bytes));
     } else {
         check(kept.empty());

@@ -74,7 +74,9 @@ TEST(StoredPixels, AnyNumberRoundsToTheNearestPixelWithinBounds) {
         {2147483648.0, GEOMETRY_BOUND},
         // Not numbers: the value used when the member is absent.
         {std::nan(""), 77},
-        {"170", 77},
+        {" 170.5 ", 171}, // a number in a string, as a hand-edited file may hold it
+        {"", 77},
+        {"170px", 77},
         {nullptr, 77},
         {true, 77},
         {Json::array({170}), 77},

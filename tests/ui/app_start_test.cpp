@@ -96,39 +96,46 @@ TEST_F(StartTest, EachStoredNoteIsPaintedOnce) {
         EXPECT_EQ(paints.of(card_surface(note(i))), 1) << "note " << i + 1;
 }
 
-TEST_F(StartTest, EntriesThatCannotBeOpenedAreKeptUnchanged) {
+// Every note-like entry opens: members of other types show what they plainly mean and are
+// written back as stored; an entry without a usable id, or with an id an earlier one has,
+// opens under a fresh id. Entries that are no notes stay as they were.
+TEST_F(StartTest, EveryNoteLikeEntryOpensAndOthersAreKeptUnchanged) {
     const Json stored = Json::parse(R"([
         {"id": 1, "text": "first", "color": "pink", "extra": {"kept": [1, 2]}},
         "not a note",
-        {"text": "no id"},
-        {"id": "2", "text": "id is a string"},
-        {"id": 1, "text": "same id again", "w": 500},
-        {"id": 5, "text": 42},
-        {"id": 6, "pinned": "yes"},
-        {"id": 7, "todos": [{"text": "ok"}, 3]}
+        {"text": "no id", "color": "pink"},
+        {"id": "2", "text": "id is a string", "color": "pink"},
+        {"id": 1, "text": "same id again", "w": 500, "color": "pink"},
+        {"id": 5, "text": 42, "color": "pink"},
+        {"id": 6, "pinned": "yes", "color": "pink"},
+        {"id": 7, "todos": [{"text": "ok"}, 3], "color": "pink"},
+        {"other": "no note"}
     ])");
     store_notes(stored);
     start();
-    ASSERT_EQ(app->windows.size(), 1u);
+    ASSERT_EQ(app->windows.size(), 7u);
+    std::vector<long long> ids;
+    for (const auto& [id, window] : app->windows)
+        ids.push_back(id);
+    EXPECT_EQ(ids, (std::vector<long long>{1, 8, 9, 10, 5, 6, 7}));
     EXPECT_EQ(body_editor(note(0))->toPlainText(), "first");
+    EXPECT_EQ(body_editor(note(1))->toPlainText(), "no id");
+    EXPECT_EQ(body_editor(note(3))->toPlainText(), "same id again");
+    EXPECT_EQ(body_editor(note(4))->toPlainText(), "42");
     EXPECT_EQ(app->notes_data.size(), stored.size());
-    EXPECT_EQ(probe(*app).next_id(), 8); // ids of unopened entries are not given again
+    EXPECT_EQ(probe(*app).next_id(), 11);
 
     note(0).save();
-    EXPECT_EQ(stored_notes(), stored);
+    Json saved = stored;
+    saved[2]["id"] = 8;
+    saved[3]["id"] = 9;
+    saved[4]["id"] = 10;
+    EXPECT_EQ(stored_notes(), saved);
 
-    // Closing the one open note takes only its own record, not the other entry with id 1.
+    // Closing the first note takes only its own record, not the other entry that had id 1.
     app->close_note(&note(0));
-    Json rest = stored;
-    rest.erase(0);
-    EXPECT_EQ(stored_notes(), rest);
-}
-
-TEST_F(StartTest, FirstEntryWithAnIdClaimsItEvenWhenItCannotOpen) {
-    store_notes(Json::parse(R"([{"id": 4, "text": 1}, {"id": 4, "text": "later"}, {"id": 5}])"));
-    start();
-    ASSERT_EQ(app->windows.size(), 1u);
-    EXPECT_EQ(note(0).id(), 5);
+    saved.erase(0);
+    EXPECT_EQ(stored_notes(), saved);
 }
 
 TEST_F(StartTest, IdsPastTheLargestUsableOneTakeTheSmallestFreeOnce) {

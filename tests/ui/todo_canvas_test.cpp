@@ -303,20 +303,21 @@ TEST_F(TodoCanvasTest, HoverRedrawsOnlyChangedRowsAndShowsWhatAFullRedrawShows) 
 }
 
 TEST_F(TodoCanvasTest, ItemsOfTheWrongShapeAreShownSafelyAndKept) {
-    // The stored file never holds such items, but nothing here trusts that.
+    // A hand-edited file may hold such items: they show what they plainly mean, and those
+    // that are no objects take no change.
     TodoCanvas& c = open(items({"x"}));
     todos() = Json::parse(R"(["stray", {"text": 7, "done": "yes"}, 5, {"text": "ok"}])");
     c.redraw();
     ASSERT_EQ(probe(c).order().size(), 2u);
     const TodoCanvas::RowInfo& first = probe(c).rows().at(probe(c).order()[0]);
     EXPECT_EQ(first.y, 6);
-    EXPECT_TRUE(first.state.text.isEmpty());
-    EXPECT_FALSE(first.state.done);
+    EXPECT_EQ(first.state.text, "7");
+    EXPECT_TRUE(first.state.done);
     press(check_at(0));
     press(check_at(1));
     EXPECT_EQ(
         todos(),
-        Json::parse(R"(["stray", {"text": 7, "done": true}, 5, {"text": "ok", "done": true}])"));
+        Json::parse(R"(["stray", {"text": 7, "done": false}, 5, {"text": "ok", "done": true}])"));
 }
 
 // ---- long lists --------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "core/store/note_mode.h"
 #include "core/store/notes_store.h"
+#include "core/store/record_fields.h"
 #include "core/store/set_aside.h"
 #include "core/store/stored_text.h"
 
@@ -70,10 +71,7 @@ std::string todo_count_label(std::size_t items) {
 }
 
 std::string closed_note_label(const NoteRecord& record) {
-    std::string text;
-    if (const auto it = record.find("text"); it != record.end() && it->is_string())
-        text = it->get<std::string>();
-    if (std::string line = first_line_label(text); !line.empty())
+    if (std::string line = first_line_label(record_string(record, "text", "")); !line.empty())
         return line;
     const auto todos = record.find("todos");
     const std::size_t items = todos != record.end() && todos->is_array() ? todos->size() : 0;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <system_error>
@@ -29,6 +30,13 @@ bool integer_within(const Json& v, long long lo, long long hi, long long* out = 
         value = static_cast<long long>(u);
     } else if (v.is_number_integer()) {
         value = v.get<std::int64_t>();
+    } else if (v.is_number_float()) {
+        // 1.0 is the id 1, as a reader that holds every number as a double wrote it.
+        const double d = v.get<double>();
+        if (!(d >= static_cast<double>(lo) && d <= static_cast<double>(hi)) || d != std::floor(d)) {
+            return false;
+        }
+        value = static_cast<long long>(d);
     } else {
         return false;
     }
@@ -41,22 +49,18 @@ bool integer_within(const Json& v, long long lo, long long hi, long long* out = 
     return true;
 }
 
-bool todos_are_well_formed(const Json& todos) {
-    if (!todos.is_array()) {
+// The members a note's record is made of; an object with none of them is no note.
+bool is_note_like(const Json& entry) {
+    if (!entry.is_object()) {
         return false;
     }
-    for (const Json& item : todos) {
-        if (!item.is_object()) {
-            return false;
-        }
-        const auto text = item.find("text");
-        const auto done = item.find("done");
-        if ((text != item.end() && !text->is_string()) ||
-            (done != item.end() && !done->is_boolean())) {
-            return false;
+    for (const char* key :
+         {"id", "text", "todos", "mode", "style", "color", "pinned", "x", "y", "w", "h"}) {
+        if (entry.contains(key)) {
+            return true;
         }
     }
-    return true;
+    return false;
 }
 
 } // namespace
@@ -300,13 +304,22 @@ NoteList NotesFile::load() {
     // Writing back cannot give these bytes again.
     _keep_notes = notes.how == Reading::repaired || notes.how == Reading::unreadable;
     _keep_backup = false;
+    // A note whose id cannot be used (or was used before) opens under a fresh one, which the
+    // next save writes: the bytes read are owed a copy then, as after a repaired read.
     if (notes.list) {
-        return as_list(std::move(*notes.list));
+        NoteList list = as_list(std::move(*notes.list));
+        if (give_fresh_ids(list) != 0) {
+            _keep_notes = true;
+            _notes_reading = Reading::repaired;
+        }
+        return list;
     }
     ListRead backup = read_list(_paths.backup);
     _keep_backup = backup.how == Reading::repaired || backup.how == Reading::unreadable;
     if (backup.list) {
-        return as_list(std::move(*backup.list));
+        NoteList list = as_list(std::move(*backup.list));
+        _keep_backup = give_fresh_ids(list) != 0 || _keep_backup;
+        return list;
     }
     return {};
 }
@@ -368,30 +381,34 @@ long long record_id(const Json& entry) {
 }
 
 bool record_is_openable(const Json& entry) {
-    if (record_id(entry) == 0) {
-        return false;
-    }
-    for (const auto& [key, value] : entry.items()) {
-        if (key == "text" || key == "mode" || key == "style" || key == "color") {
-            if (!value.is_string()) {
-                return false;
-            }
-        } else if (key == "pinned") {
-            if (!value.is_boolean()) {
-                return false;
-            }
-        } else if (key == "x" || key == "y" || key == "w" || key == "h") {
-            // Any number: the window rounds it and keeps to the screens.
-            if (!value.is_number()) {
-                return false;
-            }
-        } else if (key == "todos") {
-            if (!todos_are_well_formed(value)) {
-                return false;
-            }
+    // Members of other types are read as the note shows them (record_fields.h).
+    return is_note_like(entry) && record_id(entry) != 0;
+}
+
+std::size_t give_fresh_ids(NoteList& notes) {
+    std::unordered_set<long long> taken;
+    std::vector<NoteRecord*> fresh;
+    for (NoteRecord& record : notes) {
+        // An id belongs to the first entry that has it; a later one is another note.
+        const long long id = record_id(record);
+        if (id != 0 && taken.insert(id).second) {
+            continue;
+        }
+        if (is_note_like(record)) {
+            fresh.push_back(&record);
         }
     }
-    return true;
+    long long next = 1;
+    for (const long long id : taken) {
+        next = std::max(next, id + 1);
+    }
+    for (NoteRecord* record : fresh) {
+        const long long id = new_note_id(next, taken);
+        taken.insert(id);
+        next = id + 1;
+        (*record)["id"] = id;
+    }
+    return fresh.size();
 }
 
 long long next_note_id(const NoteList& notes) {

@@ -86,7 +86,8 @@ class NotesFile {
 public:
     explicit NotesFile(NotePaths paths);
 
-    // As load_notes, remembering what the first save owes the files it read.
+    // As load_notes, remembering what the first save owes the files it read; notes
+    // without a usable id get fresh ones (give_fresh_ids), which makes the read a repair.
     NoteList load();
     // Sets aside what must be, then persists; false when the notes file does not hold
     // `notes` (a copy that could not be set aside stops the save before anything is replaced).
@@ -112,13 +113,19 @@ private:
 // of the integer range that the next id never overflows.
 inline constexpr long long MAX_NOTE_ID = (1LL << 53) - 1;
 
-// A record that a window may be opened for: an object with an integer "id" from 1 to
-// MAX_NOTE_ID and members of the stored types ("x", "y", "w", "h" any number). Other
-// entries stay in the list and are written back unchanged.
+// A record that a window may be opened for: an object with any of a note's members and a
+// usable "id". Members of other types are read as the note shows them (record_fields.h)
+// and written back unchanged. Other entries stay in the list and are written back unchanged.
 bool record_is_openable(const Json& entry);
 
-// The "id" of an entry; 0 when it has none, or it is no integer from 1 to MAX_NOTE_ID.
+// The "id" of an entry; 0 when it has none, or it is no whole number from 1 to MAX_NOTE_ID
+// (1.0 is the id 1).
 long long record_id(const Json& entry);
+
+// Gives each note-like entry that has no usable id, or an id an earlier entry has, a fresh
+// id beyond the largest, so that every note in the file can be shown and closed on its
+// own. The number of entries given one.
+std::size_t give_fresh_ids(NoteList& notes);
 
 // 1 + the largest id in the list (entries without a usable id count as 0).
 long long next_note_id(const NoteList& notes);

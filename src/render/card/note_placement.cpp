@@ -1,5 +1,7 @@
 #include "render/card/note_placement.h"
 
+#include "core/store/record_fields.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -46,13 +48,7 @@ const QRect* nearest(const QRect& window, const std::vector<QRect>& screens, QSi
 } // namespace
 
 int stored_pixels(const Json& record, const char* key, long long absent) {
-    double value = static_cast<double>(absent);
-    const auto it = record.find(key);
-    if (it != record.end() && it->is_number()) {
-        const double stored = it->get<double>();
-        if (!std::isnan(stored))
-            value = stored;
-    }
+    const double value = record_number(record, key).value_or(static_cast<double>(absent));
     // Bounded before the conversion, which is undefined for values beyond int.
     const double bound = GEOMETRY_BOUND;
     return static_cast<int>(std::lround(std::clamp(value, -bound, bound)));

@@ -274,7 +274,7 @@ void NoteWindow::_collect_text() {
     QString body = _body_editor->document()->toRawText();
     body.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     body.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    _record["text"] = body.toStdString();
+    set_record_string(_record, "text", body.toStdString());
 }
 
 void NoteWindow::save() {

@@ -80,7 +80,8 @@ std::optional<std::size_t> TodoCanvas::_index_of(RowKey key) {
 
 Json* TodoCanvas::item(RowKey key) {
     const auto index = _index_of(key);
-    return index ? &(*_todos())[*index] : nullptr;
+    // An item that is no object shows as an empty row and takes no change.
+    return index && (*_todos())[*index].is_object() ? &(*_todos())[*index] : nullptr;
 }
 
 void TodoCanvas::_remove(RowKey key) {
@@ -558,7 +559,7 @@ void TodoCanvas::commit(bool cancel) {
             if (content.isEmpty())
                 _remove(_editor_key);
             else
-                (*todo)["text"] = content.toStdString();
+                set_record_string(*todo, "text", content.toStdString());
         }
         _note.save();
     }
