@@ -39,6 +39,7 @@ std::vector<fs::path> set_aside_copies(const fs::path& dir, const std::string& s
 } // namespace
 
 TEST(AnsiText, DecodesAsTheGivenCodePageThenGb18030ThenCp1252) {
+    const bool gb18030 = platform::code_page_text("\x95\x32\x82\x36", 54936).has_value();
     struct Case {
         const char* what;
         std::string bytes;
@@ -49,7 +50,8 @@ TEST(AnsiText, DecodesAsTheGivenCodePageThenGb18030ThenCp1252) {
         {"cp1252 letter", "caf\xE9", 0, "café"},
         {"cp1252 punctuation", "\x80 \x93x\x94", 0, "€ “x”"},
         {"GBK", "\xC2\xF2\xB2\xCB", 0, "买菜"},
-        {"GB18030 four-byte", "\x95\x32\x82\x36", 0, "\xF0\xA0\x80\x80"}, // U+20000
+        // U+20000; a system without GB18030 (Wine 8) has GBK alone, and then cp1252.
+        {"GB18030 four-byte", "\x95\x32\x82\x36", 0, gb18030 ? "\xF0\xA0\x80\x80" : "•2‚6"},
         {"GB18030 two-byte beside ASCII", "a\xA8\xA6", 0, "aé"},
         // A lead byte cut off at the end is no GB18030; cp1252 takes every byte but five.
         {"cut GBK sequence", "\xC2", 0, "Â"},
@@ -72,6 +74,7 @@ TEST(AnsiText, DecodesAsTheGivenCodePageThenGb18030ThenCp1252) {
 // The table of stored files: each opens its notes with their text, reads as repaired, and
 // the first save sets the original bytes aside before it writes the notes as UTF-8.
 TEST(AnsiText, NotesFileInAnAnsiCodePageOpensAndIsKeptAside) {
+    const bool gb18030 = platform::code_page_text("\x95\x32\x82\x36", 54936).has_value();
     struct Case {
         const char* what;
         std::string text_bytes;             // the bytes of note 1's text inside the file
@@ -81,7 +84,7 @@ TEST(AnsiText, NotesFileInAnAnsiCodePageOpensAndIsKeptAside) {
     const Case cases[] = {
         {"cp1252", "caf\xE9 \x80", "café €", std::nullopt},
         {"GBK", "\xC2\xF2\xB2\xCB", "买菜", "Âò²Ë"},
-        {"GB18030 four-byte", "\x95\x32\x82\x36", "\xF0\xA0\x80\x80", "•2‚6"},
+        {"GB18030 four-byte", "\x95\x32\x82\x36", gb18030 ? "\xF0\xA0\x80\x80" : "•2‚6", "•2‚6"},
         // Valid UTF-8 around one stray byte: UTF-8 with damage, not an ANSI file.
         {"mixed valid UTF-8 and a stray byte", "中文 caf\xE9!", "中文 caf" + FFFD + "!",
          std::nullopt},

@@ -9,6 +9,13 @@ unsigned active_code_page() {
     return GetACP();
 }
 
+namespace {
+
+constexpr unsigned GB18030 = 54936;
+constexpr unsigned GBK = 936;
+
+} // namespace
+
 std::optional<std::string> code_page_text(std::string_view bytes, unsigned code_page) {
     if (bytes.empty()) {
         return std::string();
@@ -19,6 +26,10 @@ std::optional<std::string> code_page_text(std::string_view bytes, unsigned code_
     const int n =
         MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
     if (n <= 0) {
+        // A system without GB18030 (Wine 8) still reads its two-byte part, which is GBK.
+        if (code_page == GB18030 && GetLastError() == ERROR_INVALID_PARAMETER) {
+            return code_page_text(bytes, GBK);
+        }
         return std::nullopt;
     }
     std::wstring wide(static_cast<size_t>(n), L'\0');
