@@ -223,6 +223,16 @@ std::optional<std::string_view> mended_word(std::string_view word) {
     return std::nullopt;
 }
 
+// Bytes inside a string that need no look: all but the quotation mark, the reverse solidus
+// and control characters.
+constexpr auto IN_STRING_PLAIN = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x100; ++c) {
+        plain[static_cast<size_t>(c)] = c != '"' && c != '\\';
+    }
+    return plain;
+}();
+
 // JSON text with what common writers leave in it mended, or nullopt when there is nothing
 // to mend: raw NUL bytes are dropped (a crash leaves them; they are no one's text), other
 // raw control characters inside strings are escaped, a comma before a closing bracket is
@@ -244,6 +254,14 @@ std::optional<std::string> mended_json(std::string_view s) {
         const char c = s[i];
         if (c == '"') {
             for (++i; i < s.size() && s[i] != '"'; ++i) {
+                // Most of a file is text inside strings: its plain bytes are passed over in
+                // one tight loop.
+                while (i < s.size() && IN_STRING_PLAIN[static_cast<unsigned char>(s[i])]) {
+                    ++i;
+                }
+                if (i == s.size() || s[i] == '"') {
+                    break;
+                }
                 const auto b = static_cast<unsigned char>(s[i]);
                 if (b == '\\') {
                     ++i; // the escaped character, whatever it is
@@ -680,18 +698,28 @@ std::optional<Json> parse_stored_text(std::string_view text, bool* repaired) {
             text = decoded;
             mended = true;
         }
-        std::string json;
-        if (std::optional<std::string> m = mended_json(text)) {
-            json = std::move(*m);
-            text = json;
-            mended = true;
-        }
         const std::optional<std::string> paired = without_lone_surrogates(text);
         if (paired) {
             text = *paired;
         }
+        // Text that parses as it is needs no mending; a raw NUL could pass for the end of
+        // the input, so text holding one is mended first.
         Builder builder;
-        if (!Json::sax_parse(text.data(), text.data() + text.size(), &builder)) {
+        bool parsed = text.find('\0') == std::string_view::npos &&
+                      Json::sax_parse(text.data(), text.data() + text.size(), &builder);
+        std::string json;
+        if (!parsed) {
+            std::optional<std::string> m = mended_json(text);
+            if (!m) {
+                return std::nullopt;
+            }
+            json = std::move(*m);
+            text = json;
+            mended = true;
+            builder = Builder();
+            parsed = Json::sax_parse(text.data(), text.data() + text.size(), &builder);
+        }
+        if (!parsed) {
             return std::nullopt;
         }
         if (repaired) {
