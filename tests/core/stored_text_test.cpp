@@ -181,6 +181,8 @@ TEST(StoredText, ParseAcceptsWhatItCanHoldAndReportsRepairs) {
         {"float overflow", "[1e400]", "[\r\n  1.7976931348623157e+308\r\n]", true},
         {"negative float overflow", "[-1.5E+400]", "[\r\n  -1.7976931348623157e+308\r\n]", true},
         {"float underflow is zero", "[1e-400, 0.0000e999]", "[\r\n  0.0,\r\n  0.0\r\n]"},
+        {"underflow beside a mended overflow stays zero", "[1e-400, -0.001e-999, 0.1e310]",
+         "[\r\n  0.0,\r\n  -0.0,\r\n  1.7976931348623157e+308\r\n]", true},
         {"integer past 64 bits", "[18446744073709551616]", "[\r\n  1.8446744073709552e+19\r\n]",
          true},
         {"integer below 64 bits", "[-9223372036854775809]", "[\r\n  -9.223372036854776e+18\r\n]",

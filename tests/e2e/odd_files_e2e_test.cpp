@@ -55,8 +55,8 @@ protected:
 
 struct AnsiCase {
     const char* name;
-    std::string first, second;             // the texts' bytes in the file
-    std::string first_text, second_text;   // ...as UTF-8
+    std::string first, second;           // the texts' bytes in the file
+    std::string first_text, second_text; // ...as UTF-8
 };
 
 class AnsiNotesFile : public OddFiles, public ::testing::WithParamInterface<AnsiCase> {};
@@ -110,8 +110,8 @@ TEST_F(OddFiles, EveryNoteLikeRecordOpens) {
     auto wins = x.wait_for_windows(app.pid(), 6);
     ASSERT_TRUE(wins) << app.stderr_text();
     ASSERT_EQ(wins->size(), 6u);
-    for (const QPoint place : {QPoint(460, 20), QPoint(820, 20), QPoint(100, 420),
-                               QPoint(460, 420), QPoint(100, 20), QPoint(820, 420)})
+    for (const QPoint place : {QPoint(460, 20), QPoint(820, 20), QPoint(100, 420), QPoint(460, 420),
+                               QPoint(100, 20), QPoint(820, 420)})
         EXPECT_TRUE(at(*wins, place)) << "no note at " << place.x() << "," << place.y();
 
     // The number stored as its text shows as "12": a key lands after it.
@@ -125,7 +125,8 @@ TEST_F(OddFiles, EveryNoteLikeRecordOpens) {
     // Every note is in the saved file under an id of its own; what was not edited stays as
     // stored, and the bytes read are set aside.
     const std::optional<Json> saved = read_json(notes());
-    ASSERT_TRUE(saved && saved->is_array() && saved->size() == 6u) << read_text(notes()).value_or("");
+    ASSERT_TRUE(saved && saved->is_array() && saved->size() == 6u)
+        << read_text(notes()).value_or("");
     std::set<long long> ids;
     std::set<std::string> texts;
     for (const Json& r : *saved) {
