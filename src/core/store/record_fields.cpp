@@ -56,6 +56,11 @@ std::string record_string(const Json& record, const char* key, const std::string
     return absent;
 }
 
+std::string record_key(const Json& record, const char* key, const std::string& absent) {
+    const Json* v = member(record, key);
+    return v && v->is_string() ? v->get<std::string>() : absent;
+}
+
 bool record_bool(const Json& record, const char* key, bool absent) {
     const Json* v = member(record, key);
     if (!v) {

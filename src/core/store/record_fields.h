@@ -13,6 +13,10 @@ namespace pindrel {
 // A string as it is; a number or a boolean as its JSON text ("text": 12 shows "12").
 std::string record_string(const Json& record, const char* key, const std::string& absent);
 
+// A name out of a closed set ("style", "color", "mode"): a string only; anything else is
+// absent, so the settings or the default fill in rather than an unknown name.
+std::string record_key(const Json& record, const char* key, const std::string& absent);
+
 // A boolean; the strings "true"/"yes"/"1" and "false"/"no"/"0" (any case, blanks around)
 // and numbers (zero is false) as a user would read them.
 bool record_bool(const Json& record, const char* key, bool absent);

@@ -10,11 +10,9 @@ namespace pindrel {
 
 NoteLook look_of(const LookSettings& settings, const Json& record) {
     NoteLook look;
-    look.style_key =
-        std::string(style_key_or_default(record_string(record, "style", settings.style)));
+    look.style_key = std::string(style_key_or_default(record_key(record, "style", settings.style)));
     look.style = &style_or_default(look.style_key);
-    look.colour =
-        palette_key_or_first(*look.style, record_string(record, "color", settings.colour));
+    look.colour = palette_key_or_first(*look.style, record_key(record, "color", settings.colour));
     look.palette = look.style->find_palette(look.colour);
     return look;
 }

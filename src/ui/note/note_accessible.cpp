@@ -101,7 +101,7 @@ private:
                         : nullptr;
         const std::string body =
             editor ? editor->toPlainText().toStdString() : record_string(n->record(), "text", "");
-        return note_window_name(record_string(n->record(), "mode", "note"), body,
+        return note_window_name(record_key(n->record(), "mode", "note"), body,
                                 item_count(n->record()));
     }
 
@@ -116,7 +116,7 @@ private:
         if (!n)
             return {};
         return {name(), record_bool(n->record(), "pinned", true),
-                record_string(n->record(), "mode", "note")};
+                record_key(n->record(), "mode", "note")};
     }
 
     Seen _seen;

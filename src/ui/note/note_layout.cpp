@@ -82,7 +82,7 @@ void NoteWindow::apply_theme(const std::string& new_style_key,
     _style = &style_or_default(_style_key);
     _record["style"] = _style_key;
 
-    const std::string wanted = color ? *color : record_string(_record, "color", "");
+    const std::string wanted = color ? *color : record_key(_record, "color", "");
     const std::string& key = palette_key_or_first(*_style, wanted);
     _record["color"] = key;
     _palette = _style->find_palette(key);
@@ -181,7 +181,7 @@ void NoteWindow::_redraw(int w, int h) {
 }
 
 CardState NoteWindow::_card_state(int w, int h) const {
-    const NoteLook look{_style_key, _style, record_string(_record, "color", ""), _palette};
+    const NoteLook look{_style_key, _style, record_key(_record, "color", ""), _palette};
     CardState state = card_state_of(look_settings(_host), _record, look, {w, h},
                                     _window->devicePixelRatioF(), _host.now());
     state.u = ui_scale();
