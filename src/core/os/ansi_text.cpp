@@ -1,4 +1,5 @@
 #include "core/os/ansi_text.h"
+#include "core/os/utf8.h"
 
 #include <array>
 #include <cstdint>
@@ -19,19 +20,6 @@ constexpr std::array<char32_t, 32> CP1252_HIGH = {
     0x2039, 0x0152, NONE,   0x017D, NONE,   NONE,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, NONE,   0x017E, 0x0178,
 };
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // cp1252 text; with `strict`, nullopt at the first unassigned byte instead of U+FFFD.
 std::optional<std::string> cp1252_text(std::string_view bytes, bool strict) {
