@@ -985,6 +985,23 @@ std::optional<Json> stored_entry(const fs::path& file, long long id, const char*
     return std::nullopt;
 }
 
+std::optional<std::string> stored_text_of(const fs::path& notes, long long id) {
+    const std::optional<Json> entry = stored_entry(notes, id);
+    if (!entry || !entry->contains("text") || !(*entry)["text"].is_string())
+        return std::nullopt;
+    return (*entry)["text"].get<std::string>();
+}
+
+std::vector<std::string> files_holding(const fs::path& dir, const std::string& bytes) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name != "notes.json" && read_text(e.path()) == bytes)
+            names.push_back(name);
+    }
+    return names;
+}
+
 Json stored_record(const fs::path& notes, long long id) {
     return stored_entry(notes, id).value_or(Json(nullptr));
 }

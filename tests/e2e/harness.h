@@ -326,6 +326,10 @@ Json paper_note(long long id, const std::string& text, const QRect& at);
 // The entry of `id` in a stored list, or in each entry's member `inside` (the wrappers of
 // the closed notes); none when the file holds no such entry.
 std::optional<Json> stored_entry(const fs::path& file, long long id, const char* inside = nullptr);
+// The "text" of note `id` in the notes file, when it is a string.
+std::optional<std::string> stored_text_of(const fs::path& notes, long long id);
+// The names of the files in `dir` that hold exactly `bytes`, notes.json aside.
+std::vector<std::string> files_holding(const fs::path& dir, const std::string& bytes);
 // Writes `text` to `path` as it is, creating parent folders.
 void write_text(const fs::path& path, const std::string& text);
 

@@ -16,22 +16,10 @@ class OddFiles : public ::testing::Test {
 protected:
     fs::path notes() const { return home.data_dir() / "notes.json"; }
 
-    std::optional<std::string> text_of(long long id) const {
-        const std::optional<Json> entry = stored_entry(notes(), id);
-        if (!entry || !entry->contains("text") || !(*entry)["text"].is_string())
-            return std::nullopt;
-        return (*entry)["text"].get<std::string>();
-    }
+    std::optional<std::string> text_of(long long id) const { return stored_text_of(notes(), id); }
 
-    // The files of the data folder that hold exactly `bytes`, notes.json aside.
     std::vector<std::string> files_holding(const std::string& bytes) const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(home.data_dir())) {
-            const std::string name = e.path().filename().string();
-            if (name != "notes.json" && read_text(e.path()) == bytes)
-                names.push_back(name);
-        }
-        return names;
+        return e2e::files_holding(home.data_dir(), bytes);
     }
 
     static std::optional<Window> at(const std::vector<Window>& wins, QPoint place) {
