@@ -43,6 +43,7 @@ void NoteWindow::_add_todo() {
     else if (!todos->is_array())
         return; // never replace what the list holds; such a record is not opened anyway
     todos->push_back(Json{{"text", typed.toStdString()}, {"done", false}});
+    _mark_changed();
     // The field keeps the focus, so it stays empty rather than showing the prompt.
     _entry().clear();
     _colour_entry_text();

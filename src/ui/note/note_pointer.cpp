@@ -99,6 +99,8 @@ void NoteWindow::_on_release(QMouseEvent*) {
 void NoteWindow::_switch_mode(std::optional<NoteMode> mode) {
     const NoteMode to =
         mode ? *mode : (mode_of(_record) == NoteMode::note ? NoteMode::todo : NoteMode::note);
+    if (to != mode_of(_record))
+        _mark_changed();
     _record["mode"] = std::string(mode_name(to));
     save();
     _layout();

@@ -2,6 +2,7 @@
 #include "ui/note/note_window.h"
 
 #include "core/os/window_attrs.h"
+#include "core/store/changed_time.h"
 #include "core/store/record_fields.h"
 #include "ui/menu/scale_watch.h"
 #include "ui/menu/see_through.h"
@@ -40,6 +41,11 @@ void show_painted_once(QWidget& window) {
 }
 
 } // namespace
+
+std::string changed_stamp(const QDateTime& at) {
+    // As an offset from UTC, which Qt writes into the ISO form; local time it would not.
+    return at.toOffsetFromUtc(at.offsetFromUtc()).toString(Qt::ISODate).toStdString();
+}
 
 NoteWindow::NoteWindow(NoteHost& host, NoteStart& start, long long id, NoteRecord& record)
     : QObject(host.owner_window()), _host(host), _start(start), _id(id), _record(record),
@@ -260,12 +266,17 @@ void NoteWindow::_on_text_modified() {
     if (!doc->isModified())
         return;
     doc->setModified(false); // so that the next edit raises the notification again
+    _mark_changed();
     _schedule_save();
     announce_note_changes(*this);
 }
 
 void NoteWindow::_schedule_save() {
     _host.schedule_save(_id, [this] { _collect_text(); });
+}
+
+void NoteWindow::_mark_changed() {
+    _record[CHANGED_KEY] = changed_stamp(_host.now());
 }
 
 void NoteWindow::_collect_text() {

@@ -16,6 +16,7 @@
 #include "ui/todo/todo_owner.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QFont>
 #include <QObject>
 #include <QPoint>
@@ -48,6 +49,9 @@ LookSettings look_settings(const NoteHost& host);
 // for glass, whose card shows what the window will cover.
 std::optional<CardState> first_card(const NoteHost& host, long long id, const Json& record);
 
+// How a note's "changed" time is stored: local time with its offset from UTC, ISO 8601.
+std::string changed_stamp(const QDateTime& at);
+
 class NoteWindow : public QObject, public TodoOwner {
     Q_OBJECT
 public:
@@ -74,6 +78,7 @@ public:
     Rgba list_background() const override { return _body_bg; }
     Json& list_record() override { return _record; }
     void save() override;
+    void items_edited() override { _mark_changed(); }
 
     void apply_theme(const std::string& style_key, const std::optional<std::string>& color);
     // Puts the typed text into the record (before a save).
@@ -132,6 +137,8 @@ private:
     void _toggle_pin();
     void _toggle_autostart();
     void _schedule_save();
+    // The user changed what the note holds: its changed time is now.
+    void _mark_changed();
 
     int _body_px() const { return _style->body_px; }
     TodoEntry& _entry() { return *_todo().entry; }

@@ -435,6 +435,7 @@ void TodoCanvas::toggle_done(RowKey key) {
     if (!todo)
         return;
     (*todo)["done"] = !record_bool(*todo, "done", false);
+    _note.items_edited();
     _note.save();
     redraw();
 }
@@ -444,6 +445,7 @@ void TodoCanvas::delete_item(RowKey key) {
     if (_editor && _editor_key == key)
         _close_editor();
     _remove(key);
+    _note.items_edited();
     _note.save();
     redraw();
 }
@@ -556,10 +558,13 @@ void TodoCanvas::commit(bool cancel) {
         const QString content = one_line(_editor->text()).trimmed();
         // An item removed meanwhile stays removed; the save runs all the same.
         if (Json* todo = item(_editor_key)) {
-            if (content.isEmpty())
+            if (content.isEmpty()) {
                 _remove(_editor_key);
-            else
+                _note.items_edited();
+            } else if (record_string(*todo, "text", "") != content.toStdString()) {
                 set_record_string(*todo, "text", content.toStdString());
+                _note.items_edited();
+            }
         }
         _note.save();
     }

@@ -25,6 +25,9 @@ public:
     virtual Json& list_record() = 0;
     // Save the record at once.
     virtual void save() = 0;
+    // The user changed the items: the note's changed time moves to now (saved with the
+    // next save).
+    virtual void items_edited() = 0;
 
 protected:
     ~TodoOwner() = default;
