@@ -188,8 +188,8 @@ TEST_F(ClosedNotesTest, TheTrayMenuListsTheClosedNotesAndReopensOne) {
     EXPECT_EQ(app->tray()->tooltip(), "檀屿 · 1 张便条");
     app->tray()->fill_menu();
     EXPECT_EQ(labels(app->tray()->menu()),
-              (std::vector<std::string>{"新建便条", "显示全部便条", "最近关闭", "-", "开机自启",
-                                        "-", "退出应用"}));
+              (std::vector<std::string>{"新建便条", "显示全部便条", "最近关闭", "便条列表", "-",
+                                        "开机自启", "-", "退出应用"}));
     QMenu* recent = recent_menu();
     ASSERT_TRUE(recent->isEnabled());
     EXPECT_EQ(labels(recent), (std::vector<std::string>{"待办 · 2 项\t09:07", "first\t09:07"}));

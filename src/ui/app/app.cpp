@@ -6,6 +6,7 @@
 #include "render/card/card_file.h"
 #include "ui/app/qt_texts.h"
 #include "ui/app/tray_icon.h"
+#include "ui/list/notes_list.h"
 #include "ui/note/note_window.h"
 
 #include <QApplication>
@@ -84,6 +85,7 @@ App::App(AppOptions options)
 
 App::~App() {
     _tray.reset();
+    _list.reset();
     _cards_ahead.clear();
     for (std::future<void>& write : _card_writes)
         write.wait();
@@ -218,6 +220,8 @@ void App::show_all_notes() {
 void App::_notes_changed() {
     if (_tray)
         _tray->notes_changed();
+    if (_list && _list->isVisible())
+        _list->refresh();
 }
 
 void App::restore_notes() {
@@ -379,6 +383,8 @@ void App::end_program() {
     _ended = true;
     if (_tray)
         _tray->hide(); // gone with the main window, never from inside its own menu
+    if (_list)
+        _list->hide();
     for (const auto& [id, window] : windows)
         window->window()->hide();
     windows.clear();
@@ -393,6 +399,7 @@ void App::end_program() {
         _save_jobs.clear();
         _collectors.clear();
         _tray.reset();
+        _list.reset();
         root.reset();
     });
     if (_options.exec_loop)

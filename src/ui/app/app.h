@@ -6,6 +6,7 @@
 #include "core/store/json.h"
 #include "core/store/notes_store.h"
 #include "render/card/card_renderer.h"
+#include "ui/list/notes_list_host.h"
 #include "ui/note/note_host.h"
 #include "ui/note/note_start.h"
 
@@ -33,6 +34,7 @@ class QTimer;
 namespace pindrel {
 
 class CardAhead;
+class NotesList;
 class NoteWindow;
 class TrayIcon;
 
@@ -49,7 +51,7 @@ struct AppOptions {
 // Note id -> open window, in the order the windows were opened.
 using WindowMap = std::vector<std::pair<long long, NoteWindow*>>;
 
-class App : public QObject, public NoteHost, public NoteStart {
+class App : public QObject, public NoteHost, public NoteStart, public NotesListHost {
 public:
     static constexpr int SAVE_DELAY_MS = 600;
     static constexpr int BACKDROP_TICK_MS = 2200;
@@ -76,9 +78,14 @@ public:
     void close_note(NoteWindow* note_window) override;
     // The closed note at `index` (0: the one closed last) back on screen, with its old id
     // unless an open note holds it; nothing when there is none.
-    NoteWindow* reopen_closed(std::size_t index);
+    NoteWindow* reopen_closed(std::size_t index) override;
     NoteWindow* reopen_last_closed() override { return reopen_closed(0); }
     ClosedNotes& closed_notes() { return _closed; }
+    // The notes list, made the first time it is shown.
+    void show_notes_list() override;
+    NotesList* notes_list() const { return _list.get(); }
+    std::vector<NoteWindow*> open_notes() const override;
+    const std::deque<ClosedNote>& closed_entries() override { return _closed.entries(); }
     TrayIcon* tray() const { return _tray.get(); }
     // Every note above other windows, un-minimised, and on a screen.
     void show_all_notes();
@@ -158,6 +165,7 @@ private:
     bool _icon_set = false;
     ClosedNotes _closed;
     std::unique_ptr<TrayIcon> _tray; // where the desktop has a tray; after the first paint
+    std::unique_ptr<NotesList> _list;
 };
 
 } // namespace pindrel

@@ -22,6 +22,8 @@ TrayIcon::TrayIcon(App& app, const QIcon& icon) : _app(app) {
     connect(_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         if (r == QSystemTrayIcon::Trigger)
             _app.show_all_notes();
+        else if (r == QSystemTrayIcon::DoubleClick)
+            _app.show_notes_list();
     });
     if (!icon.isNull())
         _icon->show();
@@ -82,6 +84,8 @@ void TrayIcon::fill_menu() {
         connect(recent->addAction(entry_text(closed[i], now)), &QAction::triggered, this,
                 later([&app, i] { app.reopen_closed(i); }));
     recent->setEnabled(!closed.empty());
+    connect(_menu->addAction(QStringLiteral("便条列表")), &QAction::triggered, this,
+            later([&app] { app.show_notes_list(); }));
 
     _menu->addSeparator();
     QAction* autostart = _menu->addAction(QStringLiteral("开机自启"));

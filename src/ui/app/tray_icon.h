@@ -1,8 +1,9 @@
 #pragma once
 // The program's icon in the desktop's tray, where the desktop has one: its tooltip names
-// the program and counts the notes, a click brings every note forward, and its menu (in
-// the desktop's own style) opens a note, shows them all, brings back a closed one,
-// switches the start with the system and quits.
+// the program and counts the notes, a click brings every note forward, a double click
+// opens the notes list, and its menu (in the desktop's own style) opens a note, shows them
+// all, brings back a closed one, opens the notes list, switches the start with the system
+// and quits.
 #include <QDateTime>
 #include <QIcon>
 #include <QObject>

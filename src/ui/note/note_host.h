@@ -40,6 +40,8 @@ public:
     virtual void close_note(NoteWindow* note) = 0;
     // The note closed last back on screen; null when there is none.
     virtual NoteWindow* reopen_last_closed() = 0;
+    // The notes list on screen, its search field focused.
+    virtual void show_notes_list() = 0;
     virtual void quit_app() = 0;
     // Global appearance: store the choice, save the settings, re-theme every note.
     virtual void set_global_style(const std::string& style_key) = 0;

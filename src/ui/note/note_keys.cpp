@@ -68,6 +68,16 @@ bool NoteWindow::_on_control_key(const QKeyEvent* event) {
     }
 }
 
+bool NoteWindow::_on_find_key(const QKeyEvent* event) {
+    // A key event rather than a QShortcut: every note would hold the same shortcut, and
+    // Qt counts those of all notes as one ambiguous key.
+    if (event->key() != Qt::Key_F ||
+        (event->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+        return false;
+    _host.show_notes_list();
+    return true;
+}
+
 void NoteWindow::press_control(CardControl control) {
     switch (control) {
     case CardControl::close:

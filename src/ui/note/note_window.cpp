@@ -342,6 +342,8 @@ bool NoteWindow::eventFilter(QObject* watched, QEvent* event) {
             !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
         if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab))
             return _on_tab(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+        if (_on_find_key(key))
+            return true;
         if (watched == _surface)
             return _on_control_key(key);
     }

@@ -5,6 +5,7 @@
 // are members with jobs of their own; the note ties them to its record, its widgets and
 // the program.
 #include "core/look/catalog.h"
+#include "core/search/note_search.h"
 #include "core/store/json.h"
 #include "render/card/card_renderer.h"
 #include "render/card/note_look.h"
@@ -87,6 +88,11 @@ public:
     void refresh_backdrop() { _refresh_backdrop(); }
     // Above other windows, un-minimised, and on a screen.
     void bring_forward();
+    // Found in the notes list: brought forward, marked for a moment, and `match` (bytes
+    // of the stored text) selected; a to-do note focuses its list.
+    void show_found(std::optional<TextMatch::Span> match);
+    // The moment's mark is running.
+    bool marked_found() const { return !_found_mark.isNull(); }
     void destroy();
 
     // Does what a press on the card's control does (a click, Space on it, a reader).
@@ -131,6 +137,8 @@ private:
     // and the card's drawn controls; Space or Return presses a focused control.
     bool _on_tab(bool forward);
     bool _on_control_key(const QKeyEvent* event);
+    // Ctrl+F opens the notes list: finding any note starts from any note.
+    bool _on_find_key(const QKeyEvent* event);
     void _set_focus_control(std::optional<CardControl> control);
 
     void _switch_mode(std::optional<NoteMode> mode);
@@ -182,6 +190,7 @@ private:
     // The drawn control the keyboard is on.
     std::optional<CardControl> _focus_control;
     QPointer<PopupMenu> _menu;
+    QPointer<QObject> _found_mark; // the fade-in of show_found
     std::optional<QSize> _last_size;
     // The card shown, from the card surface's making on.
     std::optional<NoteCard> _card;

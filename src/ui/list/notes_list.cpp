@@ -1,0 +1,283 @@
+#include "ui/list/notes_list.h"
+
+#include "core/store/changed_time.h"
+#include "core/store/notes_store.h"
+#include "render/card/note_look.h"
+#include "render/draw/qt_colour.h"
+#include "ui/list/notes_list_host.h"
+#include "ui/note/note_host.h"
+#include "ui/note/note_window.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <utility>
+
+namespace pindrel {
+
+namespace {
+
+constexpr int ROW_SOURCE = Qt::UserRole; // the row's index into rows()
+
+// Paints each row as the list renderer draws it, keeping the last image of each row
+// while its state stays the same.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    RowDelegate(const NotesList& list, QObject* parent)
+        : QStyledItemDelegate(parent), _list(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        return {option.rect.width(), list_row_height(1.0)};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const int row = index.data(ROW_SOURCE).toInt();
+        const bool selected = option.state & QStyle::State_Selected;
+        const double dpr = painter->device()->devicePixelRatioF();
+        ListRowState state = _list.row_state(row, selected, option.rect.width(), dpr);
+        state.focused = selected && (option.state & QStyle::State_HasFocus ||
+                                     _list.view()->hasFocus() || _list.isActiveWindow());
+        if (static_cast<std::size_t>(row) >= _cache.size())
+            _cache.resize(static_cast<std::size_t>(row) + 1);
+        auto& [drawn, image] = _cache[static_cast<std::size_t>(row)];
+        if (image.isNull() || !(drawn == state)) {
+            drawn = state;
+            image = render_list_row(state);
+        }
+        painter->drawImage(option.rect.topLeft(), image);
+    }
+
+    void forget() { _cache.clear(); }
+
+private:
+    const NotesList& _list;
+    mutable std::vector<std::pair<ListRowState, QImage>> _cache;
+};
+
+QString when_of(const NoteRecord& record, const QDateTime& now) {
+    const std::optional<long long> at = changed_instant(record);
+    return at ? when_label(QDateTime::fromSecsSinceEpoch(*at, Qt::UTC), now) : QString();
+}
+
+} // namespace
+
+NotesList::NotesList(NotesListHost& list_host, NoteHost& note_host)
+    : QWidget(nullptr, Qt::Window), _list_host(list_host), _note_host(note_host) {
+    setWindowTitle(QStringLiteral("便条列表"));
+    setObjectName(QStringLiteral("notes_list"));
+    resize(400, 520);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(10);
+    _field = new QLineEdit(this);
+    _field->setObjectName(QStringLiteral("notes_list_field"));
+    _field->setPlaceholderText(QStringLiteral("搜索便条"));
+    _field->setAccessibleName(QStringLiteral("搜索便条"));
+    _field->setClearButtonEnabled(false);
+    layout->addWidget(_field);
+    _view = new QListWidget(this);
+    _view->setObjectName(QStringLiteral("notes_list_rows"));
+    _view->setAccessibleName(QStringLiteral("便条"));
+    _view->setFrameShape(QFrame::NoFrame);
+    _view->setSelectionMode(QAbstractItemView::SingleSelection);
+    _view->setUniformItemSizes(true);
+    _view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _view->setItemDelegate(new RowDelegate(*this, _view));
+    layout->addWidget(_view, 1);
+    setTabOrder(_field, _view);
+
+    connect(_field, &QLineEdit::textChanged, this, [this] { refresh(); });
+    connect(_view, &QListWidget::itemClicked, this, [this] { open_selected(); });
+    _field->installEventFilter(this);
+    _view->installEventFilter(this);
+}
+
+NotesList::~NotesList() = default;
+
+void NotesList::_apply_look() {
+    const LookSettings settings = look_settings(_note_host);
+    const Style& style = style_or_default(settings.style);
+    _pal = style.find_palette(palette_key_or_first(style, settings.colour));
+    _font_family = font_family_of(settings, style);
+    const Palette& p = *_pal;
+    QPalette qp = palette();
+    qp.setColor(QPalette::Window, qcolor(p.bg_top));
+    qp.setColor(QPalette::Base, qcolor(p.bg_top));
+    qp.setColor(QPalette::Text, qcolor(p.fg));
+    qp.setColor(QPalette::WindowText, qcolor(p.fg));
+    qp.setColor(QPalette::PlaceholderText, qcolor(p.dim));
+    qp.setColor(QPalette::Highlight, qcolor(p.accent));
+    qp.setColor(QPalette::HighlightedText, qcolor(p.accent_fg));
+    setPalette(qp);
+    setAutoFillBackground(true);
+    QFont font(QString::fromStdString(_font_family));
+    font.setPixelSize(15);
+    _field->setFont(font);
+    QPalette fp = qp;
+    fp.setColor(QPalette::Base, qcolor(p.entry));
+    _field->setPalette(fp);
+    _field->setMinimumHeight(34);
+    if (auto* delegate = dynamic_cast<RowDelegate*>(_view->itemDelegate()))
+        delegate->forget();
+}
+
+void NotesList::open_list() {
+    _apply_look();
+    refresh();
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    _field->setFocus(Qt::OtherFocusReason);
+    _field->selectAll();
+}
+
+bool NotesList::row_is_open(int row) const {
+    return row >= 0 && static_cast<std::size_t>(row) < _rows.size() &&
+           _sources[_rows[static_cast<std::size_t>(row)].source].window != nullptr;
+}
+
+int NotesList::_selected() const {
+    const QListWidgetItem* item = _view->currentItem();
+    return item && item->isSelected() ? _view->row(item) : -1;
+}
+
+void NotesList::refresh() {
+    if (!_pal)
+        _apply_look();
+    // The selected note by what it is, not where it stood.
+    // Read from the keys: a closed note's record may be gone from 最近关闭 by now.
+    std::optional<std::pair<bool, long long>> was;
+    if (const int row = _selected(); row >= 0 && static_cast<std::size_t>(row) < _keys.size())
+        was = _keys[static_cast<std::size_t>(row)];
+    _sources.clear();
+    _keys.clear();
+    std::vector<ListSource> listed;
+    for (NoteWindow* window : _list_host.open_notes()) {
+        window->collect_text(); // what it shows, saved or not
+        _sources.push_back({window, 0, &window->record()});
+    }
+    const std::deque<ClosedNote>& closed = _list_host.closed_entries();
+    for (std::size_t i = 0; i < closed.size(); ++i)
+        _sources.push_back({nullptr, i, &closed[i].record});
+    for (const Source& s : _sources)
+        listed.push_back({s.record, s.window != nullptr});
+    _rows = list_notes(listed, NoteQuery(_field->text().toStdString()));
+
+    if (auto* delegate = dynamic_cast<RowDelegate*>(_view->itemDelegate()))
+        delegate->forget();
+    const QDateTime now = _note_host.now();
+    _view->clear();
+    int select = _rows.empty() ? -1 : 0;
+    for (std::size_t i = 0; i < _rows.size(); ++i) {
+        const ListRow& row = _rows[i];
+        const Source& s = _sources[row.source];
+        // What a screen reader reads of the row.
+        QString name = QString::fromStdString(row.title);
+        if (!row.detail.empty())
+            name += QStringLiteral("，") + QString::fromStdString(row.detail);
+        if (!s.window)
+            name += QStringLiteral("，") + QString::fromUtf8(CLOSED_MARK);
+        if (const QString when = when_of(*s.record, now); !when.isEmpty())
+            name += QStringLiteral("，") + when;
+        auto* item = new QListWidgetItem(name, _view);
+        item->setData(ROW_SOURCE, static_cast<int>(i));
+        _keys.emplace_back(s.window != nullptr, record_id(*s.record));
+        if (was == _keys.back())
+            select = static_cast<int>(i);
+    }
+    if (select >= 0)
+        _view->setCurrentRow(select);
+}
+
+ListRowState NotesList::row_state(int row, bool selected, int w, double dpr) const {
+    const ListRow& r = _rows.at(static_cast<std::size_t>(row));
+    const Source& s = _sources[r.source];
+    ListRowState state;
+    state.title = QString::fromStdString(r.title);
+    state.title_marks = utf16_marks(r.title, r.title_marks);
+    state.detail = QString::fromStdString(r.detail);
+    state.detail_marks = utf16_marks(r.detail, r.detail_marks);
+    state.when = when_of(*s.record, _note_host.now());
+    state.closed = s.window == nullptr;
+    state.selected = selected;
+    const NoteLook look = look_of(look_settings(_note_host), *s.record);
+    state.note_palette = look.palette;
+    state.note_decor = look.style->decor;
+    state.pal = _pal;
+    state.font_family = _font_family;
+    state.w = w;
+    state.dpr = dpr;
+    return state;
+}
+
+NoteWindow* NotesList::open_selected() {
+    const int row = _selected();
+    if (row < 0)
+        return nullptr;
+    const ListRow r = _rows[static_cast<std::size_t>(row)];
+    const Source s = _sources[r.source];
+    NoteWindow* window = s.window ? s.window : _list_host.reopen_closed(s.closed_index);
+    if (!window)
+        return nullptr;
+    hide();
+    window->show_found(r.text_match);
+    return window;
+}
+
+void NotesList::close_selected() {
+    const int row = _selected();
+    if (row < 0 || !row_is_open(row))
+        return;
+    NoteWindow* window = _sources[_rows[static_cast<std::size_t>(row)].source].window;
+    // The row that takes its place is selected next: the one below, or above at the end.
+    _view->setCurrentRow(row + 1 < _view->count() ? row + 1 : row - 1);
+    _note_host.close_note(window);
+    refresh();
+}
+
+bool NotesList::_on_key(QObject* watched, const QKeyEvent* key) {
+    switch (key->key()) {
+    case Qt::Key_Escape:
+        hide();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        open_selected();
+        return true;
+    case Qt::Key_Delete:
+        if (watched != _view)
+            return false; // in the field it deletes what is typed
+        close_selected();
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (watched == _field) {
+            // The field keeps the focus: moving through the rows while typing.
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text());
+            QApplication::sendEvent(_view, &copy);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool NotesList::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == _field || watched == _view) && event->type() == QEvent::KeyPress)
+        return _on_key(watched, static_cast<QKeyEvent*>(event));
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace pindrel

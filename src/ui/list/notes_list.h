@@ -1,0 +1,75 @@
+#pragma once
+// The notes list (便条列表): one window with a search field over a list of every note,
+// the open ones and the closed ones of 最近关闭, drawn in the look chosen for all notes.
+// Typing filters the list at once; Return or a click opens the selected note (a closed
+// one is reopened), Delete closes it, Escape closes the list. The rows are a Qt
+// item view, so screen readers see a list of named rows and follow its selection.
+#include "core/search/notes_listing.h"
+#include "render/list/list_renderer.h"
+
+#include <QWidget>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QLineEdit;
+class QListWidget;
+
+namespace pindrel {
+
+class NoteHost;
+class NoteWindow;
+class NotesListHost;
+
+class NotesList : public QWidget {
+public:
+    NotesList(NotesListHost& list_host, NoteHost& note_host);
+    ~NotesList() override;
+
+    // On screen and in front, the field focused with its query selected, the rows
+    // read anew.
+    void open_list();
+    // Reads the notes again and filters them by the field's query; the selection stays
+    // on the same note where it is still listed, else on the first row.
+    void refresh();
+
+    // Brings the selected note to the front (reopening a closed one) with its first
+    // match selected, and closes the list. Null when no row is selected or it failed.
+    NoteWindow* open_selected();
+    // Closes the selected open note into 最近关闭; the selection moves to the row that
+    // takes its place.
+    void close_selected();
+
+    QLineEdit* field() const { return _field; }
+    QListWidget* view() const { return _view; }
+    const std::vector<ListRow>& rows() const { return _rows; }
+    // Whether the row's note is open (else closed).
+    bool row_is_open(int row) const;
+    // What the row shows, for a width and device pixel ratio.
+    ListRowState row_state(int row, bool selected, int w, double dpr) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Source {
+        NoteWindow* window = nullptr; // an open note
+        std::size_t closed_index = 0; // else the closed one at this index
+        const NoteRecord* record = nullptr;
+    };
+    void _apply_look();
+    bool _on_key(QObject* watched, const QKeyEvent* key);
+    int _selected() const;
+
+    NotesListHost& _list_host;
+    NoteHost& _note_host;
+    QLineEdit* _field = nullptr;
+    QListWidget* _view = nullptr;
+    std::vector<Source> _sources;
+    std::vector<ListRow> _rows;
+    std::vector<std::pair<bool, long long>> _keys; // per row: open, and the note's id
+    const Palette* _pal = nullptr;
+    std::string _font_family;
+};
+
+} // namespace pindrel
