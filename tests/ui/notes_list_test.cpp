@@ -226,3 +226,25 @@ TEST_F(NotesListTest, ScreenReadersSeeAListOfNamedRowsAndItsSelection) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NotesListTest, IsDrawnInTheLookChosenForAllNotes) {
+    const auto pal_of = [](const char* style, const std::string& colour) {
+        const Style& s = style_or_default(style);
+        return s.find_palette(palette_key_or_first(s, colour));
+    };
+    EXPECT_EQ(list().row_state(0, false, 300, 1.0).pal, pal_of("skeuo", app->config.color));
+    // Chosen in a note's menu while the list is open: shown when the list is active again.
+    app->set_global_style("ink");
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&list(), &activate);
+    const Palette* ink = pal_of("ink", app->config.color);
+    EXPECT_EQ(list().row_state(0, false, 300, 1.0).pal, ink);
+    EXPECT_EQ(list().palette().color(QPalette::Window),
+              QColor(ink->bg_top.r, ink->bg_top.g, ink->bg_top.b));
+    // Each swatch shows its own note's look.
+    EXPECT_EQ(list().row_state(0, false, 300, 1.0).note_decor, Decor::ink);
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 // The program's own windows, as the screen capture needs to leave them out.
 #include "ui/app/app.h"
+#include "ui/list/notes_list.h"
 #include "ui/note/note_window.h"
 
 namespace pindrel {
@@ -16,6 +17,8 @@ std::vector<std::uintptr_t> App::own_window_ids() const {
         if (note->menu() && note->menu()->is_open())
             add(note->menu()->menu_window());
     }
+    if (_list && _list->isVisible())
+        add(_list.get());
     return ids;
 }
 

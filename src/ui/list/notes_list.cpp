@@ -9,10 +9,13 @@
 #include "ui/note/note_window.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -68,7 +71,9 @@ QString when_of(const NoteRecord& record, const QDateTime& now) {
 } // namespace
 
 NotesList::NotesList(NotesListHost& list_host, NoteHost& note_host)
-    : QWidget(nullptr, Qt::Window), _list_host(list_host), _note_host(note_host) {
+    // Above the notes, which stay on top of other windows unless unpinned.
+    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), _list_host(list_host),
+      _note_host(note_host) {
     setWindowTitle(QStringLiteral("便条列表"));
     setObjectName(QStringLiteral("notes_list"));
     resize(400, 520);
@@ -103,6 +108,7 @@ NotesList::~NotesList() = default;
 
 void NotesList::_apply_look() {
     const LookSettings settings = look_settings(_note_host);
+    _look_key = settings.style + '\n' + settings.colour + '\n' + settings.font;
     const Style& style = style_or_default(settings.style);
     _pal = style.find_palette(palette_key_or_first(style, settings.colour));
     _font_family = font_family_of(settings, style);
@@ -133,6 +139,18 @@ void NotesList::open_list() {
     refresh();
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
+    // Where the user is looking: the middle of the screen under the pointer, each time it
+    // opens anew, so that it is never left on a screen that has gone.
+    if (!isVisible()) {
+        QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            QRect at(QPoint(), size().boundedTo(screen->availableGeometry().size()));
+            at.moveCenter(screen->availableGeometry().center());
+            setGeometry(at);
+        }
+    }
     show();
     raise();
     activateWindow();
@@ -272,6 +290,18 @@ bool NotesList::_on_key(QObject* watched, const QKeyEvent* key) {
     default:
         return false;
     }
+}
+
+bool NotesList::event(QEvent* event) {
+    // A look chosen in a note's menu meanwhile shows as the user comes back to the list.
+    if (event->type() == QEvent::WindowActivate) {
+        const LookSettings settings = look_settings(_note_host);
+        if (settings.style + '\n' + settings.colour + '\n' + settings.font != _look_key) {
+            _apply_look();
+            _view->viewport()->update();
+        }
+    }
+    return QWidget::event(event);
 }
 
 bool NotesList::eventFilter(QObject* watched, QEvent* event) {

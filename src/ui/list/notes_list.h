@@ -9,6 +9,7 @@
 
 #include <QWidget>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,7 @@ public:
     ListRowState row_state(int row, bool selected, int w, double dpr) const;
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -70,6 +72,7 @@ private:
     std::vector<std::pair<bool, long long>> _keys; // per row: open, and the note's id
     const Palette* _pal = nullptr;
     std::string _font_family;
+    std::string _look_key; // the settings the look was applied from
 };
 
 } // namespace pindrel
