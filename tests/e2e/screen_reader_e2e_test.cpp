@@ -299,5 +299,51 @@ TEST_F(ScreenReaderTest, ReadsATextNoteAndItsListOnceItShowsIt) {
     EXPECT_EQ(stored_record(notes(), 1).value("mode", ""), "todo");
 }
 
+TEST_F(ScreenReaderTest, ReadsTheNotesListsRowsAndHearsItsSelection) {
+    Json closed =
+        Json::array({Json{{"closed_at", "2027-01-02T10:00:00"},
+                          {"note", paper_note(2, "Old plans", QRect(500, 80, 340, 380))}}});
+    write_text(home.data_dir() / "notes.closed.json", closed.dump(2));
+    Process listener(PYTHON, {PROBE.string(), "listen", "110"}, bus.env(),
+                     home.root() / "events.txt", home.root() / "listener.err");
+    ASSERT_TRUE(wait_until([&] { return heard_all().rfind("listening\n", 0) == 0; }, 30s))
+        << read_text(home.root() / "listener.err").value_or("");
+    EnvChanges env = bus.env();
+    env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
+    Process app = start_program(x, home, env);
+    auto wins = x.wait_for_windows(app.pid(), 1);
+    ASSERT_TRUE(wins) << app.stderr_text();
+    ASSERT_EQ(x.click_to_focus(NOTE + ENTRY, wins->front()), 0);
+    ASSERT_EQ(x.xdotool({"key", "ctrl+f"}), 0);
+    ASSERT_TRUE(x.wait_for_windows(app.pid(), 2)) << "no list";
+
+    Json tree;
+    const Json* rows = nullptr;
+    wait_until(
+        [&] {
+            const std::optional<std::string> out = probe({"tree", std::to_string(app.pid())});
+            tree = out ? Json::parse(*out, nullptr, false) : Json();
+            rows = find(tree, "list", "便条");
+            return rows && (*rows)["children"].size() == 2;
+        },
+        60s);
+    ASSERT_TRUE(rows) << why << "\n" << tree.dump(1);
+    ASSERT_TRUE(find(tree, "frame", "便条列表")) << tree.dump(1);
+    ASSERT_EQ((*rows)["children"].size(), 2u) << rows->dump(1);
+    const Json& first = (*rows)["children"][0];
+    const Json& second = (*rows)["children"][1];
+    EXPECT_EQ(first["name"], "待办 · 1/2 项");
+    EXPECT_EQ(first["role"], "list item");
+    EXPECT_TRUE(has_state(first, "selected")) << first.dump();
+    EXPECT_EQ(second["name"], "Old plans，已关闭");
+    EXPECT_TRUE(find(tree, "text", "搜索便条")) << tree.dump(1);
+
+    // Down from the field: the next row is selected, and a reader hears it.
+    ASSERT_EQ(x.xdotool({"key", "Down"}), 0);
+    EXPECT_TRUE(wait_until(
+        [&] { return heard("object:state-changed:selected", "Old plans，已关闭", 1); }, 20s))
+        << heard_all();
+}
+
 } // namespace
 } // namespace pindrel::e2e

@@ -207,6 +207,10 @@ TEST_F(NotesListTest, AClickOpensTheRowUnderThePointer) {
 }
 
 TEST_F(NotesListTest, ScreenReadersSeeAListOfNamedRowsAndItsSelection) {
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&list());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), "便条列表");
     QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(list().view());
     ASSERT_NE(rows, nullptr);
     EXPECT_EQ(rows->role(), QAccessible::List);

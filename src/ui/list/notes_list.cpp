@@ -8,6 +8,7 @@
 #include "ui/note/note_host.h"
 #include "ui/note/note_window.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -63,6 +64,17 @@ private:
     mutable std::vector<std::pair<ListRowState, QImage>> _cache;
 };
 
+constexpr const char* WINDOW_NAME = "notes_list";
+
+// Readers are shown the list as a window (an AT-SPI frame), as the notes are, rather than
+// as the plain panel Qt makes of a QWidget.
+QAccessibleInterface* window_accessible(const QString&, QObject* object) {
+    if (object && object->isWidgetType() && object->objectName() == QLatin1String(WINDOW_NAME))
+        if (auto* widget = static_cast<QWidget*>(object); widget->isWindow())
+            return new QAccessibleWidget(widget, QAccessible::Window);
+    return nullptr;
+}
+
 QString when_of(const NoteRecord& record, const QDateTime& now) {
     const std::optional<long long> at = changed_instant(record);
     return at ? when_label(QDateTime::fromSecsSinceEpoch(*at, Qt::UTC), now) : QString();
@@ -74,8 +86,13 @@ NotesList::NotesList(NotesListHost& list_host, NoteHost& note_host)
     // Above the notes, which stay on top of other windows unless unpinned.
     : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), _list_host(list_host),
       _note_host(note_host) {
+    static const bool factory = [] {
+        QAccessible::installFactory(window_accessible);
+        return true;
+    }();
+    (void)factory;
+    setObjectName(QLatin1String(WINDOW_NAME));
     setWindowTitle(QStringLiteral("便条列表"));
-    setObjectName(QStringLiteral("notes_list"));
     resize(400, 520);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
