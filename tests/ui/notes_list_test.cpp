@@ -6,7 +6,7 @@
 
 #include <QAccessible>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 
 using namespace pindrel;
 using namespace pindrel::test;
@@ -39,8 +39,8 @@ protected:
     }
     std::vector<std::string> names() {
         std::vector<std::string> out;
-        for (int i = 0; i < list().view()->count(); ++i)
-            out.push_back(list().view()->item(i)->text().toStdString());
+        for (int i = 0; i < list().row_count(); ++i)
+            out.push_back(list().row_name(i).toStdString());
         return out;
     }
     void type(const char* query) {
@@ -52,7 +52,7 @@ protected:
         else
             list().field()->insert(text);
     }
-    int selected_row() { return list().view()->currentRow(); }
+    int selected_row() { return list().selected_row(); }
 };
 
 TEST_F(NotesListTest, ListsOpenNotesNewestChangeFirstThenTheClosedOnes) {
@@ -94,7 +94,7 @@ TEST_F(NotesListTest, TypingFiltersTheRowsBestMatchFirstAndMarksTheMatch) {
         for (const ListRow& r : list().rows())
             titles.push_back(r.title);
         EXPECT_EQ(titles, c.titles) << c.query;
-        EXPECT_EQ(list().view()->count(), static_cast<int>(c.titles.size())) << c.query;
+        EXPECT_EQ(list().row_count(), static_cast<int>(c.titles.size())) << c.query;
         EXPECT_EQ(selected_row(), c.titles.empty() ? -1 : 0) << c.query;
     }
     type("milk");
@@ -127,7 +127,7 @@ TEST_F(NotesListTest, CtrlFInANoteOpensTheListWithTheFieldFocused) {
 
 TEST_F(NotesListTest, ReturnBringsTheNoteForwardWithItsMatchSelected) {
     type("eggs");
-    ASSERT_EQ(list().view()->count(), 1);
+    ASSERT_EQ(list().row_count(), 1);
     QTest::keyClick(list().field(), Qt::Key_Return);
     EXPECT_FALSE(app->notes_list()->isVisible()); // done with, it goes
     NoteWindow& found = *window_of(1);
@@ -142,7 +142,7 @@ TEST_F(NotesListTest, ReturnBringsTheNoteForwardWithItsMatchSelected) {
 
 TEST_F(NotesListTest, TheKeyboardMovesThroughTheRowsFromTheFieldAndTheList) {
     QLineEdit* field = list().field();
-    QListWidget* view = list().view();
+    QListView* view = list().view();
     const struct {
         QWidget* at;
         Qt::Key key;
@@ -198,9 +198,9 @@ TEST_F(NotesListTest, DeleteClosesTheSelectedNoteAndReturnReopensAClosedOne) {
 }
 
 TEST_F(NotesListTest, AClickOpensTheRowUnderThePointer) {
-    QListWidget* view = list().view();
+    QListView* view = list().view();
     view->resize(360, 400);
-    const QRect third = view->visualItemRect(view->item(2));
+    const QRect third = view->visualRect(view->model()->index(2, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, third.center());
     EXPECT_FALSE(app->notes_list()->isVisible());
     EXPECT_TRUE(window_of(2)->marked_found());

@@ -8,18 +8,21 @@
 #include "ui/note/note_host.h"
 #include "ui/note/note_window.h"
 
+#include <QAbstractListModel>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPainter>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <utility>
 
 namespace pindrel {
@@ -28,8 +31,7 @@ namespace {
 
 constexpr int ROW_SOURCE = Qt::UserRole; // the row's index into rows()
 
-// Paints each row as the list renderer draws it, keeping the last image of each row
-// while its state stays the same.
+// Paints each row as the list renderer draws it.
 class RowDelegate : public QStyledItemDelegate {
 public:
     RowDelegate(const NotesList& list, QObject* parent)
@@ -47,19 +49,25 @@ public:
         ListRowState state = _list.row_state(row, selected, option.rect.width(), dpr);
         state.focused = selected && (option.state & QStyle::State_HasFocus ||
                                      _list.view()->hasFocus() || _list.isActiveWindow());
-        if (static_cast<std::size_t>(row) >= _cache.size())
-            _cache.resize(static_cast<std::size_t>(row) + 1);
-        auto& [drawn, image] = _cache[static_cast<std::size_t>(row)];
-        if (image.isNull() || !(drawn == state)) {
-            drawn = state;
-            image = render_list_row(state);
-        }
-        painter->drawImage(option.rect.topLeft(), image);
+        painter->drawImage(option.rect.topLeft(), image_of(state));
     }
 
-    void forget() { _cache.clear(); }
-
 private:
+    // The last rows drawn, by what they show: a row that scrolls back into view or
+    // comes back as the query is shortened is not drawn again.
+    const QImage& image_of(const ListRowState& state) const {
+        for (auto it = _cache.begin(); it != _cache.end(); ++it)
+            if (it->first == state) {
+                std::rotate(_cache.begin(), it, it + 1); // to the front: used last
+                return _cache.front().second;
+            }
+        if (_cache.size() >= KEPT_ROWS)
+            _cache.pop_back();
+        _cache.emplace(_cache.begin(), state, render_list_row(state));
+        return _cache.front().second;
+    }
+
+    static constexpr std::size_t KEPT_ROWS = 64;
     const NotesList& _list;
     mutable std::vector<std::pair<ListRowState, QImage>> _cache;
 };
@@ -74,6 +82,37 @@ QAccessibleInterface* window_accessible(const QString&, QObject* object) {
             return new QAccessibleWidget(widget, QAccessible::Window);
     return nullptr;
 }
+
+} // namespace
+
+// The rows as Qt's view and screen readers see them: each named by what it shows.
+class NotesList::RowsModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(_names.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= static_cast<int>(_names.size()))
+            return {};
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+            return _names[static_cast<std::size_t>(index.row())];
+        if (role == ROW_SOURCE)
+            return index.row();
+        return {};
+    }
+    // One reset per key typed: the view reads only the rows it shows.
+    void set_names(std::vector<QString> names) {
+        beginResetModel();
+        _names = std::move(names);
+        endResetModel();
+    }
+
+private:
+    std::vector<QString> _names;
+};
+
+namespace {
 
 QString when_of(const NoteRecord& record, const QDateTime& now) {
     const std::optional<long long> at = changed_instant(record);
@@ -103,7 +142,9 @@ NotesList::NotesList(NotesListHost& list_host, NoteHost& note_host)
     _field->setAccessibleName(QStringLiteral("搜索便条"));
     _field->setClearButtonEnabled(false);
     layout->addWidget(_field);
-    _view = new QListWidget(this);
+    _view = new QListView(this);
+    _model = new RowsModel(_view);
+    _view->setModel(_model);
     _view->setObjectName(QStringLiteral("notes_list_rows"));
     _view->setAccessibleName(QStringLiteral("便条"));
     _view->setFrameShape(QFrame::NoFrame);
@@ -115,8 +156,8 @@ NotesList::NotesList(NotesListHost& list_host, NoteHost& note_host)
     layout->addWidget(_view, 1);
     setTabOrder(_field, _view);
 
-    connect(_field, &QLineEdit::textChanged, this, [this] { refresh(); });
-    connect(_view, &QListWidget::itemClicked, this, [this] { open_selected(); });
+    connect(_field, &QLineEdit::textChanged, this, [this] { _filter(); });
+    connect(_view, &QListView::clicked, this, [this] { open_selected(); });
     _field->installEventFilter(this);
     _view->installEventFilter(this);
 }
@@ -147,8 +188,6 @@ void NotesList::_apply_look() {
     fp.setColor(QPalette::Base, qcolor(p.entry));
     _field->setPalette(fp);
     _field->setMinimumHeight(34);
-    if (auto* delegate = dynamic_cast<RowDelegate*>(_view->itemDelegate()))
-        delegate->forget();
 }
 
 void NotesList::open_list() {
@@ -180,22 +219,29 @@ bool NotesList::row_is_open(int row) const {
            _sources[_rows[static_cast<std::size_t>(row)].source].window != nullptr;
 }
 
-int NotesList::_selected() const {
-    const QListWidgetItem* item = _view->currentItem();
-    return item && item->isSelected() ? _view->row(item) : -1;
+int NotesList::row_count() const {
+    return _model->rowCount(QModelIndex());
+}
+
+QString NotesList::row_name(int row) const {
+    return _model->index(row, 0).data().toString();
+}
+
+int NotesList::selected_row() const {
+    const QModelIndex at = _view->currentIndex();
+    return at.isValid() && _view->selectionModel()->isSelected(at) ? at.row() : -1;
+}
+
+void NotesList::_select(int row) {
+    if (row >= 0 && row < row_count())
+        _view->setCurrentIndex(_model->index(row, 0));
 }
 
 void NotesList::refresh() {
     if (!_pal)
         _apply_look();
-    // The selected note by what it is, not where it stood.
-    // Read from the keys: a closed note's record may be gone from 最近关闭 by now.
-    std::optional<std::pair<bool, long long>> was;
-    if (const int row = _selected(); row >= 0 && static_cast<std::size_t>(row) < _keys.size())
-        was = _keys[static_cast<std::size_t>(row)];
     _sources.clear();
-    _keys.clear();
-    std::vector<ListSource> listed;
+    _listed.clear();
     for (NoteWindow* window : _list_host.open_notes()) {
         window->collect_text(); // what it shows, saved or not
         _sources.push_back({window, 0, &window->record()});
@@ -204,16 +250,24 @@ void NotesList::refresh() {
     for (std::size_t i = 0; i < closed.size(); ++i)
         _sources.push_back({nullptr, i, &closed[i].record});
     for (const Source& s : _sources)
-        listed.push_back({s.record, s.window != nullptr});
-    _rows = list_notes(listed, NoteQuery(_field->text().toStdString()));
+        _listed.push_back({s.record, s.window != nullptr});
+    _filter();
+}
 
-    if (auto* delegate = dynamic_cast<RowDelegate*>(_view->itemDelegate()))
-        delegate->forget();
+void NotesList::_filter() {
+    // The selected note by what it is, not where it stood; read from the keys, since a
+    // closed note's record may be gone from 最近关闭 by now.
+    std::optional<std::pair<bool, long long>> was;
+    if (const int row = selected_row(); row >= 0 && static_cast<std::size_t>(row) < _keys.size())
+        was = _keys[static_cast<std::size_t>(row)];
+    _rows = list_notes(_listed, NoteQuery(_field->text().toStdString()));
+    _keys.clear();
+
     const QDateTime now = _note_host.now();
-    _view->clear();
+    std::vector<QString> names;
+    names.reserve(_rows.size());
     int select = _rows.empty() ? -1 : 0;
-    for (std::size_t i = 0; i < _rows.size(); ++i) {
-        const ListRow& row = _rows[i];
+    for (const ListRow& row : _rows) {
         const Source& s = _sources[row.source];
         // What a screen reader reads of the row.
         QString name = QString::fromStdString(row.title);
@@ -223,14 +277,13 @@ void NotesList::refresh() {
             name += QStringLiteral("，") + QString::fromUtf8(CLOSED_MARK);
         if (const QString when = when_of(*s.record, now); !when.isEmpty())
             name += QStringLiteral("，") + when;
-        auto* item = new QListWidgetItem(name, _view);
-        item->setData(ROW_SOURCE, static_cast<int>(i));
+        names.push_back(std::move(name));
         _keys.emplace_back(s.window != nullptr, record_id(*s.record));
         if (was == _keys.back())
-            select = static_cast<int>(i);
+            select = static_cast<int>(_keys.size()) - 1;
     }
-    if (select >= 0)
-        _view->setCurrentRow(select);
+    _model->set_names(std::move(names));
+    _select(select);
 }
 
 ListRowState NotesList::row_state(int row, bool selected, int w, double dpr) const {
@@ -255,7 +308,7 @@ ListRowState NotesList::row_state(int row, bool selected, int w, double dpr) con
 }
 
 NoteWindow* NotesList::open_selected() {
-    const int row = _selected();
+    const int row = selected_row();
     if (row < 0)
         return nullptr;
     const ListRow r = _rows[static_cast<std::size_t>(row)];
@@ -269,12 +322,12 @@ NoteWindow* NotesList::open_selected() {
 }
 
 void NotesList::close_selected() {
-    const int row = _selected();
+    const int row = selected_row();
     if (row < 0 || !row_is_open(row))
         return;
     NoteWindow* window = _sources[_rows[static_cast<std::size_t>(row)].source].window;
     // The row that takes its place is selected next: the one below, or above at the end.
-    _view->setCurrentRow(row + 1 < _view->count() ? row + 1 : row - 1);
+    _select(row + 1 < row_count() ? row + 1 : row - 1);
     _note_host.close_note(window);
     refresh();
 }

@@ -14,7 +14,7 @@
 #include <vector>
 
 class QLineEdit;
-class QListWidget;
+class QListView;
 
 namespace pindrel {
 
@@ -30,8 +30,9 @@ public:
     // On screen and in front, the field focused with its query selected, the rows
     // read anew.
     void open_list();
-    // Reads the notes again and filters them by the field's query; the selection stays
-    // on the same note where it is still listed, else on the first row.
+    // Reads the notes again and filters them by the field's query (typing filters the
+    // notes as last read); the selection stays on the same note where it is still
+    // listed, else on the first row.
     void refresh();
 
     // Brings the selected note to the front (reopening a closed one) with its first
@@ -42,7 +43,12 @@ public:
     void close_selected();
 
     QLineEdit* field() const { return _field; }
-    QListWidget* view() const { return _view; }
+    QListView* view() const { return _view; }
+    int row_count() const;
+    // What a screen reader reads of the row.
+    QString row_name(int row) const;
+    // The selected row, or -1.
+    int selected_row() const;
     const std::vector<ListRow>& rows() const { return _rows; }
     // Whether the row's note is open (else closed).
     bool row_is_open(int row) const;
@@ -60,14 +66,19 @@ private:
         const NoteRecord* record = nullptr;
     };
     void _apply_look();
+    // The rows anew from the notes as last read and the field's query.
+    void _filter();
     bool _on_key(QObject* watched, const QKeyEvent* key);
-    int _selected() const;
+    void _select(int row);
+    class RowsModel;
 
     NotesListHost& _list_host;
     NoteHost& _note_host;
     QLineEdit* _field = nullptr;
-    QListWidget* _view = nullptr;
+    QListView* _view = nullptr;
+    RowsModel* _model = nullptr;
     std::vector<Source> _sources;
+    std::vector<ListSource> _listed; // the sources as the listing takes them
     std::vector<ListRow> _rows;
     std::vector<std::pair<bool, long long>> _keys; // per row: open, and the note's id
     const Palette* _pal = nullptr;
