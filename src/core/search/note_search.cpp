@@ -40,7 +40,9 @@ std::optional<TextMatch> NoteQuery::match(std::string_view text) const {
     const auto first_line_start = text.find_first_not_of(" \t\r\n");
     const std::string_view before = text.substr(0, at);
     m.line = static_cast<std::size_t>(
-        std::count(before.begin() + std::min(before.size(), first_line_start == text.npos ? 0 : first_line_start), before.end(), '\n'));
+        std::count(before.begin() + std::min(before.size(),
+                                             first_line_start == text.npos ? 0 : first_line_start),
+                   before.end(), '\n'));
     return m;
 }
 
