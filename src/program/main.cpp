@@ -9,7 +9,6 @@
 #include "ui/app/app.h"
 
 #include "core/os/termination_signals.h"
-#include "ui/note/note_window.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -59,14 +58,7 @@ private:
         if (_live)
             _live->save_everything();
     }
-    void save_everything() {
-        if (_app.ended())
-            return;
-        const pindrel::WindowMap open = _app.windows;
-        for (const auto& [id, window] : open)
-            window->save();
-        _app.config.save();
-    }
+    void save_everything() { _app.save_everything(); }
 
     static inline SessionEnd* _live = nullptr;
     pindrel::App& _app;
