@@ -3,7 +3,6 @@
 #include "app_fixture.h"
 #include "ui/note/long_lines.h"
 
-
 namespace pindrel::test {
 namespace {
 
