@@ -8,6 +8,8 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev libxkbcommon-dev
   nlohmann-json3-dev
+  # the notes search: case folding, compatibility forms, and Unihan's readings and variants
+  unicode-data
   # Qt's own texts (edit menus, key names) in Simplified Chinese
   qt6-translations-l10n
   libx11-dev libxcomposite-dev libxrender-dev libxfixes-dev
