@@ -78,7 +78,7 @@ test-asan: build
 FUZZ_TIME ?= 600
 fuzz: build
 	@cmake --build $(BUILD) -j$(JOBS) --target fuzz_build
-	@for t in notes_file settings_file; do \
+	@for t in notes_file settings_file note_search; do \
 	  tests/fuzz/run-fuzzer.sh $(BUILD)/fuzz/tests/fuzz/$${t}_fuzzer $(FUZZ_TIME) $$t || exit 1; \
 	done
 
