@@ -6,7 +6,7 @@ CTEST_ARGS ?=
 PREFIX ?= /usr/local
 
 .PHONY: deps configure build run test test-fast test-asan bench fuzz format format-check clean install \
-	uninstall windows windows-package
+	uninstall deb windows windows-package windows-installer
 
 deps:
 	@scripts/install-deps.sh
@@ -91,6 +91,11 @@ bench: build
 # what the last install from this build put there.
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package of this build: $(BUILD)/pindrel_<version>_<arch>.deb, from the install
+# tree under /usr, checked by lintian (scripts/package-deb.sh).
+deb: build
+	@deb=$$(scripts/package-deb.sh $(BUILD)) && lintian --fail-on error "$$deb" && echo "$$deb"
 
 uninstall:
 	@DESTDIR="$(DESTDIR)" cmake -DBUILD_DIR="$(abspath $(BUILD))" -P cmake/PindrelUninstall.cmake
