@@ -54,8 +54,8 @@ TEST_F(DebTest, PackageInstallsStartsTheProgramAndIsRemovedLeavingTheNotes) {
     const fs::path source = cached("pindrel_SOURCE_DIR:STATIC=");
     const std::string version = cached("CMAKE_PROJECT_VERSION:STATIC=");
     ASSERT_FALSE(version.empty());
-    const Outcome built = run({(source / "scripts/package-deb.sh").string(),
-                               build_dir().string(), (home.root() / "out").string()});
+    const Outcome built = run({(source / "scripts/package-deb.sh").string(), build_dir().string(),
+                               (home.root() / "out").string()});
     ASSERT_EQ(built.status, 0) << built.output;
     const fs::path deb = home.root() / "out" / ("pindrel_" + version + "_amd64.deb");
     ASSERT_TRUE(fs::exists(deb)) << built.output;
@@ -111,8 +111,9 @@ TEST_F(DebTest, PackageInstallsStartsTheProgramAndIsRemovedLeavingTheNotes) {
 
     const Outcome removed = dpkg({"--purge", "pindrel"});
     ASSERT_EQ(removed.status, 0) << removed.output;
-    for (const char* gone : {"usr/lib/pindrel", "usr/bin/pindrel", "usr/share/applications/pindrel.desktop",
-                             "usr/share/metainfo/pindrel.metainfo.xml", "usr/share/doc/pindrel"})
+    for (const char* gone :
+         {"usr/lib/pindrel", "usr/bin/pindrel", "usr/share/applications/pindrel.desktop",
+          "usr/share/metainfo/pindrel.metainfo.xml", "usr/share/doc/pindrel"})
         EXPECT_FALSE(fs::exists(fs::symlink_status(root / gone))) << gone;
     EXPECT_EQ(read_text(data / "notes.json"), notes);
 }
