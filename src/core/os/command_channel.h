@@ -25,7 +25,7 @@ class CommandChannel {
 public:
     // What becomes of the sender's connection once a command is delivered.
     enum class Answer {
-        Done,       // closed at once: the command was dealt with
+        Done,        // closed at once: the command was dealt with
         AtProgramEnd // held open until the process ends: the sender waits for the end
     };
     // Called with each command, without its line end. On POSIX inside take_pending(), on
@@ -51,10 +51,10 @@ protected:
 };
 
 enum class SendResult {
-    Answered,    // a listener took the command and answered (or ended)
-    NoListener,  // nothing listens at the address: no program runs
-    TimedOut,    // taken, but not answered within the time
-    Failed       // the command could not be sent
+    Answered,   // a listener took the command and answered (or ended)
+    NoListener, // nothing listens at the address: no program runs
+    TimedOut,   // taken, but not answered within the time
+    Failed      // the command could not be sent
 };
 
 // Sends one command to the listener at `address` and waits up to `timeout` for its

@@ -185,8 +185,7 @@ std::optional<std::string> command_channel_address() {
     return (*folder / "commands").string();
 }
 
-std::unique_ptr<CommandChannel> CommandChannel::open(const std::string& address,
-                                                     Deliver deliver) {
+std::unique_ptr<CommandChannel> CommandChannel::open(const std::string& address, Deliver deliver) {
     const SocketName name(address);
     if (!name.valid())
         return nullptr;
@@ -203,8 +202,8 @@ std::unique_ptr<CommandChannel> CommandChannel::open(const std::string& address,
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return nullptr;
-    if (::bind(fd, name.addr(), name.size()) != 0 ||
-        ::chmod(address.c_str(), 0600) != 0 || ::listen(fd, 8) != 0) {
+    if (::bind(fd, name.addr(), name.size()) != 0 || ::chmod(address.c_str(), 0600) != 0 ||
+        ::listen(fd, 8) != 0) {
         ::close(fd);
         return nullptr;
     }

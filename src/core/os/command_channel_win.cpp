@@ -6,8 +6,6 @@
 
 #include <sddl.h>
 
-#include <atomic>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -49,7 +47,8 @@ std::wstring user_sid() {
 }
 
 // An instance of the pipe that only this user may open (the default access list lets
-// everyone read). Duplex, so that a sender may watch its end for the listener's answer.
+// everyone read). Duplex, so that a sender may watch its end for the listener's answer;
+// overlapped, so that the channel's thread can stop while it waits.
 HANDLE make_pipe(const std::wstring& name, bool first) {
     const std::wstring sddl = L"D:P(A;;GA;;;" + user_sid() + L")";
     PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -58,42 +57,38 @@ HANDLE make_pipe(const std::wstring& name, bool first) {
         return INVALID_HANDLE_VALUE;
     SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
     const HANDLE pipe = CreateNamedPipeW(
-        name.c_str(), PIPE_ACCESS_DUPLEX | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0),
+        name.c_str(),
+        PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0),
         PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
         PIPE_UNLIMITED_INSTANCES, MAX_LINE, MAX_LINE, 0, &attributes);
     LocalFree(descriptor);
     return pipe;
 }
 
-// One line from the client, without its end; none when it sent nothing.
-std::optional<std::string> read_line(HANDLE pipe) {
-    std::string line;
-    char buffer[512];
+// Waits for an overlapped operation on `pipe` to end, for `stop` to be set or for `ms`
+// to pass; true when the operation ended well. Otherwise the operation is cancelled.
+bool finish(HANDLE pipe, OVERLAPPED& ov, HANDLE stop, DWORD ms, DWORD* bytes) {
+    HANDLE waits[] = {ov.hEvent, stop};
+    const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, ms);
+    if (woke != WAIT_OBJECT_0)
+        CancelIo(pipe);
     DWORD n = 0;
-    while (line.size() <= MAX_LINE && ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0) {
-        line.append(buffer, n);
-        if (const auto end = line.find('\n'); end != std::string::npos) {
-            line.resize(end);
-            return line;
-        }
-    }
-    if (line.empty() || line.size() > MAX_LINE)
-        return std::nullopt;
-    return line; // a last line without its end
+    const bool done = GetOverlappedResult(pipe, &ov, &n, TRUE) && woke == WAIT_OBJECT_0;
+    if (bytes != nullptr)
+        *bytes = n;
+    return done;
 }
 
-// A thread that waits for one client at a time on its own instance of the pipe, reads
-// its line and delivers it.
+// A thread that waits for one client at a time, reads its line and delivers it.
 class PipeChannel final : public CommandChannel {
 public:
     PipeChannel(std::wstring name, HANDLE first, Deliver deliver)
         : _name(std::move(name)), _deliver(std::move(deliver)),
+          _stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          _event(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
           _thread([this, first] { serve(first); }) {}
     ~PipeChannel() override {
-        _stopping = true;
-        // ConnectNamedPipe blocks until a client comes: be that client.
-        const Handle wake(CreateFileW(_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                      OPEN_EXISTING, 0, nullptr));
+        SetEvent(_stop.h);
         _thread.join();
         for (HANDLE held : _held)
             CloseHandle(held);
@@ -103,11 +98,54 @@ public:
     void take_pending() override {}
 
 private:
+    bool stopping() const { return WaitForSingleObject(_stop.h, 0) == WAIT_OBJECT_0; }
+
+    bool connect(HANDLE pipe) {
+        OVERLAPPED ov{};
+        ov.hEvent = _event.h;
+        ResetEvent(_event.h);
+        if (ConnectNamedPipe(pipe, &ov))
+            return true;
+        const DWORD error = GetLastError();
+        if (error == ERROR_PIPE_CONNECTED)
+            return true;
+        return error == ERROR_IO_PENDING && finish(pipe, ov, _stop.h, INFINITE, nullptr);
+    }
+
+    // One line from the client, without its end; none when it sent nothing whole in time:
+    // a program of the same user that stalls must not hold the channel for long.
+    std::optional<std::string> read_line(HANDLE pipe) {
+        std::string line;
+        char buffer[512];
+        const DWORD start = GetTickCount();
+        while (line.size() <= MAX_LINE) {
+            const DWORD spent = GetTickCount() - start;
+            if (spent >= READ_MS)
+                return std::nullopt;
+            OVERLAPPED ov{};
+            ov.hEvent = _event.h;
+            ResetEvent(_event.h);
+            DWORD n = 0;
+            if (!ReadFile(pipe, buffer, sizeof buffer, nullptr, &ov) &&
+                GetLastError() != ERROR_IO_PENDING)
+                break; // the client has closed its end
+            if (!finish(pipe, ov, _stop.h, READ_MS - spent, &n) || n == 0)
+                break;
+            line.append(buffer, n);
+            if (const auto end = line.find('\n'); end != std::string::npos) {
+                line.resize(end);
+                return line;
+            }
+        }
+        if (line.empty() || line.size() > MAX_LINE || stopping())
+            return std::nullopt;
+        return line; // a last line without its end
+    }
+
     void serve(HANDLE pipe) {
         while (pipe != INVALID_HANDLE_VALUE) {
-            const bool connected =
-                ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
-            if (_stopping) {
+            const bool connected = connect(pipe);
+            if (stopping()) {
                 CloseHandle(pipe);
                 return;
             }
@@ -115,7 +153,7 @@ private:
             const HANDLE next = make_pipe(_name, false);
             const auto line = connected ? read_line(pipe) : std::nullopt;
             if (line && _deliver(*line) == Answer::AtProgramEnd) {
-                _held.push_back(pipe); // closed by the system when the process ends
+                _held.push_back(pipe); // closed when the channel goes, at the process's end
             } else {
                 DisconnectNamedPipe(pipe);
                 CloseHandle(pipe);
@@ -124,9 +162,11 @@ private:
         }
     }
 
+    static constexpr DWORD READ_MS = 500;
     std::wstring _name;
     Deliver _deliver;
-    std::atomic<bool> _stopping{false};
+    Handle _stop;
+    Handle _event;
     std::vector<HANDLE> _held; // touched by the thread alone until it is joined
     std::thread _thread;
 };
@@ -141,11 +181,12 @@ std::optional<std::string> command_channel_address() {
     return narrow(L"\\\\.\\pipe\\Pindrel-" + sid + L"-" + std::to_wstring(session));
 }
 
-std::unique_ptr<CommandChannel> CommandChannel::open(const std::string& address,
-                                                     Deliver deliver) {
+std::unique_ptr<CommandChannel> CommandChannel::open(const std::string& address, Deliver deliver) {
     const std::wstring name = widen(address);
     // The first instance of the name, or nothing: a pipe that another process made first
-    // would hand our commands to it.
+    // would hand our commands to it. Wine makes a first instance twice, so look as well.
+    if (WaitNamedPipeW(name.c_str(), 1) || GetLastError() != ERROR_FILE_NOT_FOUND)
+        return nullptr;
     const HANDLE first = make_pipe(name, true);
     if (first == INVALID_HANDLE_VALUE)
         return nullptr;
@@ -156,43 +197,63 @@ SendResult send_command(const std::string& address, const std::string& command,
                         std::chrono::milliseconds timeout) {
     const std::wstring name = widen(address);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto left = [&] {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            deadline - std::chrono::steady_clock::now())
+                            .count();
+        return static_cast<DWORD>(ms > 0 ? ms : 0);
+    };
     HANDLE raw = INVALID_HANDLE_VALUE;
     for (;;) {
         raw = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                          0, nullptr);
+                          FILE_FLAG_OVERLAPPED, nullptr);
         if (raw != INVALID_HANDLE_VALUE)
             break;
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND)
             return SendResult::NoListener;
         // Every instance is busy with another sender: wait for the next.
-        if (error != ERROR_PIPE_BUSY || std::chrono::steady_clock::now() >= deadline)
-            return error == ERROR_PIPE_BUSY ? SendResult::TimedOut : SendResult::Failed;
+        if (error != ERROR_PIPE_BUSY)
+            return SendResult::Failed;
+        if (left() == 0)
+            return SendResult::TimedOut;
         WaitNamedPipeW(name.c_str(), 100);
     }
     const Handle pipe(raw);
     // The listener's process: its end answers a command that ends it.
     ULONG pid = 0;
-    const Handle process(GetNamedPipeServerProcessId(pipe.h, &pid)
-                             ? OpenProcess(SYNCHRONIZE, FALSE, pid)
-                             : nullptr);
-    const std::string line = command + "\n";
-    DWORD written = 0;
-    if (!WriteFile(pipe.h, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) ||
-        written != line.size())
+    const Handle process(
+        GetNamedPipeServerProcessId(pipe.h, &pid) ? OpenProcess(SYNCHRONIZE, FALSE, pid) : nullptr);
+    const Handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (event.h == nullptr)
         return SendResult::Failed;
-    // The listener closes its end when done; a held connection ends with its process.
-    for (;;) {
-        if (process.h != nullptr &&
-            WaitForSingleObject(process.h, 0) == WAIT_OBJECT_0)
-            return SendResult::Answered;
-        DWORD available = 0;
-        if (!PeekNamedPipe(pipe.h, nullptr, 0, nullptr, &available, nullptr))
-            return SendResult::Answered;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return SendResult::TimedOut;
-        Sleep(20);
-    }
+
+    const std::string line = command + "\n";
+    OVERLAPPED write{};
+    write.hEvent = event.h;
+    DWORD written = 0;
+    if (!WriteFile(pipe.h, line.data(), static_cast<DWORD>(line.size()), nullptr, &write) &&
+        GetLastError() != ERROR_IO_PENDING)
+        return SendResult::Failed;
+    if (!GetOverlappedResult(pipe.h, &write, &written, TRUE) || written != line.size())
+        return SendResult::Failed;
+
+    // The listener never writes: the read ends when it closes its end, or when a held
+    // connection goes with its process.
+    ResetEvent(event.h);
+    OVERLAPPED read{};
+    read.hEvent = event.h;
+    char byte = 0;
+    if (!ReadFile(pipe.h, &byte, 1, nullptr, &read) && GetLastError() != ERROR_IO_PENDING)
+        return SendResult::Answered; // closed already
+    HANDLE waits[] = {event.h, process.h};
+    const DWORD count = process.h != nullptr ? 2 : 1;
+    const DWORD woke = WaitForMultipleObjects(count, waits, FALSE, left());
+    CancelIo(pipe.h);
+    DWORD ignored = 0;
+    GetOverlappedResult(pipe.h, &read, &ignored, TRUE); // the byte outlives the read
+    return woke == WAIT_OBJECT_0 || woke == WAIT_OBJECT_0 + 1 ? SendResult::Answered
+                                                              : SendResult::TimedOut;
 }
 
 } // namespace pindrel::platform
