@@ -64,6 +64,11 @@ windows: deps
 windows-package: windows
 	@scripts/package-windows.sh $(WIN_BUILD)
 
+# The per-user installer of the Windows program: $(WIN_BUILD)/pindrel-setup.exe, made with
+# nsis (scripts/package-windows-installer.sh, packaging/windows/pindrel.nsi).
+windows-installer: windows
+	@scripts/package-windows-installer.sh $(WIN_BUILD)
+
 # The developer's loop: the unit and widget tests of the main tree.
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -L 'unit|widget' -LE asan $(CTEST_ARGS)

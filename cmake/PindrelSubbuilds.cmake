@@ -100,6 +100,17 @@ if(PINDREL_WINDOWS_PROGRAM)
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     TEST_COMMAND "")
+  # Its installer, and one of a newer version around the same program, for the test of an
+  # upgrade over a running program.
+  add_custom_target(installer_win
+    COMMAND ${CMAKE_COMMAND} -E env VERSION=${PROJECT_VERSION}
+            ${CMAKE_SOURCE_DIR}/scripts/package-windows-installer.sh ${PINDREL_WINDOWS_DIR}
+            ${PINDREL_WINDOWS_INSTALLER}
+    COMMAND ${CMAKE_COMMAND} -E env VERSION=${PINDREL_NEWER_VERSION}
+            ${CMAKE_SOURCE_DIR}/scripts/package-windows-installer.sh ${PINDREL_WINDOWS_DIR}
+            ${PINDREL_WINDOWS_NEWER_INSTALLER}
+    VERBATIM)
+  add_dependencies(installer_win program_win)
 endif()
 
 add_custom_target(asan_builds)
@@ -107,5 +118,6 @@ add_dependencies(asan_builds core_asan ui_asan)
 add_custom_target(subbuilds)
 add_dependencies(subbuilds asan_builds fuzz_build core_win)
 if(PINDREL_WINDOWS_PROGRAM)
-  add_dependencies(subbuilds start_wine_test desktop_wine_test dpi_wine_test fonts_wine_test ansi_wine_test)
+  add_dependencies(subbuilds start_wine_test desktop_wine_test dpi_wine_test fonts_wine_test
+    ansi_wine_test installer_wine_test)
 endif()
