@@ -8,11 +8,11 @@
 #include <chrono>
 #include <cstring>
 #include <future>
-#include <vector>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace pindrel::platform;
 using namespace std::chrono_literals;
@@ -35,8 +35,8 @@ std::string scratch_channel_address(const std::string& tag) {
         }
     };
     static Folders folders;
-    const fs::path folder = fs::temp_directory_path() /
-                            ("pindrel-channel-" + tag + "-" + std::to_string(::getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("pindrel-channel-" + tag + "-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     folders.made.push_back(folder);
     return (folder / "commands").string();

@@ -1,5 +1,5 @@
-#include "core/os/command_channel.h"
 #include "command_channel.h"
+#include "core/os/command_channel.h"
 
 #include <gtest/gtest.h>
 
@@ -66,9 +66,8 @@ TEST(CommandChannel, CommandsArriveWholeAndTheSenderIsAnswered) {
     EXPECT_EQ(listener.taken(), expected);
 
     // A second listener at the same address would steal the first one's commands.
-    EXPECT_EQ(CommandChannel::open(address, [](const std::string&) {
-                  return CommandChannel::Answer::Done;
-              }),
+    EXPECT_EQ(CommandChannel::open(address,
+                                   [](const std::string&) { return CommandChannel::Answer::Done; }),
               nullptr);
     listener.channel.reset();
     EXPECT_EQ(send_command(address, "quit", 2s), SendResult::NoListener);
