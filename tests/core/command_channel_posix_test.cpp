@@ -75,13 +75,13 @@ TEST(CommandChannelPosix, TheSocketLivesInTheRuntimeFolderElseTheStateFolderForT
         const char* runtime;
         fs::path expected;
     };
-    const fs::path run = dir / "run";
+    // Deeper than a socket's address may reach.
+    const fs::path run = dir / std::string(100, 'r');
     const Case cases[] = {
         {run.c_str(), run / "pindrel" / "commands"},
         {nullptr, dir / "state" / "pindrel" / "commands"},
         {"relative/run", dir / "state" / "pindrel" / "commands"},
     };
-    // The scratch folder's paths are longer than a socket's address may be.
     ASSERT_GT(cases[0].expected.string().size(), sizeof(sockaddr_un::sun_path));
     for (const Case& c : cases) {
         const ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime);
