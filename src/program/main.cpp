@@ -1,4 +1,5 @@
 // The entry point. The one argument read is --quit; any other is ignored.
+#include "core/os/app_identity.h"
 #include "core/os/cache_folder.h"
 #include "core/os/command_channel.h"
 #include "core/os/display_platform.h"
@@ -154,6 +155,7 @@ int main(int argc, char** argv) {
         return EXIT_NO_LOCK;
     }
     pindrel::platform::make_dpi_aware();
+    pindrel::platform::claim_app_identity(); // without it the program runs all the same
     pindrel::platform::forgo_failing_bus_launch();
 
     // Only the program's name (and the display system) reaches Qt: no argument

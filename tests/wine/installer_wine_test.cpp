@@ -12,7 +12,8 @@
 namespace pindrel::e2e {
 namespace {
 
-const char* const UNINSTALL_KEY = R"(HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pindrel)";
+const char* const UNINSTALL_KEY =
+    R"(HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pindrel)";
 const char* const RUN_KEY = R"(HKCU\Software\Microsoft\Windows\CurrentVersion\Run)";
 
 std::string bytes_of(const fs::path& file) {
@@ -50,8 +51,7 @@ protected:
     }
     std::vector<Window> installed_notes(std::size_t count) const {
         std::vector<Window> wins;
-        wait_until(
-            [&] { return (wins = prefix().windows_of(installed())).size() == count; }, 30s);
+        wait_until([&] { return (wins = prefix().windows_of(installed())).size() == count; }, 30s);
         return wins;
     }
 };
