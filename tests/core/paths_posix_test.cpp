@@ -3,7 +3,9 @@
 #include "scoped_env_posix.h"
 #include "scratch_dir.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace pindrel;
@@ -154,6 +156,17 @@ TEST_F(DataFolderMove, AFolderThatCannotBeMovedIsUsedWhereItIs) {
         expect_files_in(old_dir);
         fs::remove(old_dir);
         fs::rename(dir / "synced", old_dir);
+    }
+    {
+        SCOPED_TRACE("an earlier version runs in it, holding its lock file");
+        const int lock = ::open((old_dir / ".pindrel.lock").c_str(), O_RDWR | O_CREAT, 0600);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+        const ScopedEnv data("XDG_DATA_HOME", (dir / "running-xdg").c_str());
+        EXPECT_EQ(app_data_dir(), old_dir);
+        expect_files_in(old_dir);
+        ::close(lock);
+        fs::remove(old_dir / ".pindrel.lock");
     }
     if (::geteuid() != 0) { // root may write into any folder
         SCOPED_TRACE("the home folder is read-only");

@@ -3,6 +3,7 @@
 #include "core/os/autostart.h"
 #include "core/os/data_home.h"
 #include "core/os/environment.h"
+#include "core/os/file_lock_probe.h"
 #include "core/os/private_folder.h"
 
 #include <string>
@@ -46,6 +47,10 @@ std::filesystem::path settle_data_folder(const std::filesystem::path& old,
     if (old == target || !fs::is_directory(was))
         return target;
     if (fs::exists(fs::symlink_status(target, ec)) && !fs::is_empty(target, ec))
+        return old;
+    // An earlier version still running there holds its lock file in the folder: moved
+    // from under it, its next saves would fail. The move waits for a start without it.
+    if (platform::file_locked_elsewhere(old / ".pindrel.lock"))
         return old;
     fs::create_directories(target.parent_path(), ec);
     // rename(2) replaces an empty folder and moves everything at once, or nothing.

@@ -15,7 +15,8 @@ std::optional<std::filesystem::path> app_data_dir();
 // Where the notes are to live: `target` after moving `old` there in one rename, when
 // `old` is a folder and `target` is missing or an empty folder. `old` itself, untouched,
 // when it cannot be moved that way (`target` holds files, another file system, no
-// rights): a copy could be cut short, and the notes must not be split between two places.
+// rights, an earlier version still running in it): a copy could be cut short, and the
+// notes must not be split between two places.
 std::filesystem::path settle_data_folder(const std::filesystem::path& old,
                                          const std::filesystem::path& target);
 
