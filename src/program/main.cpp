@@ -113,7 +113,8 @@ int quit_running_program() {
     if (!address)
         return 0; // no place for a channel: no program can be listening
     constexpr std::chrono::seconds WAIT(30);
-    switch (pindrel::platform::send_command(*address, "quit", WAIT)) {
+    switch (pindrel::platform::send_command(*address, "quit", WAIT,
+                                            pindrel::platform::Await::ListenerEnd)) {
     case SendResult::Answered:
     case SendResult::NoListener:
         return 0;

@@ -57,9 +57,15 @@ enum class SendResult {
     Failed      // the command could not be sent
 };
 
-// Sends one command to the listener at `address` and waits up to `timeout` for its
-// answer.
+// What a sender waits for.
+enum class Await {
+    Answer,     // the listener's answer
+    ListenerEnd // also the end of the listener's process, on Windows, where the files of a
+                // running program cannot be replaced; elsewhere the answer
+};
+
+// Sends one command to the listener at `address` and waits up to `timeout` for `await`.
 SendResult send_command(const std::string& address, const std::string& command,
-                        std::chrono::milliseconds timeout);
+                        std::chrono::milliseconds timeout, Await await = Await::Answer);
 
 } // namespace pindrel::platform

@@ -211,7 +211,7 @@ std::unique_ptr<CommandChannel> CommandChannel::open(const std::string& address,
 }
 
 SendResult send_command(const std::string& address, const std::string& command,
-                        std::chrono::milliseconds timeout) {
+                        std::chrono::milliseconds timeout, Await) {
     const int fd = connect_to(address);
     if (fd < 0)
         return errno == ENOENT || errno == ECONNREFUSED ? SendResult::NoListener

@@ -194,7 +194,7 @@ std::unique_ptr<CommandChannel> CommandChannel::open(const std::string& address,
 }
 
 SendResult send_command(const std::string& address, const std::string& command,
-                        std::chrono::milliseconds timeout) {
+                        std::chrono::milliseconds timeout, Await await) {
     const std::wstring name = widen(address);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     const auto left = [&] {
@@ -252,8 +252,14 @@ SendResult send_command(const std::string& address, const std::string& command,
     CancelIo(pipe.h);
     DWORD ignored = 0;
     GetOverlappedResult(pipe.h, &read, &ignored, TRUE); // the byte outlives the read
-    return woke == WAIT_OBJECT_0 || woke == WAIT_OBJECT_0 + 1 ? SendResult::Answered
-                                                              : SendResult::TimedOut;
+    if (woke != WAIT_OBJECT_0 && woke != WAIT_OBJECT_0 + 1)
+        return SendResult::TimedOut;
+    // A program lets go of its files only once its process is gone, a moment after its
+    // channel has closed.
+    if (await == Await::ListenerEnd && process.h != nullptr &&
+        WaitForSingleObject(process.h, left()) != WAIT_OBJECT_0)
+        return SendResult::TimedOut;
+    return SendResult::Answered;
 }
 
 } // namespace pindrel::platform
