@@ -6,7 +6,7 @@ CTEST_ARGS ?=
 PREFIX ?= /usr/local
 
 .PHONY: deps configure build run test test-fast test-asan bench fuzz format format-check clean install \
-	uninstall windows windows-package
+	uninstall deb windows windows-package windows-installer
 
 deps:
 	@scripts/install-deps.sh
@@ -64,6 +64,11 @@ windows: deps
 windows-package: windows
 	@scripts/package-windows.sh $(WIN_BUILD)
 
+# The per-user installer of the Windows program: $(WIN_BUILD)/pindrel-setup.exe, made with
+# nsis (scripts/package-windows-installer.sh, packaging/windows/pindrel.nsi).
+windows-installer: windows
+	@scripts/package-windows-installer.sh $(WIN_BUILD)
+
 # The developer's loop: the unit and widget tests of the main tree.
 test-fast: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -L 'unit|widget' -LE asan $(CTEST_ARGS)
@@ -78,7 +83,7 @@ test-asan: build
 FUZZ_TIME ?= 600
 fuzz: build
 	@cmake --build $(BUILD) -j$(JOBS) --target fuzz_build
-	@for t in notes_file settings_file; do \
+	@for t in notes_file settings_file note_search; do \
 	  tests/fuzz/run-fuzzer.sh $(BUILD)/fuzz/tests/fuzz/$${t}_fuzzer $(FUZZ_TIME) $$t || exit 1; \
 	done
 
@@ -91,6 +96,11 @@ bench: build
 # what the last install from this build put there.
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package of this build: $(BUILD)/pindrel_<version>_<arch>.deb, from the install
+# tree under /usr, checked by lintian (scripts/package-deb.sh).
+deb: build
+	@deb=$$(scripts/package-deb.sh $(BUILD)) && lintian --fail-on error "$$deb" && echo "$$deb"
 
 uninstall:
 	@DESTDIR="$(DESTDIR)" cmake -DBUILD_DIR="$(abspath $(BUILD))" -P cmake/PindrelUninstall.cmake

@@ -37,7 +37,10 @@ install(CODE "
     \"${CMAKE_BINARY_DIR}/install-files/pindrel.desktop\" \"\${CMAKE_INSTALL_PREFIX}/bin/pindrel\")
 ")
 install(FILES ${CMAKE_BINARY_DIR}/install-files/pindrel.desktop DESTINATION share/applications)
-install(FILES ${CMAKE_SOURCE_DIR}/resources/pindrel.metainfo.xml DESTINATION share/metainfo)
+# The release it names is the project's version.
+configure_file(${CMAKE_SOURCE_DIR}/resources/pindrel.metainfo.xml.in
+  ${CMAKE_BINARY_DIR}/install-files/pindrel.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/install-files/pindrel.metainfo.xml DESTINATION share/metainfo)
 
 install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/pindrel.svg
   DESTINATION share/icons/hicolor/scalable/apps)

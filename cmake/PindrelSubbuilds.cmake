@@ -41,8 +41,8 @@ add_test(NAME asan.render
 set_tests_properties(asan.render PROPERTIES LABELS "asan;unit" TIMEOUT 900
   ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/ui/lsan.supp:print_suppressions=0")
 
-# The fuzz targets of the stored files: clang with libFuzzer, ASan and UBSan. ctest runs
-# each for a bounded time; `make fuzz` runs them longer.
+# The fuzz targets of the stored files and the notes search: clang with libFuzzer, ASan and
+# UBSan. ctest runs each for a bounded time; `make fuzz` runs them longer.
 set(fuzz_dir ${CMAKE_BINARY_DIR}/fuzz)
 ExternalProject_Add(fuzz_build
   SOURCE_DIR ${CMAKE_SOURCE_DIR}
@@ -53,7 +53,7 @@ ExternalProject_Add(fuzz_build
   EXCLUDE_FROM_ALL ON
   INSTALL_COMMAND ""
   TEST_COMMAND "")
-foreach(target notes_file settings_file)
+foreach(target notes_file settings_file note_search)
   add_test(NAME fuzz.${target}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/fuzz/run-fuzzer.sh ${fuzz_dir}/tests/fuzz/${target}_fuzzer 30 ${target})
   set_tests_properties(fuzz.${target} PROPERTIES LABELS "fuzz" TIMEOUT 180
@@ -100,6 +100,17 @@ if(PINDREL_WINDOWS_PROGRAM)
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     TEST_COMMAND "")
+  # Its installer, and one of a newer version around the same program, for the test of an
+  # upgrade over a running program.
+  add_custom_target(installer_win
+    COMMAND ${CMAKE_COMMAND} -E env VERSION=${PROJECT_VERSION}
+            ${CMAKE_SOURCE_DIR}/scripts/package-windows-installer.sh ${PINDREL_WINDOWS_DIR}
+            ${PINDREL_WINDOWS_INSTALLER}
+    COMMAND ${CMAKE_COMMAND} -E env VERSION=${PINDREL_NEWER_VERSION}
+            ${CMAKE_SOURCE_DIR}/scripts/package-windows-installer.sh ${PINDREL_WINDOWS_DIR}
+            ${PINDREL_WINDOWS_NEWER_INSTALLER}
+    VERBATIM)
+  add_dependencies(installer_win program_win)
 endif()
 
 add_custom_target(asan_builds)
@@ -107,5 +118,6 @@ add_dependencies(asan_builds core_asan ui_asan)
 add_custom_target(subbuilds)
 add_dependencies(subbuilds asan_builds fuzz_build core_win)
 if(PINDREL_WINDOWS_PROGRAM)
-  add_dependencies(subbuilds start_wine_test desktop_wine_test dpi_wine_test fonts_wine_test ansi_wine_test)
+  add_dependencies(subbuilds start_wine_test desktop_wine_test dpi_wine_test fonts_wine_test
+    ansi_wine_test installer_wine_test)
 endif()

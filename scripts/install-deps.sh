@@ -8,6 +8,8 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev libxkbcommon-dev
   nlohmann-json3-dev
+  # the notes search: case folding, compatibility forms, and Unihan's readings and variants
+  unicode-data
   # Qt's own texts (edit menus, key names) in Simplified Chinese
   qt6-translations-l10n
   libx11-dev libxcomposite-dev libxrender-dev libxfixes-dev
@@ -16,9 +18,13 @@ packages=(
   clang libclang-rt-14-dev clang-format
   # Windows layer: cross compiler and the runtime that runs its tests
   g++-mingw-w64-x86-64 wine wine64
+  # the per-user installer of the Windows program (`make windows-installer`)
+  nsis
   # the static Qt of the Windows program, built from Debian's source package
   # (scripts/build-qt-windows.sh): dpkg-source unpacks it, ninja builds it
   dpkg-dev ninja-build
+  # `make deb` and its test: the package checker
+  lintian
   # stand-ins for the Windows CJK fonts
   fonts-arphic-ukai fonts-arphic-uming fonts-wqy-microhei
   # a monospaced face that a Wine test puts where a Windows font file belongs

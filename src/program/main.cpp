@@ -1,5 +1,7 @@
-// The entry point. The program reads no command-line arguments.
+// The entry point. The one argument read is --quit; any other is ignored.
+#include "core/os/app_identity.h"
 #include "core/os/cache_folder.h"
+#include "core/os/command_channel.h"
 #include "core/os/display_platform.h"
 #include "core/os/heap_release.h"
 #include "core/os/session_bus.h"
@@ -7,17 +9,19 @@
 #include "core/store/paths.h"
 #include "render/draw/raster.h"
 #include "ui/app/app.h"
+#include "ui/os/command_listener.h"
 
 #include "core/os/termination_signals.h"
-#include "ui/note/note_window.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -59,14 +63,7 @@ private:
         if (_live)
             _live->save_everything();
     }
-    void save_everything() {
-        if (_app.ended())
-            return;
-        const pindrel::WindowMap open = _app.windows;
-        for (const auto& [id, window] : open)
-            window->save();
-        _app.config.save();
-    }
+    void save_everything() { _app.save_everything(); }
 
     static inline SessionEnd* _live = nullptr;
     pindrel::App& _app;
@@ -100,12 +97,45 @@ private:
     QTimer _idle;
 };
 
+bool has_argument(int argc, char** argv, const char* wanted) {
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] != nullptr && std::strcmp(argv[i], wanted) == 0)
+            return true;
+    return false;
+}
+
+// `pindrel --quit`: asks the running program to save everything and end, as its menu's
+// quit does, and waits until it has ended (the installer runs this before it replaces
+// the program). 0 once no program runs.
+int quit_running_program() {
+    using pindrel::platform::SendResult;
+    const auto address = pindrel::platform::command_channel_address();
+    if (!address)
+        return 0; // no place for a channel: no program can be listening
+    constexpr std::chrono::seconds WAIT(30);
+    switch (pindrel::platform::send_command(*address, "quit", WAIT,
+                                            pindrel::platform::Await::ListenerEnd)) {
+    case SendResult::Answered:
+    case SendResult::NoListener:
+        return 0;
+    case SendResult::TimedOut:
+        std::fputs("pindrel: the running program did not end in time\n", stderr);
+        return 1;
+    case SendResult::Failed:
+        break;
+    }
+    std::fputs("pindrel: the running program could not be asked to quit\n", stderr);
+    return 1;
+}
+
 } // namespace
 
 // The exit code of a start that found no single-instance lock anywhere.
 constexpr int EXIT_NO_LOCK = 3;
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
+    if (has_argument(argc, argv, "--quit"))
+        return quit_running_program();
     pindrel::platform::use_one_heap();
     const auto data_dir = pindrel::app_data_dir();
     if (!data_dir) {
@@ -126,6 +156,7 @@ int main(int, char** argv) {
         return EXIT_NO_LOCK;
     }
     pindrel::platform::make_dpi_aware();
+    pindrel::platform::claim_app_identity(); // without it the program runs all the same
     pindrel::platform::forgo_failing_bus_launch();
 
     // Only the program's name (and the display system) reaches Qt: no argument
@@ -147,5 +178,17 @@ int main(int, char** argv) {
     pindrel::App app(std::move(options));
     const SessionEnd session_end(qapp, app);
     const HeapTrim heap_trim(qapp);
+    // Other processes' requests (`pindrel --quit`). Without a channel the program runs
+    // all the same; only those requests go unheard.
+    std::unique_ptr<pindrel::CommandListener> commands;
+    if (const auto address = pindrel::platform::command_channel_address()) {
+        commands = std::make_unique<pindrel::CommandListener>(*address);
+        commands->on_quit([&app] {
+            // As at a termination signal: keys the display delivered first are the user's
+            // last typing.
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            app.quit_app();
+        });
+    }
     return app.run();
 }

@@ -145,7 +145,65 @@ TEST(ClosedNotes, AFileThatIsNoFileIsNeverWrittenOver) {
     EXPECT_TRUE(closed.entries().empty());
     EXPECT_FALSE(closed.add(note(1), "2026-12-21T06:00:00"));
     EXPECT_TRUE(fs::is_directory(dir / "notes.closed.json"));
-    EXPECT_EQ(closed.entries().size(), 1u); // still listed for this run
+    EXPECT_TRUE(closed.entries().empty()); // not kept, so not listed: the note stays open
+}
+
+TEST(ClosedNotes, AFailedWriteLeavesTheListAsItWas) {
+    ScratchDir dir;
+    ClosedNotes closed(dir.path());
+    for (long long id = 1; id <= static_cast<long long>(ClosedNotes::KEPT); ++id)
+        ASSERT_TRUE(closed.add(note(id), "2026-12-21T06:00:00"));
+    const std::string on_disk = read_bytes(dir / "notes.closed.json");
+    fs::create_directory(dir / "notes.closed.json.tmp"); // no temporary file can be made
+    EXPECT_FALSE(closed.add(note(99), "2026-12-21T06:01:00"));
+    ASSERT_EQ(closed.entries().size(), ClosedNotes::KEPT);
+    EXPECT_EQ(closed.entries().front().record["id"], 50);
+    EXPECT_EQ(closed.entries().back().record["id"], 1); // the oldest is back, too
+    EXPECT_EQ(read_bytes(dir / "notes.closed.json"), on_disk);
+}
+
+TEST(ClosedNotes, AnEntryTheNotesFileStillHoldsLeavesTheList) {
+    const auto with_id = [](NoteRecord r, long long id) {
+        r["id"] = id;
+        return r;
+    };
+    NoteRecord moved = note(4, "four");
+    moved["x"] = 10;
+    struct Case {
+        const char* what;
+        NoteList open;
+        std::vector<long long> left; // of the closed entries 3, 4 and 5
+    };
+    const std::vector<Case> cases = {
+        {"none open", {}, {5, 4, 3}},
+        {"a close cut short", {note(4, "four")}, {5, 3}},
+        {"a reopen under a fresh id cut short", {with_id(note(5, "five"), 9)}, {4, 3}},
+        {"the same id with other text: another note", {note(3, "new")}, {5, 4, 3}},
+        {"a member more", {moved}, {5, 4, 3}},
+        {"entries that are no notes", {Json("three"), Json::array()}, {5, 4, 3}},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        {
+            ClosedNotes closed(dir.path());
+            for (const auto& [id, text] : {std::pair{3, "three"}, {4, "four"}, {5, "five"}})
+                ASSERT_TRUE(closed.add(note(id, text), "2026-12-21T06:00:00"));
+        }
+        ClosedNotes closed(dir.path());
+        EXPECT_EQ(closed.forget_open(c.open), 3 - c.left.size()) << c.what;
+        EXPECT_EQ(ids(closed), c.left) << c.what;
+        ClosedNotes again(dir.path());
+        EXPECT_EQ(ids(again), c.left) << c.what << ": written";
+    }
+
+    // The colour and the empty text a window gives a record that has none.
+    NoteRecord bare = note(6);
+    bare.erase("text");
+    NoteRecord shown = note(6);
+    shown["color"] = "yellow";
+    EXPECT_TRUE(still_open({shown, "2026-12-21T06:00:00"}, {bare}));
+    bare["color"] = "blue";
+    EXPECT_FALSE(still_open({shown, "2026-12-21T06:00:00"}, {bare}));
 }
 
 TEST(ClosedNoteLabel, NamesANoteByItsFirstLineOrWhatItHolds) {

@@ -678,8 +678,11 @@ Sandbox::Sandbox() {
     if (::mkdtemp(templ.data()) == nullptr)
         fail("mkdtemp");
     _root = templ;
-    for (const char* sub : {"home/appdata", "home/config", "home/data", "home/cache"})
+    for (const char* sub :
+         {"home/appdata", "home/config", "home/data", "home/cache", "home/state", "home/runtime"})
         fs::create_directories(_root / sub);
+    // The runtime folder is the user's alone, as the session's own is.
+    fs::permissions(_root / "home/runtime", fs::perms::owner_all);
 }
 
 Sandbox::~Sandbox() {
@@ -700,6 +703,9 @@ EnvChanges Sandbox::env() const {
             {"XDG_CONFIG_HOME", (home() / "config").string()},
             {"XDG_DATA_HOME", (home() / "data").string()},
             {"XDG_CACHE_HOME", (home() / "cache").string()},
+            {"XDG_STATE_HOME", (home() / "state").string()},
+            // The program's command channel: each test's program its own.
+            {"XDG_RUNTIME_DIR", (home() / "runtime").string()},
             {"LANG", "C.UTF-8"},
             {"LC_ALL", "C.UTF-8"}};
 }

@@ -189,8 +189,9 @@ private:
 };
 
 // A private temporary home: HOME, APPDATA (home/appdata) and the XDG folders
-// (home/config, home/data, home/cache). Removed when it goes out of scope, unless the
-// environment variable PINDREL_E2E_KEEP is set.
+// (home/config, home/data, home/cache, home/state, and home/runtime, 0700, as the
+// runtime folder). Removed when it goes out of scope, unless the environment variable
+// PINDREL_E2E_KEEP is set.
 class Sandbox {
 public:
     Sandbox();

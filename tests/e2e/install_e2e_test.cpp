@@ -185,6 +185,13 @@ TEST_F(InstallTest, InstallsTheProgramBesideItsResourcesWithLauncherAndIcons) {
     const Outcome appstream = run(home, {"/usr/bin/appstream-util", "validate-relax", "--nonet",
                                          staged("/usr/share/metainfo/pindrel.metainfo.xml")});
     EXPECT_EQ(appstream.status, 0) << appstream.output;
+    // The release it names is the project's version.
+    const std::string version = cached("CMAKE_PROJECT_VERSION:STATIC=");
+    ASSERT_FALSE(version.empty());
+    EXPECT_NE(read_text(staged("/usr/share/metainfo/pindrel.metainfo.xml"))
+                  .value_or("")
+                  .find("<release version=\"" + version + "\""),
+              std::string::npos);
 }
 
 TEST_F(InstallTest, InstalledProgramStartsAndFindsItsIconBesideIt) {

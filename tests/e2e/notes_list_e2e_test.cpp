@@ -3,8 +3,6 @@
 // back from it.
 #include "harness.h"
 
-#include "core/search/note_search.h"
-
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -84,8 +82,6 @@ TEST_F(NotesListTest, CtrlFTypeReturnBringsTheNoteForwardWithTheMatchSelected) {
 }
 
 TEST_F(NotesListTest, PinyinInitialsFindAChineseNote) {
-    if (NoteQuery("wx").match("微信").has_value() == false)
-        GTEST_SKIP() << "the search does not match pinyin yet: enable once it does";
     Process app = start_program(x, home);
     auto wins = x.wait_for_windows(app.pid(), 3);
     ASSERT_TRUE(wins) << app.stderr_text();

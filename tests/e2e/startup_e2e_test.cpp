@@ -50,11 +50,13 @@ TEST_F(StartupTest, FirstStartOpensOneNewNoteAndStoresIt) {
     EXPECT_TRUE(app.running());
 }
 
-TEST_F(StartupTest, WithoutAppdataTheDataFolderIsInHome) {
+TEST_F(StartupTest, WithoutAppdataTheDataFolderIsInTheXdgDataHome) {
     Process app = start_program(x, home, {{"APPDATA", std::nullopt}});
     ASSERT_TRUE(x.wait_for_windows(app.pid(), 1)) << app.stderr_text();
-    EXPECT_EQ(read_text(home.home() / "Pindrel" / "notes.json").value_or("<missing>"), FIRST_NOTES);
+    EXPECT_EQ(read_text(home.home() / "data" / "Pindrel" / "notes.json").value_or("<missing>"),
+              FIRST_NOTES);
     EXPECT_FALSE(fs::exists(notes()));
+    EXPECT_FALSE(fs::exists(home.home() / "Pindrel"));
 }
 
 TEST_F(StartupTest, SecondStartEndsAtOnceWithoutWindowOrWrite) {
@@ -119,8 +121,10 @@ TEST_P(BlockedDataFolderTest, EndsWithStatusOneAndOneLineOnStderr) {
     EnvChanges env;
     env["APPDATA"] = c.appdata ? std::optional<std::string>((sandbox.root() / *c.appdata).string())
                                : std::nullopt;
-    if (c.home)
+    if (c.home) {
         env["HOME"] = (sandbox.root() / *c.home).string();
+        env["XDG_DATA_HOME"] = std::nullopt; // its default is under the home folder
+    }
 
     Process app = start_program(x, sandbox, env);
     auto status = app.wait(10s);

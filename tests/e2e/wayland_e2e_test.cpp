@@ -95,11 +95,12 @@ TEST(Wayland, AloneTheCornersOfTheNoteShowTheDesktop) {
     write_text(home.data_dir() / "notes.json",
                Json::array({paper_note(1, "wayland", NOTE)}).dump(2));
     EnvChanges env = home.env();
-    env.insert({{"WAYLAND_DISPLAY", socket},
-                {"XDG_RUNTIME_DIR", runtime.string()},
-                {"XDG_SESSION_TYPE", "wayland"},
-                {"QT_QPA_PLATFORM", "wayland"},
-                {"DISPLAY", std::nullopt}});
+    for (const auto& [k, v] : EnvChanges{{"WAYLAND_DISPLAY", socket},
+                                         {"XDG_RUNTIME_DIR", runtime.string()},
+                                         {"XDG_SESSION_TYPE", "wayland"},
+                                         {"QT_QPA_PLATFORM", "wayland"},
+                                         {"DISPLAY", std::nullopt}})
+        env[k] = v; // over the sandbox's own runtime folder
     Process app(program_path(), {}, env, {}, home.root() / "stderr.txt");
 
     // Wherever weston puts it, the card is all that is drawn on the desktop.

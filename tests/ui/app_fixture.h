@@ -154,6 +154,7 @@ protected:
         options.after_persist = [this] {
             writes.push_back({clock.elapsed(), read_file(notes_file()).value_or("")});
         };
+        options.show_notice = [this](const Notice& notice) { notices.push_back(notice); };
         app = std::make_unique<App>(std::move(options));
         app->run();
         return *app;
@@ -171,6 +172,7 @@ protected:
     std::function<QDateTime()> clock_fn;  // the App's local time; empty: a fixed moment
     std::optional<fs::path> cards_folder; // none: no card is kept between starts
     std::vector<Write> writes;
+    std::vector<Notice> notices; // what the App told the user, in order
     std::unique_ptr<App> app;
 };
 

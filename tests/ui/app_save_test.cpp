@@ -112,21 +112,24 @@ TEST_F(SaveTest, LineBreaksAndWideTextAreStoredAsTyped) {
     EXPECT_EQ(stored_record(0)["text"], "第一行 🌸\n\ntail\u00a0end");
 }
 
-TEST_F(SaveTest, ClosingBeforeTheDelayLeavesTheDelayedSaveWithNothingToWrite) {
+TEST_F(SaveTest, ClosingBeforeTheDelaySavesTheTypingThenTheNoteLeaves) {
     start();
     app->add_note();
     writes.clear();
     QTest::keyClicks(body_editor(note(0)), "gone");
     app->close_note(&note(0));
-    ASSERT_EQ(writes.size(), 1u);
-    EXPECT_EQ(parse_stored_text(writes[0].content)->size(), 1u);
+    // The typing first, so that the closed entry and the notes file hold the same note
+    // until it leaves; then the delayed save has nothing left to write.
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(parse_stored_text(writes[0].content).value()[0]["text"], "gone");
+    EXPECT_EQ(parse_stored_text(writes[1].content)->size(), 1u);
     ASSERT_TRUE(wait_for([&] { return probe(*app).save_jobs().empty(); }));
-    EXPECT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes.size(), 2u);
     EXPECT_EQ(app->windows.size(), 1u);
     EXPECT_FALSE(app->ended());
 }
 
-TEST_F(SaveTest, QuitWritesOncePerOpenNoteThenTheSettings) {
+TEST_F(SaveTest, QuitCollectsEveryNoteThenWritesOnceThenTheSettings) {
     store_notes(Json::parse(R"([{"id": 1, "text": ""}, {"id": 2, "text": ""},
                                 {"id": 3, "text": ""}])"));
     start();
@@ -135,13 +138,13 @@ TEST_F(SaveTest, QuitWritesOncePerOpenNoteThenTheSettings) {
     QTest::keyClicks(body_editor(note(1)), "two");
     QTest::keyClicks(body_editor(note(2)), "three");
     app->quit_app();
-    ASSERT_EQ(writes.size(), 3u);
+    ASSERT_EQ(writes.size(), 1u);
     EXPECT_TRUE(app->ended());
 
     const Json backup = parse_stored_text(read_file(backup_file()).value()).value();
-    EXPECT_EQ(backup[0]["text"], "one");
-    EXPECT_EQ(backup[1]["text"], "two");
-    EXPECT_EQ(backup[2]["text"], "");
+    EXPECT_EQ(backup[0]["text"], "");
+    EXPECT_EQ(stored_record(0)["text"], "one");
+    EXPECT_EQ(stored_record(1)["text"], "two");
     EXPECT_EQ(stored_record(2)["text"], "three");
     EXPECT_EQ(read_file(config_file()),
               "{\r\n  \"autostart\": false,\r\n  \"style\": \"skeuo\",\r\n  \"color\": "
@@ -150,7 +153,7 @@ TEST_F(SaveTest, QuitWritesOncePerOpenNoteThenTheSettings) {
     // The main window goes, and with it the saves the typing had asked for.
     ASSERT_TRUE(wait_for([&] { return app->root == nullptr; }));
     EXPECT_TRUE(probe(*app).save_jobs().empty());
-    EXPECT_EQ(writes.size(), 3u);
+    EXPECT_EQ(writes.size(), 1u);
 }
 
 TEST_F(SaveTest, ClosingTheLastNoteEndsTheProgramWithEverythingSaved) {

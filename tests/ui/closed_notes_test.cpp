@@ -160,6 +160,49 @@ TEST_F(ClosedNotesTest, ADamagedListNeverBlocksAStartOrAClose) {
     EXPECT_TRUE(kept);
 }
 
+TEST_F(ClosedNotesTest, AListThatCannotBeWrittenKeepsTheNoteOpenAndTellsTheUser) {
+    store_notes(Json::parse(NOTES));
+    start();
+    QTest::keyClicks(body_editor(note(0)), " typed");
+    fs::create_directory(data_dir() / "notes.closed.json.tmp"); // no list can be written
+    writes.clear();
+    NoteWindow& closing = note(0);
+    app->close_note(&closing);
+    ASSERT_EQ(app->windows.size(), 3u);
+    EXPECT_EQ(&note(0), &closing);
+    EXPECT_TRUE(closing.window()->isVisible());
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].cause, NoticeCause::close_not_kept);
+    EXPECT_EQ(notices[0].file, closed_file());
+    EXPECT_TRUE(app->closed_notes().entries().empty()); // nothing to reopen a copy from
+    EXPECT_EQ(app->reopen_last_closed(), nullptr);
+    // The typing the close collected was saved; the note is still in the file.
+    ASSERT_EQ(stored_notes()->size(), 3u);
+    EXPECT_EQ(stored_notes().value()[0]["text"], body_editor(closing)->toPlainText().toStdString());
+
+    fs::remove(data_dir() / "notes.closed.json.tmp");
+    app->close_note(&closing);
+    EXPECT_EQ(app->windows.size(), 2u);
+    EXPECT_EQ(stored_notes()->size(), 2u);
+    EXPECT_EQ(notices.size(), 1u);
+}
+
+TEST_F(ClosedNotesTest, ANoteInBothFilesStaysOpenAndLeavesTheClosedList) {
+    store_notes(Json::parse(NOTES));
+    start();
+    // As a kill right after the closed entry was written leaves the files.
+    const std::string notes_before = read_file(notes_file()).value();
+    app->close_note(&note(1));
+    app->close_note(&note(0));
+    ASSERT_EQ(stored_closed()->size(), 2u);
+    app.reset();
+    write_file(notes_file(), notes_before);
+    start();
+    EXPECT_EQ(app->windows.size(), 3u);
+    EXPECT_TRUE(app->closed_notes().entries().empty());
+    EXPECT_EQ(stored_closed()->size(), 0u);
+}
+
 TEST_F(ClosedNotesTest, TheLastNoteClosedComesBackAfterTheNextStart) {
     store_notes(Json::parse(R"([{"id": 5, "text": "only"}])"));
     start();

@@ -2,6 +2,8 @@
 // Finding notes by what they hold: a query matched against a note's text and to-do items,
 // case-insensitively, with full-width and half-width forms alike, 简体 and 繁體 alike, and
 // Chinese text also by its pinyin, full or by initials, over every reading of a character.
+#include "core/search/pinyin.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -40,6 +42,7 @@ public:
 
 private:
     std::u32string _folded;
+    PinyinQuery _pinyin{std::u32string_view{}};
 };
 
 } // namespace pindrel

@@ -6,6 +6,7 @@
 #include "core/store/set_aside.h"
 #include "core/store/stored_text.h"
 
+#include <algorithm>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -66,6 +67,58 @@ std::string first_line_label(const std::string& text) {
     return {};
 }
 
+namespace {
+
+// Members a note's window fills in when it opens a record, so that an entry written in a
+// run may hold them where the notes file, written before, does not.
+bool filled_in_by_window(const std::string& key) {
+    return key == "color" || key == "text";
+}
+
+// The record's text as its window shows it: none is empty.
+const Json& shown_text(const NoteRecord& record) {
+    static const Json none = "";
+    const auto it = record.find("text");
+    return it == record.end() ? none : *it;
+}
+
+// The members that are not the id and not filled in by a window.
+std::size_t own_members(const NoteRecord& record) {
+    std::size_t n = 0;
+    for (auto it = record.begin(); it != record.end(); ++it)
+        n += it.key() != "id" && !filled_in_by_window(it.key());
+    return n;
+}
+
+bool same_note(const NoteRecord& entry, const NoteRecord& record) {
+    // The text tells most notes apart at once; only a match is compared in full.
+    if (shown_text(entry) != shown_text(record))
+        return false;
+    if (own_members(entry) != own_members(record))
+        return false;
+    for (auto it = entry.begin(); it != entry.end(); ++it) {
+        if (it.key() == "id" || filled_in_by_window(it.key()))
+            continue;
+        const auto member = record.find(it.key());
+        if (member == record.end() || *member != it.value())
+            return false;
+    }
+    // A colour both hold must agree; one the notes file lacks was the window's default.
+    const auto colour = entry.find("color");
+    const auto other = record.find("color");
+    return colour == entry.end() || other == record.end() || *colour == *other;
+}
+
+} // namespace
+
+bool still_open(const ClosedNote& closed, const NoteList& open) {
+    if (!closed.record.is_object())
+        return false;
+    return std::any_of(open.begin(), open.end(), [&](const NoteRecord& record) {
+        return record.is_object() && same_note(closed.record, record);
+    });
+}
+
 std::string todo_count_label(std::size_t items) {
     return "待办 · " + std::to_string(items) + " 项";
 }
@@ -118,10 +171,29 @@ void ClosedNotes::_load() {
 
 bool ClosedNotes::add(NoteRecord record, std::string closed_at) {
     _load();
+    // The entry that falls off the end comes back when the write fails.
+    std::optional<ClosedNote> dropped;
+    if (_entries.size() >= KEPT) {
+        dropped = std::move(_entries[KEPT - 1]);
+        _entries.resize(KEPT - 1);
+    }
     _entries.push_front(ClosedNote{std::move(record), std::move(closed_at)});
-    if (_entries.size() > KEPT)
-        _entries.resize(KEPT);
-    return _write();
+    if (_write())
+        return true;
+    _entries.pop_front();
+    if (dropped)
+        _entries.push_back(std::move(*dropped));
+    return false;
+}
+
+std::size_t ClosedNotes::forget_open(const NoteList& open) {
+    _load();
+    const std::size_t before = _entries.size();
+    std::erase_if(_entries, [&](const ClosedNote& entry) { return still_open(entry, open); });
+    const std::size_t gone = before - _entries.size();
+    if (gone > 0)
+        _write();
+    return gone;
 }
 
 bool ClosedNotes::remove(std::size_t index) {

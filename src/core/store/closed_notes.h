@@ -7,6 +7,7 @@
 // cannot be read never holds anything up: its bytes are set aside and a fresh list
 // starts.
 #include "core/store/json.h"
+#include "core/store/notes_store.h"
 
 #include <cstddef>
 #include <deque>
@@ -31,6 +32,13 @@ struct ClosedNote {
     std::string closed_at; // local time of the close, "YYYY-MM-DDTHH:MM:SS"
 };
 
+// Whether `open` holds the note of `closed`: a record equal to it in everything but the
+// id and what a note's window fills in when it opens a record (a missing colour, an empty
+// text). A close writes its entry before the notes file loses the note, a reopen the notes
+// file before the entry goes (with a fresh id when the old one is taken), so a kill in
+// between leaves such a pair; the open copy holds all the entry holds.
+bool still_open(const ClosedNote& closed, const NoteList& open);
+
 class ClosedNotes {
 public:
     static constexpr std::size_t KEPT = 50;
@@ -40,11 +48,17 @@ public:
     // Newest first. The file is read the first time anything asks.
     const std::deque<ClosedNote>& entries();
     // Puts the note at the front, drops what lies beyond KEPT and writes the file; false
-    // when the file could not be written (the list in memory still holds the note).
+    // when the file could not be written, and then the list is as it was before: a note
+    // that was not kept must stay open.
     bool add(NoteRecord record, std::string closed_at);
     // Takes the entry out of the list and writes the file; false for an index beyond the
     // list or when the file could not be written.
     bool remove(std::size_t index);
+
+    // Takes out every entry that `open` still holds (see still_open) and writes the file
+    // when any went: a close or a reopen cut short between its two writes. The number of
+    // entries taken out; they stay out of this run's list even when the write fails.
+    std::size_t forget_open(const NoteList& open);
 
     const std::filesystem::path& path() const { return _path; }
 

@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <system_error>
 #include <utility>
 
@@ -59,6 +60,8 @@ App::App(AppOptions options)
     if (_options.cards_folder)
         drop_retired_files(*_options.cards_folder);
     notes_data = _load_notes();
+    // A close or reopen that a kill cut short leaves the note in both files: it stays open.
+    _closed.forget_open(notes_data);
     for (const Json& record : notes_data)
         if (const long long id = record_id(record))
             _ids_taken.insert(id);
@@ -228,7 +231,10 @@ void App::restore_notes() {
     // Entries a window cannot be opened for, and later entries with an id an earlier entry
     // claimed, stay in the list untouched and are written back as they were.
     const std::vector<NoteRecord*> to_open = records_to_open(notes_data);
-    _to_restore.assign(to_open.begin(), to_open.end());
+    const std::size_t shown = std::min(to_open.size(), MOST_WINDOWS);
+    _to_restore.assign(to_open.begin(), to_open.begin() + static_cast<std::ptrdiff_t>(shown));
+    if (shown < to_open.size())
+        tell({NoticeCause::notes_not_shown, paths.notes, to_open.size() - shown});
     _restore_next();
 }
 
@@ -342,11 +348,18 @@ void App::close_note(NoteWindow* note_window) {
     if (!note_window || _ended)
         return;
     const NoteRecord* record = &note_window->record();
-    // Kept with the text it shows, also while its delayed save is still pending; written
-    // before the notes file loses the note, so a crash between the two loses nothing.
-    note_window->collect_text();
-    _closed.add(*record, now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString());
     const long long closed_id = note_window->id();
+    note_window->collect_text();
+    // Typing not saved yet goes into the notes file first, so that a kill before the note
+    // leaves it finds the same note in both files and the next start keeps it open.
+    if (_save_jobs.count(closed_id) != 0)
+        persist();
+    // The note leaves the notes file only once its closed entry is on disk.
+    if (!_closed.add(*record,
+                     now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString())) {
+        tell({NoticeCause::close_not_kept, _closed.path()});
+        return;
+    }
     note_window->destroy();
     std::erase_if(windows, [&](const auto& entry) { return entry.second == note_window; });
     // Its pending save would write nothing, but it holds the destroyed window's collector:
@@ -372,11 +385,37 @@ void App::close_note(NoteWindow* note_window) {
 void App::quit_app() {
     if (_ended)
         return;
-    const WindowMap open = windows;
-    for (const auto& [id, window] : open)
-        window->save();
-    config.save();
+    save_everything();
     end_program();
+}
+
+void App::save_everything() {
+    if (_ended)
+        return;
+    // With no window open every change was saved when it was made.
+    if (!windows.empty()) {
+        for (const auto& [id, window] : windows)
+            window->collect_text();
+        persist();
+    }
+    config.save();
+}
+
+void App::tell(const Notice& notice) {
+    if (_options.show_notice) {
+        _options.show_notice(notice);
+        return;
+    }
+    switch (notice.cause) {
+    case NoticeCause::close_not_kept:
+        std::fprintf(stderr, "pindrel: %s cannot be written; the note stays open\n",
+                     notice.file.string().c_str());
+        break;
+    case NoticeCause::notes_not_shown:
+        std::fprintf(stderr, "pindrel: %zu notes of %s are not opened; they stay in the file\n",
+                     notice.count, notice.file.string().c_str());
+        break;
+    }
 }
 
 void App::end_program() {

@@ -6,6 +6,7 @@
 #include "core/store/json.h"
 #include "core/store/notes_store.h"
 #include "render/card/card_renderer.h"
+#include "ui/app/notice.h"
 #include "ui/list/notes_list_host.h"
 #include "ui/note/note_host.h"
 #include "ui/note/note_start.h"
@@ -46,6 +47,8 @@ struct AppOptions {
     std::function<void()> after_persist; // called after every persist, written or not
     // Where the first cards are kept between starts; none: every start draws them anew.
     std::optional<std::filesystem::path> cards_folder;
+    // Shows what App::tell hands on; empty: a line on standard error.
+    std::function<void(const Notice&)> show_notice;
 };
 
 // Note id -> open window, in the order the windows were opened.
@@ -59,6 +62,9 @@ public:
     static constexpr int RESTORE_WAIT_MS = 50;
     // How many looks of first cards a start keeps for the next one.
     static constexpr std::size_t KEPT_CARDS = 3;
+    // The most windows a start opens: a file of a million notes would otherwise open
+    // windows until memory runs out. The rest stay in the file as they are.
+    static constexpr std::size_t MOST_WINDOWS = 500;
 
     explicit App(AppOptions options);
     ~App() override;
@@ -90,6 +96,11 @@ public:
     // Every note above other windows, un-minimised, and on a screen.
     void show_all_notes();
     void quit_app() override;
+    // Every open note's text into its record, then one save of the notes and one of the
+    // settings: what quitting and the end of a session keep.
+    void save_everything();
+    // Where everything the user must hear of leaves the program.
+    void tell(const Notice& notice);
     // Global appearance: store the choice, save the settings, re-theme every note.
     void set_global_style(const std::string& style_key) override;
     void set_global_color(const std::string& color_key) override;

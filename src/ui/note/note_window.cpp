@@ -243,7 +243,7 @@ void NoteWindow::_fill_text(const QString& body) {
     QTextDocument* doc = _body_editor->document();
     // Loading is no edit: the note starts with an empty undo history and a clear flag.
     doc->setUndoRedoEnabled(false);
-    _body_editor->setPlainText(body);
+    _body_editor->fill(body);
     _set_paragraph_spacing();
     doc->setUndoRedoEnabled(true);
     doc->clearUndoRedoStacks();

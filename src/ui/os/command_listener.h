@@ -1,0 +1,33 @@
+#pragma once
+// The running program's end of its command channel (core/os/command_channel.h): commands
+// from other processes reach the Qt event loop, and the known ones run there.
+#include "core/os/command_channel.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QSocketNotifier;
+
+namespace pindrel {
+
+class CommandListener : public QObject {
+public:
+    // Listens at `address`; listening() tells whether it could.
+    CommandListener(const std::string& address, QObject* parent = nullptr);
+    ~CommandListener() override;
+
+    bool listening() const { return _channel != nullptr; }
+    // "quit": `action` ends the program; the sender waits for the end.
+    void on_quit(std::function<void()> action) { _quit = std::move(action); }
+
+private:
+    platform::CommandChannel::Answer deliver(const std::string& command);
+
+    std::function<void()> _quit;
+    std::unique_ptr<platform::CommandChannel> _channel;
+    std::unique_ptr<QSocketNotifier> _notifier;
+};
+
+} // namespace pindrel
