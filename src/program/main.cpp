@@ -3,6 +3,7 @@
 #include "core/os/cache_folder.h"
 #include "core/os/command_channel.h"
 #include "core/os/display_platform.h"
+#include "core/os/foreground_handoff.h"
 #include "core/os/heap_release.h"
 #include "core/os/session_bus.h"
 #include "core/os/single_instance.h"
@@ -128,6 +129,17 @@ int quit_running_program() {
     return 1;
 }
 
+// A second start: the running program shows its notes list, so that starting the program
+// again is a way to find a note. A program too old to know the command, or not listening
+// yet, leaves it at that.
+void show_list_of_running_program() {
+    const auto address = pindrel::platform::command_channel_address();
+    if (!address)
+        return;
+    pindrel::platform::hand_over_foreground();
+    pindrel::platform::send_command(*address, pindrel::SHOW_LIST_COMMAND, std::chrono::seconds(2));
+}
+
 } // namespace
 
 // The exit code of a start that found no single-instance lock anywhere.
@@ -149,6 +161,7 @@ int main(int argc, char** argv) {
         break;
     case InstanceLock::other_instance:
         std::fputs("pindrel: already running for this data folder\n", stderr);
+        show_list_of_running_program();
         return 0;
     case InstanceLock::unavailable:
         // Two instances would overwrite each other's typing: better none beside the first.
@@ -183,6 +196,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<pindrel::CommandListener> commands;
     if (const auto address = pindrel::platform::command_channel_address()) {
         commands = std::make_unique<pindrel::CommandListener>(*address);
+        commands->on_show_list([&app] { app.show_notes_list(); });
         commands->on_quit([&app] {
             // As at a termination signal: keys the display delivered first are the user's
             // last typing.

@@ -59,8 +59,10 @@ TEST(InstanceLockE2e, TenParallelStartsGiveOneProgram) {
     }
     EXPECT_EQ(refused, 9u);
     ASSERT_NE(running, nullptr);
-    EXPECT_TRUE(x.wait_for_windows(running->pid(), 1)) << running->stderr_text();
-    EXPECT_EQ(x.windows().size(), 1u);
+    // Its note, and its notes list where a refused start asked for it: nothing of another.
+    EXPECT_TRUE(wait_until([&] { return !x.windows(running->pid()).empty(); }))
+        << running->stderr_text();
+    EXPECT_EQ(x.windows().size(), x.windows(running->pid()).size());
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
 }
 

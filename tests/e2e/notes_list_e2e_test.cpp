@@ -99,5 +99,22 @@ TEST_F(NotesListTest, PinyinInitialsFindAChineseNote) {
         << stored_text_of(notes(), 2).value_or("<none>");
 }
 
+TEST_F(NotesListTest, ASecondStartOpensTheListInTheRunningProgram) {
+    Process app = start_program(x, home);
+    ASSERT_TRUE(x.wait_for_windows(app.pid(), 3)) << app.stderr_text();
+    Process second = start_program(x, home);
+    EXPECT_EQ(second.wait(10s), 0);
+    EXPECT_NE(second.stderr_text().find("already running"), std::string::npos);
+    ASSERT_TRUE(x.wait_for_windows(app.pid(), 4)) << "no list";
+    // The list has the keyboard: a query and Return find the note.
+    ASSERT_EQ(x.type_text("Plans"), 0);
+    ASSERT_EQ(x.xdotool({"key", "Return"}), 0);
+    ASSERT_TRUE(x.wait_for_windows(app.pid(), 3));
+    EXPECT_TRUE(wait_until([&] { return topmost(app.pid())->geometry == THIRD; }));
+    ASSERT_EQ(x.type_text("!"), 0);
+    EXPECT_TRUE(wait_until([&] { return stored_text_of(notes(), 3) == "!"; }))
+        << stored_text_of(notes(), 3).value_or("<none>");
+}
+
 } // namespace
 } // namespace pindrel::e2e

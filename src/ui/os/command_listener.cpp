@@ -23,6 +23,16 @@ CommandListener::~CommandListener() {
 
 platform::CommandChannel::Answer CommandListener::deliver(const std::string& command) {
     using Answer = platform::CommandChannel::Answer;
+    if (command == SHOW_LIST_COMMAND) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (_show_list)
+                    _show_list();
+            },
+            Qt::QueuedConnection);
+        return Answer::Done;
+    }
     // Unknown commands (from a newer version, say) are ignored.
     if (command != "quit")
         return Answer::Done;

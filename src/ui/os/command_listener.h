@@ -12,6 +12,9 @@ class QSocketNotifier;
 
 namespace pindrel {
 
+// What a second start of the program sends to the one running.
+inline constexpr const char* SHOW_LIST_COMMAND = "show-list";
+
 class CommandListener : public QObject {
 public:
     // Listens at `address`; listening() tells whether it could.
@@ -21,11 +24,15 @@ public:
     bool listening() const { return _channel != nullptr; }
     // "quit": `action` ends the program; the sender waits for the end.
     void on_quit(std::function<void()> action) { _quit = std::move(action); }
+    // "show-list" (a second start of the program): `action` shows the notes list; the
+    // sender's connection closes at once.
+    void on_show_list(std::function<void()> action) { _show_list = std::move(action); }
 
 private:
     platform::CommandChannel::Answer deliver(const std::string& command);
 
     std::function<void()> _quit;
+    std::function<void()> _show_list;
     std::unique_ptr<platform::CommandChannel> _channel;
     std::unique_ptr<QSocketNotifier> _notifier;
 };
