@@ -1,10 +1,15 @@
-// The notes list in the real program: Ctrl+F in a note opens it, typing filters it and
-// Return brings the found note to the front with its match selected; a closed note comes
+// The notes list in the real program: Ctrl+F in a note or a second start opens it, typing
+// filters it (pinyin initials too) and Return brings the found note to the front with its
+// match selected, also from under a terminal under a window manager; a closed note comes
 // back from it.
+// Before Xlib, whose macros clash with its names.
+#include <gtest/gtest.h>
+
 #include "harness.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <algorithm>
-#include <gtest/gtest.h>
 
 namespace pindrel::e2e {
 namespace {
@@ -114,6 +119,67 @@ TEST_F(NotesListTest, ASecondStartOpensTheListInTheRunningProgram) {
     ASSERT_EQ(x.type_text("!"), 0);
     EXPECT_TRUE(wait_until([&] { return stored_text_of(notes(), 3) == "!"; }))
         << stored_text_of(notes(), 3).value_or("<none>");
+}
+
+// Under a window manager, which may refuse windows the focus and stacking: the list opened
+// with Ctrl+F takes the keys, and the note found comes up from under a terminal.
+TEST_F(NotesListTest, UnderAWindowManagerTheListTakesTheKeysAndBringsACoveredNoteUp) {
+    Json stored = read_json(notes()).value();
+    stored[0]["pinned"] = false; // an unpinned note a terminal can cover
+    write_text(notes(), stored.dump(2));
+    EnvChanges env = x.env();
+    for (const auto& [k, v] : home.env())
+        env[k] = v;
+    Process wm("/usr/bin/openbox", {"--sm-disable"}, env);
+    const Atom check = XInternAtom(x.connection(), "_NET_SUPPORTING_WM_CHECK", False);
+    ASSERT_TRUE(wait_until([&] {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(x.connection(), DefaultRootWindow(x.connection()), check, 0, 1, False,
+                           XA_WINDOW, &type, &format, &count, &left, &data);
+        if (data)
+            XFree(data);
+        return count == 1;
+    })) << "openbox did not start";
+
+    Process app = start_program(x, home);
+    const auto note_at = [&](const QRect& r) -> std::optional<Window> {
+        for (const Window& w : x.client_windows(app.pid()))
+            if (w.geometry.size() == r.size() &&
+                (w.geometry.topLeft() - r.topLeft()).manhattanLength() < 40)
+                return w;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(
+        wait_until([&] { return note_at(FIRST) && note_at(SECOND) && note_at(THIRD); }, 10s))
+        << app.stderr_text();
+    const QRect first_body = NOTE_BODY.translated(note_at(FIRST)->geometry.topLeft());
+    const auto magenta = [&] {
+        const QImage shot = x.screenshot(first_body);
+        long n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int i = 0; i < shot.width(); ++i)
+                n += shot.pixel(i, y) == qRgb(255, 0, 255);
+        return n;
+    };
+    Process term("/usr/bin/xterm", {"-geometry", "50x30+20+20", "-bg", "#FF00FF"}, x.env());
+    ASSERT_TRUE(
+        wait_until([&] { return magenta() > first_body.width() * first_body.height() / 2; }, 10s))
+        << "the terminal does not cover the note";
+
+    ASSERT_EQ(x.click_to_focus(THIRD.topLeft() + NOTE_BODY.center(), *note_at(THIRD)), 0);
+    ASSERT_EQ(x.xdotool({"key", "ctrl+f"}), 0);
+    ASSERT_TRUE(wait_until([&] { return x.client_windows(app.pid()).size() == 4; })) << "no list";
+    ASSERT_EQ(x.type_text("eggs"), 0);
+    ASSERT_EQ(x.xdotool({"key", "Return"}), 0);
+    EXPECT_TRUE(wait_until([&] { return magenta() == 0; }))
+        << save_artifact(x.screenshot(), "covered.png");
+    ASSERT_EQ(x.type_text("ham"), 0);
+    EXPECT_TRUE(wait_until([&] { return stored_text_of(notes(), 1) == "Groceries\nmilk and ham"; }))
+        << stored_text_of(notes(), 1).value_or("<none>");
+    EXPECT_TRUE(term.running());
 }
 
 } // namespace
