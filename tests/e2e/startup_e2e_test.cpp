@@ -59,7 +59,7 @@ TEST_F(StartupTest, WithoutAppdataTheDataFolderIsInTheXdgDataHome) {
     EXPECT_FALSE(fs::exists(home.home() / "Pindrel"));
 }
 
-TEST_F(StartupTest, SecondStartEndsAtOnceWithoutWindowOrWrite) {
+TEST_F(StartupTest, SecondStartEndsAtOnceWithoutWindowOrWriteAndTheFirstShowsItsList) {
     Process first = start_program(x, home);
     ASSERT_TRUE(x.wait_for_windows(first.pid(), 1)) << first.stderr_text();
     ASSERT_TRUE(wait_until([&] { return read_text(notes()) == FIRST_NOTES; }));
@@ -69,8 +69,10 @@ TEST_F(StartupTest, SecondStartEndsAtOnceWithoutWindowOrWrite) {
     auto status = second.wait(5s);
     ASSERT_TRUE(status) << "the second instance is still running";
     EXPECT_EQ(*status, 0) << second.stderr_text();
-    EXPECT_EQ(x.windows().size(), 1u) << "only the first instance's note";
     EXPECT_EQ(x.windows(second.pid()).size(), 0u);
+    // The first instance's note and the notes list it opened at the second start's call.
+    EXPECT_TRUE(x.wait_for_windows(first.pid(), 2)) << "no notes list";
+    EXPECT_EQ(x.windows().size(), 2u);
     EXPECT_EQ(listing(home.data_dir()), before);
     EXPECT_FALSE(fs::exists(home.data_dir() / "config.json"));
     EXPECT_TRUE(first.running());

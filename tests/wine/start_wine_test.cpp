@@ -35,7 +35,7 @@ TEST_F(StartTest, FirstStartShowsOneNoteAndStoresItInAppdata) {
     EXPECT_TRUE(app.running());
 }
 
-TEST_F(StartTest, ASecondStartEndsAtOnceWithoutASecondWindow) {
+TEST_F(StartTest, ASecondStartEndsAtOnceAndTheFirstShowsItsNotesList) {
     Process first = start();
     ASSERT_TRUE(wait_for_notes(1)) << first.stderr_text();
     ASSERT_TRUE(wait_until([&] { return read_text(notes()) == FIRST_NOTES; }, 10s));
@@ -44,7 +44,8 @@ TEST_F(StartTest, ASecondStartEndsAtOnceWithoutASecondWindow) {
     const auto status = second.wait(20s);
     ASSERT_TRUE(status) << "the second instance is still running";
     EXPECT_EQ(*status, 0) << second.stderr_text();
-    EXPECT_EQ(shown().size(), 1u);
+    // The first program's note and its notes list, opened at the second start's call.
+    EXPECT_TRUE(wait_until([&] { return shown().size() == 2; }, 10s)) << shown().size();
     EXPECT_EQ(read_text(notes()).value_or("<missing>"), FIRST_NOTES);
     EXPECT_FALSE(fs::exists(config()));
     EXPECT_TRUE(first.running());
