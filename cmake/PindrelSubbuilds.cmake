@@ -119,5 +119,5 @@ add_custom_target(subbuilds)
 add_dependencies(subbuilds asan_builds fuzz_build core_win)
 if(PINDREL_WINDOWS_PROGRAM)
   add_dependencies(subbuilds start_wine_test desktop_wine_test dpi_wine_test fonts_wine_test
-    ansi_wine_test installer_wine_test)
+    ansi_wine_test installer_wine_test notes_list_wine_test)
 endif()
