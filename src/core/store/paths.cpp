@@ -4,6 +4,7 @@
 #include "core/os/data_home.h"
 #include "core/os/environment.h"
 #include "core/os/file_lock_probe.h"
+#include "core/os/local_folder.h"
 #include "core/os/private_folder.h"
 
 #include <string>
@@ -70,6 +71,16 @@ std::optional<std::filesystem::path> app_data_dir() {
     if (!dir || !platform::make_private_folder(*dir))
         return std::nullopt;
     return dir;
+}
+
+std::vector<std::filesystem::path> rescue_folders() {
+    std::vector<std::filesystem::path> folders;
+    if (const auto local = platform::local_folder())
+        folders.push_back(*local / "rescued");
+    std::error_code ec;
+    if (const std::filesystem::path temp = std::filesystem::temp_directory_path(ec); !ec)
+        folders.push_back(temp / "pindrel-rescued");
+    return folders;
 }
 
 std::filesystem::path resource_path(std::string_view name) {
