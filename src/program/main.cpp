@@ -175,6 +175,7 @@ int main(int argc, char** argv) {
     pindrel::AppOptions options;
     options.data_dir = *data_dir;
     options.cards_folder = pindrel::platform::cache_folder();
+    options.rescue_folders = pindrel::rescue_folders();
     pindrel::App app(std::move(options));
     const SessionEnd session_end(qapp, app);
     const HeapTrim heap_trim(qapp);

@@ -85,7 +85,7 @@ TEST(QuitOnce, AMillionNotesOpenBoundedWindowsAndQuitWithinFiveSeconds) {
         << x.windows(app.pid()).size() << app.stderr_text();
     // No window beyond the bound: the start tells of the rest once it has chosen.
     ASSERT_TRUE(
-        wait_until([&] { return app.stderr_text().find("999500 notes") != std::string::npos; }));
+        wait_until([&] { return app.stderr_text().find("999500 张便条") != std::string::npos; }));
     EXPECT_EQ(x.windows(app.pid()).size(), 500u);
     const long resident = app.resident_kb();
     std::printf("500 windows of a million notes: %ld kB resident\n", resident);

@@ -171,9 +171,11 @@ TEST_F(ClosedNotesTest, AListThatCannotBeWrittenKeepsTheNoteOpenAndTellsTheUser)
     ASSERT_EQ(app->windows.size(), 3u);
     EXPECT_EQ(&note(0), &closing);
     EXPECT_TRUE(closing.window()->isVisible());
+    const std::vector<Notice>& notices = app->notices().told();
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].cause, NoticeCause::close_not_kept);
-    EXPECT_EQ(notices[0].file, closed_file());
+    EXPECT_EQ(notices[0].cause, "close-not-kept");
+    EXPECT_EQ(notices[0].folder, closed_file().parent_path());
+    EXPECT_TRUE(notices[0].body.contains(QStringLiteral("notes.closed.json")));
     EXPECT_TRUE(app->closed_notes().entries().empty()); // nothing to reopen a copy from
     EXPECT_EQ(app->reopen_last_closed(), nullptr);
     // The typing the close collected was saved; the note is still in the file.
@@ -184,7 +186,7 @@ TEST_F(ClosedNotesTest, AListThatCannotBeWrittenKeepsTheNoteOpenAndTellsTheUser)
     app->close_note(&closing);
     EXPECT_EQ(app->windows.size(), 2u);
     EXPECT_EQ(stored_notes()->size(), 2u);
-    EXPECT_EQ(notices.size(), 1u);
+    EXPECT_EQ(app->notices().told().size(), 1u);
 }
 
 TEST_F(ClosedNotesTest, ANoteInBothFilesStaysOpenAndLeavesTheClosedList) {

@@ -2,11 +2,14 @@
 
 #include "core/store/closed_notes.h"
 #include "ui/app/app.h"
+#include "ui/app/notice_texts.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QUrl>
 
 namespace pindrel {
 
@@ -23,8 +26,26 @@ TrayIcon::TrayIcon(App& app, const QIcon& icon) : _app(app) {
         if (r == QSystemTrayIcon::Trigger)
             _app.show_all_notes();
     });
+    connect(_icon, &QSystemTrayIcon::messageClicked, this, [this] {
+        if (!_message_folder.empty())
+            QDesktopServices::openUrl(
+                QUrl::fromLocalFile(QString::fromStdU16String(_message_folder.u16string())));
+    });
     if (!icon.isNull())
         _icon->show();
+}
+
+bool TrayIcon::show_message(const Notice& notice) {
+    if (!_icon || !_icon->isVisible() || !QSystemTrayIcon::isSystemTrayAvailable() ||
+        !QSystemTrayIcon::supportsMessages())
+        return false;
+    _message_folder = notice.folder;
+    QString body = notice.body;
+    if (!notice.folder.empty())
+        body += QStringLiteral("\n（点击此通知：") + open_folder_label() + QStringLiteral("）");
+    constexpr int SHOWN_MS = 20000;
+    _icon->showMessage(notice.title, body, QSystemTrayIcon::Warning, SHOWN_MS);
+    return true;
 }
 
 TrayIcon::~TrayIcon() {
