@@ -204,6 +204,8 @@ public:
     fs::path appdata() const { return _root / "home" / "appdata"; }
     // The program's data folder under APPDATA.
     fs::path data_dir() const { return appdata() / "Pindrel"; }
+    // Where the program rescues notes it could not save (under XDG_STATE_HOME).
+    fs::path rescue_dir() const { return home() / "state" / "pindrel" / "rescued"; }
     EnvChanges env() const;
 
 private:

@@ -55,7 +55,11 @@ NoticeWindow::NoticeWindow(const Notice& notice, const NoticeLook& look)
     auto* close = new QPushButton(QStringLiteral("×"), this);
     close->setObjectName(QStringLiteral("notice-close"));
     close->setFlat(true);
-    close->setFixedSize(24, 24);
+    close->setFixedSize(28, 28);
+    QFont cross = look.font;
+    if (cross.pointSizeF() > 0)
+        cross.setPointSizeF(cross.pointSizeF() * 1.4);
+    close->setFont(cross);
     close->setStyleSheet(
         QStringLiteral("color: %1; border: none; background: transparent;").arg(css(_palette.dim)));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
@@ -81,7 +85,9 @@ NoticeWindow::NoticeWindow(const Notice& notice, const NoticeLook& look)
         actions->addWidget(open);
         layout->addLayout(actions);
     }
-    adjustSize();
+    // Wrapped text is as high as the fixed width makes it, not as adjustSize guesses.
+    layout->activate();
+    setFixedHeight(layout->totalHeightForWidth(WIDTH));
 }
 
 void NoticeWindow::place(int below) {
