@@ -7,6 +7,7 @@
 #include "core/store/stored_text.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -22,12 +23,16 @@ std::optional<std::filesystem::path> write_into(const std::filesystem::path& fol
                                                 const std::string& text, std::time_t when) {
     if (!platform::make_private_folder(folder))
         return std::nullopt;
-    const std::string plain = std::string(PREFIX) + local_stamp(when);
+    std::string name(PREFIX);
+    name.append(local_stamp(when));
+    const std::size_t plain = name.size();
     // A bound keeps a folder full of such names from looping for ever.
     constexpr int MAX_TRIES = 1000;
     for (int n = 1; n <= MAX_TRIES; ++n) {
-        const std::string name =
-            plain + (n > 1 ? "-" + std::to_string(n) : std::string()) + std::string(SUFFIX);
+        name.resize(plain);
+        if (n > 1)
+            name.append("-").append(std::to_string(n));
+        name.append(SUFFIX);
         const std::filesystem::path file = folder / name;
         switch (platform::write_new_file(file, text, true)) {
         case platform::NewFile::written:
@@ -92,8 +97,9 @@ std::optional<std::filesystem::path> retire_rescue(const std::filesystem::path& 
     const std::string name = file.filename().string();
     if (!is_rescue_name(name))
         return std::nullopt;
-    const std::filesystem::path retired =
-        file.parent_path() / (std::string(RETIRED_PREFIX) + name.substr(PREFIX.size()));
+    std::string retired_name(RETIRED_PREFIX);
+    retired_name.append(name, PREFIX.size());
+    const std::filesystem::path retired = file.parent_path() / retired_name;
     std::error_code ec;
     if (std::filesystem::exists(retired, ec) || ec)
         return std::nullopt; // never over another file

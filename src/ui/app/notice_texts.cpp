@@ -37,7 +37,7 @@ Notice set_aside_notice(const std::vector<SetAsideCopy>& copies, Reading notes_r
         lines << QStringLiteral("%1（%2）的原内容已另存为 %3，位于 %4。")
                      .arg(name_of(copy.file), reason_of(copy, notes_reading), name_of(copy.copy),
                           folder_of(copy.copy));
-        notice.cause += ":" + copy.file.filename().string();
+        notice.cause.append(":").append(copy.file.filename().string());
     }
     if (!copies.empty())
         notice.folder = copies.front().copy.parent_path();
