@@ -60,8 +60,10 @@ public:
 
 private:
     static void save_at_exit() {
-        if (_live)
+        if (_live && !_live->_app.ended()) {
             _live->save_everything();
+            _live->_app.rescue_unsaved();
+        }
     }
     void save_everything() { _app.save_everything(); }
 

@@ -175,7 +175,7 @@ void App::_retire_rescues(bool landed) {
         retire_rescue(file);
 }
 
-void App::_rescue_unsaved() {
+void App::rescue_unsaved() {
     if (_retry.failing())
         write_rescue(notes_data, _options.rescue_folders);
 }
@@ -460,7 +460,7 @@ void App::quit_app() {
     if (_ended)
         return;
     save_everything();
-    _rescue_unsaved();
+    rescue_unsaved();
     end_program();
 }
 

@@ -94,6 +94,8 @@ public:
     Notices& notices() const { return *_notices; }
     // The last save did not land; the notes are held here and tried again.
     bool unsaved() const { return _retry.failing(); }
+    // At the program's end: notes whose save could not land go to a rescue file.
+    void rescue_unsaved();
     // Every note above other windows, un-minimised, and on a screen.
     void show_all_notes();
     void quit_app() override;
@@ -143,8 +145,6 @@ private:
     // the notes file holds them.
     void _take_rescues();
     void _retire_rescues(bool landed);
-    // At the end, notes a save could not land go to a rescue file.
-    void _rescue_unsaved();
     NoticeLook _notice_look() const;
     std::map<long long, QTimer*> _save_jobs;
     std::unordered_set<long long> _ids_taken; // every id stored or given in this run
