@@ -10,6 +10,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <csignal>
+#include <sstream>
 
 namespace pindrel::e2e {
 namespace {
@@ -108,6 +109,79 @@ TEST_F(Notices, AnUnreadableNotesFileIsNamedWhereItWasSetAside) {
     EXPECT_EQ(app.stop(SIGTERM), 0);
 }
 
+// A private session bus with a tray host and a notification server on it
+// (notification_server.cpp), which logs every notification it is sent.
+class TrayOnTheBus {
+public:
+    explicit TrayOnTheBus(const fs::path& dir)
+        : _socket(dir / "bus"), _log(dir / "notifications.txt"),
+          _bus("/usr/bin/dbus-daemon",
+               {"--session", "--nofork", "--nopidfile", "--address=unix:path=" + _socket.string()},
+               {}) {
+        if (!wait_until([&] { return fs::exists(_socket); }))
+            throw std::runtime_error("no session bus");
+        _server = std::make_unique<Process>(PINDREL_NOTIFICATION_SERVER,
+                                            std::vector<std::string>{_log.string()}, env());
+        if (!wait_until([&] { return fs::exists(_log.string() + ".ready"); }))
+            throw std::runtime_error("no notification server");
+    }
+    EnvChanges env() const {
+        return {{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + _socket.string()}};
+    }
+    // The notifications received so far, "summary\tbody" each.
+    std::vector<std::string> received() const {
+        std::vector<std::string> lines;
+        std::istringstream in(read_text(_log).value_or(""));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+private:
+    fs::path _socket, _log;
+    Process _bus;
+    std::unique_ptr<Process> _server;
+};
+
+TEST_F(Notices, WithATrayTheNoticeIsTheTraysNotification) {
+    const TrayOnTheBus tray(home.root());
+    write_text(notes(), "[{\"id\": 1, \"text\": \"cut off");
+    write_text(home.data_dir() / "notes.backup.json",
+               Json::array({paper_note(1, "older", QRect(120, 140, 340, 380))}).dump());
+    Process app = start_program(x, home, tray.env());
+    auto wins = x.wait_for_windows(app.pid(), 1);
+    ASSERT_TRUE(wins) << app.stderr_text();
+    const auto has = [&](const std::vector<std::string>& parts) {
+        const std::vector<std::string> lines = tray.received();
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return std::all_of(parts.begin(), parts.end(), [&](const std::string& p) {
+                return line.find(p) != std::string::npos;
+            });
+        });
+    };
+    EXPECT_TRUE(wait_until(
+        [&] {
+            return has({"便条取自备份", "notes.backup.json"});
+        },
+        10s))
+        << ::testing::PrintToString(tray.received());
+
+    type_into(wins->front(), "!");
+    ASSERT_TRUE(wait_until([&] { return stored_text(notes()) == "older!"; }));
+    const std::vector<fs::path> copies = files_in(home.data_dir(), "notes.unreadable-");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(wait_until(
+        [&] {
+            return has({"文件已另存", copies[0].filename().string(), "无法读取"});
+        },
+        10s))
+        << ::testing::PrintToString(tray.received());
+    // Told once each, and nothing drawn beside the note.
+    EXPECT_EQ(tray.received().size(), 2u);
+    EXPECT_EQ(x.windows(app.pid()).size(), 1u);
+    EXPECT_EQ(app.stop(SIGTERM), 0);
+}
+
 // How the data folder refuses a save: a small disk that is full, or read-only.
 enum class Refusal { disk_full, read_only };
 
@@ -160,7 +234,8 @@ TEST_P(SaveRefused, TheTypedTextIsRescuedAtQuitAndGivenBackAtTheNextStart) {
     EXPECT_EQ(stored_text(notes()), "kept 留着");
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, SaveRefused, ::testing::Values(Refusal::disk_full, Refusal::read_only),
+INSTANTIATE_TEST_SUITE_P(Ways, SaveRefused,
+                         ::testing::Values(Refusal::disk_full, Refusal::read_only),
                          [](const ::testing::TestParamInfo<Refusal>& info) {
                              return info.param == Refusal::disk_full ? "DiskFull" : "ReadOnly";
                          });

@@ -104,6 +104,14 @@ void TrayIcon::fill_menu() {
                 later([&app, i] { app.reopen_closed(i); }));
     recent->setEnabled(!closed.empty());
 
+    // The folder of the last notice, also where a click on the notification does nothing.
+    if (!_message_folder.empty()) {
+        const QUrl folder =
+            QUrl::fromLocalFile(QString::fromStdU16String(_message_folder.u16string()));
+        connect(_menu->addAction(open_folder_label()), &QAction::triggered, this,
+                later([folder] { QDesktopServices::openUrl(folder); }));
+    }
+
     _menu->addSeparator();
     QAction* autostart = _menu->addAction(QStringLiteral("开机自启"));
     autostart->setCheckable(true);
