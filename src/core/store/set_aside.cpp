@@ -60,6 +60,9 @@ std::optional<std::filesystem::path> set_aside(const std::filesystem::path& file
         switch (platform::write_new_file(copy, *bytes, true)) {
         case platform::NewFile::written:
             platform::sync_folder(file.parent_path());
+            // Bounded, for a process nobody drains it in (a fuzzer): the newest are told.
+            if (constexpr std::size_t KEPT = 64; journal().size() >= KEPT)
+                journal().erase(journal().begin());
             journal().push_back({file, copy, std::string(kind)});
             return copy;
         case platform::NewFile::exists:
