@@ -183,7 +183,8 @@ void App::rescue_unsaved() {
 NoticeLook App::_notice_look() const {
     if (!windows.empty()) {
         const NoteWindow& first = *windows.front().second;
-        return {first.palette(), first.widget_font(15)};
+        constexpr double NOTICE_TEXT_PX = 15; // smaller than a note's body text
+        return {first.palette(), first.widget_font(NOTICE_TEXT_PX)};
     }
     const Style& style = style_or_default(config.style);
     const Palette* palette = style.find_palette(config.color);
