@@ -26,8 +26,10 @@ public:
     QString introspect(const QString&) const override {
         return QStringLiteral(
             "<interface name=\"org.kde.StatusNotifierWatcher\">"
-            "<method name=\"RegisterStatusNotifierItem\"><arg type=\"s\" direction=\"in\"/></method>"
-            "<method name=\"RegisterStatusNotifierHost\"><arg type=\"s\" direction=\"in\"/></method>"
+            "<method name=\"RegisterStatusNotifierItem\"><arg type=\"s\" "
+            "direction=\"in\"/></method>"
+            "<method name=\"RegisterStatusNotifierHost\"><arg type=\"s\" "
+            "direction=\"in\"/></method>"
             "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
             "<property name=\"RegisteredStatusNotifierItems\" type=\"as\" access=\"read\"/>"
             "<property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>"
@@ -36,13 +38,16 @@ public:
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& bus) override {
         if (message.interface() == INTROSPECTABLE)
             return false; // QtDBus answers from introspect()
-        const QVariantMap properties{{QStringLiteral("IsStatusNotifierHostRegistered"), true},
-                                     {QStringLiteral("RegisteredStatusNotifierItems"), QStringList()},
-                                     {QStringLiteral("ProtocolVersion"), 0}};
+        const QVariantMap properties{
+            {QStringLiteral("IsStatusNotifierHostRegistered"), true},
+            {QStringLiteral("RegisteredStatusNotifierItems"), QStringList()},
+            {QStringLiteral("ProtocolVersion"), 0}};
         if (message.interface() == PROPERTIES && message.member() == QLatin1String("Get")) {
             const QString name = message.arguments().value(1).toString();
-            bus.send(message.createReply(QVariant::fromValue(QDBusVariant(properties.value(name)))));
-        } else if (message.interface() == PROPERTIES && message.member() == QLatin1String("GetAll")) {
+            bus.send(
+                message.createReply(QVariant::fromValue(QDBusVariant(properties.value(name)))));
+        } else if (message.interface() == PROPERTIES &&
+                   message.member() == QLatin1String("GetAll")) {
             bus.send(message.createReply(properties));
         } else {
             bus.send(message.createReply());
@@ -58,7 +63,8 @@ public:
     QString introspect(const QString&) const override {
         return QStringLiteral(
             "<interface name=\"org.freedesktop.Notifications\">"
-            "<method name=\"Notify\"><arg type=\"s\" direction=\"in\"/><arg type=\"u\" direction=\"in\"/>"
+            "<method name=\"Notify\"><arg type=\"s\" direction=\"in\"/><arg type=\"u\" "
+            "direction=\"in\"/>"
             "<arg type=\"s\" direction=\"in\"/><arg type=\"s\" direction=\"in\"/>"
             "<arg type=\"s\" direction=\"in\"/><arg type=\"as\" direction=\"in\"/>"
             "<arg type=\"a{sv}\" direction=\"in\"/><arg type=\"i\" direction=\"in\"/>"
@@ -85,10 +91,12 @@ public:
             }
             bus.send(message.createReply(static_cast<uint>(++_count)));
         } else if (member == QLatin1String("GetCapabilities")) {
-            bus.send(message.createReply(QStringList{QStringLiteral("body"), QStringLiteral("actions")}));
+            bus.send(message.createReply(
+                QStringList{QStringLiteral("body"), QStringLiteral("actions")}));
         } else if (member == QLatin1String("GetServerInformation")) {
-            bus.send(message.createReply(QVariantList{QStringLiteral("test"), QStringLiteral("pindrel"),
-                                                      QStringLiteral("1"), QStringLiteral("1.2")}));
+            bus.send(
+                message.createReply(QVariantList{QStringLiteral("test"), QStringLiteral("pindrel"),
+                                                 QStringLiteral("1"), QStringLiteral("1.2")}));
         } else {
             bus.send(message.createReply());
         }
@@ -114,7 +122,8 @@ int main(int argc, char** argv) {
     Notifications notifications(log);
     if (!bus.isConnected() ||
         !bus.registerVirtualObject(QStringLiteral("/StatusNotifierWatcher"), &watcher) ||
-        !bus.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), &notifications) ||
+        !bus.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"),
+                                   &notifications) ||
         !bus.registerService(WATCHER) || !bus.registerService(NOTIFICATIONS)) {
         std::fprintf(stderr, "cannot serve on the session bus\n");
         return 1;

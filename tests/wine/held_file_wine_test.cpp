@@ -36,7 +36,8 @@ public:
         return next(Clock::time_point{}, timeout);
     }
     // Waits up to `timeout` for an open at least `gap` after `after`: one of another save.
-    std::optional<Clock::time_point> next(Clock::time_point after, std::chrono::milliseconds timeout,
+    std::optional<Clock::time_point> next(Clock::time_point after,
+                                          std::chrono::milliseconds timeout,
                                           std::chrono::milliseconds gap = 0ms) const {
         const auto end = Clock::now() + timeout;
         for (auto now = Clock::now(); now < end; now = Clock::now()) {
