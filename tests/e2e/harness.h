@@ -333,6 +333,8 @@ std::optional<Json> stored_entry(const fs::path& file, long long id, const char*
 std::optional<std::string> stored_text_of(const fs::path& notes, long long id);
 // The names of the files in `dir` that hold exactly `bytes`, notes.json aside.
 std::vector<std::string> files_holding(const fs::path& dir, const std::string& bytes);
+// The window's _NET_WM_NAME (UTF-8), which Qt sets from the window title.
+std::string window_name(const XServer& x, unsigned long id);
 // Writes `text` to `path` as it is, creating parent folders.
 void write_text(const fs::path& path, const std::string& text);
 

@@ -15,24 +15,6 @@
 namespace pindrel::e2e {
 namespace {
 
-// The window's _NET_WM_NAME (UTF-8), which Qt sets from the window title.
-std::string window_name(const XServer& x, unsigned long id) {
-    Display* dpy = x.connection();
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string name;
-    if (XGetWindowProperty(dpy, id, XInternAtom(dpy, "_NET_WM_NAME", False), 0, 1 << 16, False,
-                           XInternAtom(dpy, "UTF8_STRING", False), &type, &format, &count, &after,
-                           &data) == Success &&
-        data) {
-        name.assign(reinterpret_cast<const char*>(data), count);
-        XFree(data);
-    }
-    return name;
-}
-
 std::vector<fs::path> files_in(const fs::path& dir, const std::string& prefix) {
     std::vector<fs::path> found;
     std::error_code ec;

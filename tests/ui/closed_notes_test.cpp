@@ -1,6 +1,7 @@
 // Notes closed with their close button are kept and come back: with the shortcut, from
 // the tray's menu, after a restart; a damaged list of closed notes holds nothing up.
 #include "app_fixture.h"
+#include "ui/app/notices.h"
 #include "ui/app/tray_icon.h"
 
 #include <QAction>
@@ -172,7 +173,7 @@ TEST_F(ClosedNotesTest, AListThatCannotBeWrittenKeepsTheNoteOpenAndTellsTheUser)
     EXPECT_EQ(&note(0), &closing);
     EXPECT_TRUE(closing.window()->isVisible());
     const std::vector<Notice>& notices = app->notices().told();
-    ASSERT_EQ(notices.size(), 1u);
+    ASSERT_TRUE(wait_for([&] { return notices.size() == 1; }));
     EXPECT_EQ(notices[0].cause, "close-not-kept");
     EXPECT_EQ(notices[0].folder, closed_file().parent_path());
     EXPECT_TRUE(notices[0].body.contains(QStringLiteral("notes.closed.json")));

@@ -478,9 +478,6 @@ void App::save_everything() {
 }
 
 void App::tell(Notice notice) {
-    // Also on standard error, for a program started from a terminal.
-    std::fprintf(stderr, "pindrel: %s: %s\n", notice.title.toStdString().c_str(),
-                 notice.body.toStdString().c_str());
     _notices->tell(std::move(notice));
 }
 

@@ -7,6 +7,7 @@
 #include "core/store/notes_store.h"
 #include "core/store/save_retry.h"
 #include "render/card/card_renderer.h"
+#include "ui/app/notice_texts.h"
 #include "ui/note/note_host.h"
 #include "ui/note/note_start.h"
 
