@@ -164,27 +164,21 @@ InstanceLock lock_first_of(const std::vector<fs::path>& files) {
 }
 
 InstanceLock acquire_single_instance(const fs::path& data_dir) {
-    const std::vector<fs::path> files = instance_lock_files(data_dir);
-    const fs::path& legacy = files[files.size() - 2]; // the data folder's ".pindrel.lock"
-    for (const fs::path& file : files) {
-        switch (lock_at(file)) {
-        case Try::held: {
-            // Earlier versions lock ".pindrel.lock" in the data folder. Where they left
-            // one, it is held as well: this start never runs beside one of them (an
-            // upgrade while the old one runs), and the old folder is not moved away under
-            // this one. None is made: the data folder may travel to other computers.
-            if (file != legacy && lock_existing(legacy) == Try::busy) {
-                return InstanceLock::other_instance;
-            }
-            return InstanceLock::held;
-        }
-        case Try::busy:
-            return InstanceLock::other_instance;
-        case Try::next:
-            break;
-        }
+    std::vector<fs::path> files = instance_lock_files(data_dir);
+    // Earlier versions lock ".pindrel.lock" in the data folder. Where they left one, it is
+    // held as well: this start never runs beside one of them (an upgrade while the old one
+    // runs), and the old folder is not moved away under this one. None is made: the data
+    // folder may travel to other computers.
+    const auto legacy = files.end() - 2;
+    const Try earlier = lock_existing(*legacy);
+    if (earlier == Try::busy) {
+        return InstanceLock::other_instance;
     }
-    return InstanceLock::unavailable;
+    if (earlier == Try::held) {
+        files.erase(legacy); // a second lock on it would wait for this one
+    }
+    const InstanceLock lock = lock_first_of(files);
+    return lock == InstanceLock::unavailable && earlier == Try::held ? InstanceLock::held : lock;
 }
 
 void make_dpi_aware() {}
