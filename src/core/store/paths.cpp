@@ -4,7 +4,6 @@
 #include "core/os/data_home.h"
 #include "core/os/environment.h"
 #include "core/os/file_lock_probe.h"
-#include "core/os/local_folder.h"
 #include "core/os/private_folder.h"
 
 #include <string>
@@ -75,7 +74,7 @@ std::optional<std::filesystem::path> app_data_dir() {
 
 std::vector<std::filesystem::path> rescue_folders() {
     std::vector<std::filesystem::path> folders;
-    if (const auto local = platform::local_folder())
+    if (const auto local = platform::state_folder())
         folders.push_back(*local / "rescued");
     std::error_code ec;
     if (const std::filesystem::path temp = std::filesystem::temp_directory_path(ec); !ec)

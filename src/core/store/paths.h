@@ -22,7 +22,7 @@ std::filesystem::path settle_data_folder(const std::filesystem::path& old,
                                          const std::filesystem::path& target);
 
 // Where the notes go when the program ends and the data folder cannot take them, best
-// first: "rescued" in this computer's own folder (see local_folder.h), then
+// first: "rescued" in this computer's own folder (see data_home.h: state_folder), then
 // "pindrel-rescued" in the temporary folder. Not created here.
 std::vector<std::filesystem::path> rescue_folders();
 
