@@ -118,6 +118,6 @@ add_dependencies(asan_builds core_asan ui_asan)
 add_custom_target(subbuilds)
 add_dependencies(subbuilds asan_builds fuzz_build core_win)
 if(PINDREL_WINDOWS_PROGRAM)
-  add_dependencies(subbuilds start_wine_test desktop_wine_test dpi_wine_test fonts_wine_test
-    ansi_wine_test installer_wine_test notes_list_wine_test)
+  get_property(wine_tests GLOBAL PROPERTY PINDREL_WINE_TESTS)
+  add_dependencies(subbuilds ${wine_tests})
 endif()

@@ -61,8 +61,10 @@ public:
 
 private:
     static void save_at_exit() {
-        if (_live)
+        if (_live && !_live->_app.ended()) {
             _live->save_everything();
+            _live->_app.rescue_unsaved();
+        }
     }
     void save_everything() { _app.save_everything(); }
 
@@ -188,6 +190,7 @@ int main(int argc, char** argv) {
     pindrel::AppOptions options;
     options.data_dir = *data_dir;
     options.cards_folder = pindrel::platform::cache_folder();
+    options.rescue_folders = pindrel::rescue_folders();
     pindrel::App app(std::move(options));
     const SessionEnd session_end(qapp, app);
     const HeapTrim heap_trim(qapp);

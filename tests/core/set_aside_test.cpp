@@ -100,3 +100,23 @@ TEST(KeepAside, BeforeAWriteOnlyWhatIsThereIsKept) {
     fs::create_directory(dir / "notes.closed.json");
     EXPECT_FALSE(set_aside_if_present(dir / "notes.closed.json", "unreadable"));
 }
+
+TEST(KeepAside, EveryCopyIsListedOnceForTheUser) {
+    ScratchDir dir;
+    take_set_aside_copies(); // what earlier tests left
+    write_bytes(dir / "notes.json", "[");
+    write_bytes(dir / "config.json", "{");
+    const auto notes = set_aside(dir / "notes.json", "changed");
+    const auto config = set_aside(dir / "config.json", "unreadable");
+    EXPECT_FALSE(set_aside(dir / "missing.json", "unreadable")); // no copy, nothing to tell
+    ASSERT_TRUE(notes && config);
+
+    const std::vector<SetAsideCopy> copies = take_set_aside_copies();
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[0].file, dir / "notes.json");
+    EXPECT_EQ(copies[0].copy, *notes);
+    EXPECT_EQ(copies[0].kind, "changed");
+    EXPECT_EQ(copies[1].copy, *config);
+    EXPECT_EQ(copies[1].kind, "unreadable");
+    EXPECT_TRUE(take_set_aside_copies().empty());
+}

@@ -131,3 +131,31 @@ TEST(SingleInstancePosix, TheLockOfADataFolderIsInTheRuntimeFolder) {
     EXPECT_FALSE(fs::exists(dir / "data"));
     EXPECT_EQ(probe_in_child(one), InstanceLock::other_instance);
 }
+
+// An earlier version holds ".pindrel.lock" in the data folder: an upgraded start must not
+// run beside it, though its own lock lies elsewhere.
+TEST(SingleInstancePosix, AnEarlierVersionsLockInTheDataFolderCounts) {
+    ScratchDir dir;
+    fs::create_directories(dir / "run");
+    fs::permissions(dir / "run", fs::perms::owner_all);
+    fs::create_directories(dir / "data");
+    fs::permissions(dir / "data", fs::perms::owner_all);
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", (dir / "run").c_str());
+    const auto start = [&] {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::_exit(static_cast<int>(acquire_single_instance(dir / "data")));
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? static_cast<InstanceLock>(WEXITSTATUS(status))
+                                 : InstanceLock::unavailable;
+    };
+    EXPECT_EQ(start(), InstanceLock::held);
+    EXPECT_FALSE(fs::exists(dir / "data" / ".pindrel.lock")) << "made in the data folder";
+    const pid_t earlier = holder_of({dir / "data" / ".pindrel.lock"});
+    EXPECT_EQ(start(), InstanceLock::other_instance);
+    ::kill(earlier, SIGKILL);
+    ::waitpid(earlier, nullptr, 0);
+    EXPECT_EQ(start(), InstanceLock::held);
+}

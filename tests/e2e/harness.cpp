@@ -1075,4 +1075,21 @@ fs::path save_artifact(const QImage& image, const std::string& name) {
     return path;
 }
 
+std::string window_name(const XServer& x, unsigned long id) {
+    Display* dpy = x.connection();
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string name;
+    if (XGetWindowProperty(dpy, id, XInternAtom(dpy, "_NET_WM_NAME", False), 0, 1 << 16, False,
+                           XInternAtom(dpy, "UTF8_STRING", False), &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        name.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    return name;
+}
+
 } // namespace pindrel::e2e

@@ -204,6 +204,8 @@ public:
     fs::path appdata() const { return _root / "home" / "appdata"; }
     // The program's data folder under APPDATA.
     fs::path data_dir() const { return appdata() / "Pindrel"; }
+    // Where the program rescues notes it could not save (under XDG_STATE_HOME).
+    fs::path rescue_dir() const { return home() / "state" / "pindrel" / "rescued"; }
     EnvChanges env() const;
 
 private:
@@ -331,6 +333,8 @@ std::optional<Json> stored_entry(const fs::path& file, long long id, const char*
 std::optional<std::string> stored_text_of(const fs::path& notes, long long id);
 // The names of the files in `dir` that hold exactly `bytes`, notes.json aside.
 std::vector<std::string> files_holding(const fs::path& dir, const std::string& bytes);
+// The window's _NET_WM_NAME (UTF-8), which Qt sets from the window title.
+std::string window_name(const XServer& x, unsigned long id);
 // Writes `text` to `path` as it is, creating parent folders.
 void write_text(const fs::path& path, const std::string& text);
 

@@ -4,6 +4,8 @@
 
 #include <csignal>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -83,10 +85,19 @@ TEST(QuitOnce, AMillionNotesOpenBoundedWindowsAndQuitWithinFiveSeconds) {
     Process app = start_program(x, home);
     ASSERT_TRUE(wait_until([&] { return x.windows(app.pid()).size() >= 500; }, 90s))
         << x.windows(app.pid()).size() << app.stderr_text();
-    // No window beyond the bound: the start tells of the rest once it has chosen.
-    ASSERT_TRUE(
-        wait_until([&] { return app.stderr_text().find("999500 notes") != std::string::npos; }));
-    EXPECT_EQ(x.windows(app.pid()).size(), 500u);
+    // No window beyond the bound: the start tells of the rest, in a notice of its own.
+    const auto windows_of_notes = [&] {
+        const std::vector<Window> all = x.windows(app.pid());
+        return std::count_if(all.begin(), all.end(),
+                             [](const Window& w) { return w.geometry.size() == QSize(340, 380); });
+    };
+    ASSERT_TRUE(wait_until([&] {
+        for (const Window& w : x.windows(app.pid()))
+            if (window_name(x, w.id).find("999500 张便条") != std::string::npos)
+                return true;
+        return false;
+    }));
+    EXPECT_EQ(windows_of_notes(), 500);
     const long resident = app.resident_kb();
     std::printf("500 windows of a million notes: %ld kB resident\n", resident);
     EXPECT_LT(resident, 2'000'000L);

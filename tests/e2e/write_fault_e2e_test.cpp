@@ -1,5 +1,5 @@
-// The program against a data folder that turns read-only while the user types: nothing
-// is shown, nothing is lost, and the first save once the folder is writable again
+// The program against a data folder that turns read-only while the user types: it runs on,
+// nothing is lost, and the first save once the folder is writable again
 // stores everything typed.
 #include "../core/write_faults_posix.h"
 #include "harness.h"

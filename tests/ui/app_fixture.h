@@ -149,12 +149,12 @@ protected:
         options.data_dir = data_dir();
         options.exec_loop = false;
         options.cards_folder = cards_folder;
+        options.rescue_folders = rescue_folders;
         options.clock =
             clock_fn ? clock_fn : [] { return QDateTime(QDate(2024, 3, 5), QTime(9, 7, 30)); };
         options.after_persist = [this] {
             writes.push_back({clock.elapsed(), read_file(notes_file()).value_or("")});
         };
-        options.show_notice = [this](const Notice& notice) { notices.push_back(notice); };
         app = std::make_unique<App>(std::move(options));
         app->run();
         return *app;
@@ -171,8 +171,8 @@ protected:
     QElapsedTimer clock;
     std::function<QDateTime()> clock_fn;  // the App's local time; empty: a fixed moment
     std::optional<fs::path> cards_folder; // none: no card is kept between starts
+    std::vector<fs::path> rescue_folders; // none: unsaved notes are never written elsewhere
     std::vector<Write> writes;
-    std::vector<Notice> notices; // what the App told the user, in order
     std::unique_ptr<App> app;
 };
 

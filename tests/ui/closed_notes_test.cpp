@@ -1,6 +1,7 @@
 // Notes closed with their close button are kept and come back: with the shortcut, from
 // the tray's menu, after a restart; a damaged list of closed notes holds nothing up.
 #include "app_fixture.h"
+#include "ui/app/notices.h"
 #include "ui/app/tray_icon.h"
 
 #include <QAction>
@@ -171,9 +172,11 @@ TEST_F(ClosedNotesTest, AListThatCannotBeWrittenKeepsTheNoteOpenAndTellsTheUser)
     ASSERT_EQ(app->windows.size(), 3u);
     EXPECT_EQ(&note(0), &closing);
     EXPECT_TRUE(closing.window()->isVisible());
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].cause, NoticeCause::close_not_kept);
-    EXPECT_EQ(notices[0].file, closed_file());
+    const std::vector<Notice>& notices = app->notices().told();
+    ASSERT_TRUE(wait_for([&] { return notices.size() == 1; }));
+    EXPECT_EQ(notices[0].cause, "close-not-kept");
+    EXPECT_EQ(notices[0].folder, closed_file().parent_path());
+    EXPECT_TRUE(notices[0].body.contains(QStringLiteral("notes.closed.json")));
     EXPECT_TRUE(app->closed_notes().entries().empty()); // nothing to reopen a copy from
     EXPECT_EQ(app->reopen_last_closed(), nullptr);
     // The typing the close collected was saved; the note is still in the file.
@@ -184,7 +187,7 @@ TEST_F(ClosedNotesTest, AListThatCannotBeWrittenKeepsTheNoteOpenAndTellsTheUser)
     app->close_note(&closing);
     EXPECT_EQ(app->windows.size(), 2u);
     EXPECT_EQ(stored_notes()->size(), 2u);
-    EXPECT_EQ(notices.size(), 1u);
+    EXPECT_EQ(app->notices().told().size(), 1u);
 }
 
 TEST_F(ClosedNotesTest, ANoteInBothFilesStaysOpenAndLeavesTheClosedList) {

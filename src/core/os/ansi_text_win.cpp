@@ -6,7 +6,18 @@
 namespace pindrel::platform {
 
 unsigned active_code_page() {
-    return GetACP();
+    // The program's manifest makes GetACP() answer UTF-8 on current Windows; the page
+    // older editors wrote with is that of the system's locale for programs without
+    // Unicode.
+    DWORD page = 0;
+    if (GetLocaleInfoEx(LOCALE_NAME_SYSTEM_DEFAULT,
+                        LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                        reinterpret_cast<LPWSTR>(&page), sizeof page / sizeof(WCHAR)) == 0 ||
+        page == CP_UTF8 || page == 0) {
+        const unsigned acp = GetACP();
+        return acp == CP_UTF8 ? 0 : acp;
+    }
+    return page;
 }
 
 namespace {

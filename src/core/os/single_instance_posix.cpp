@@ -98,6 +98,30 @@ Try lock_at(const fs::path& file) {
     return Try::next;
 }
 
+// The lock on a regular file that is there already; none is made.
+Try lock_existing(const fs::path& file) {
+    int fd;
+    do {
+        fd = ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return Try::next;
+    }
+    struct stat st {};
+    int rc = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        do {
+            rc = ::flock(fd, LOCK_EX | LOCK_NB);
+        } while (rc != 0 && errno == EINTR);
+    }
+    if (rc == 0) {
+        return Try::held; // the descriptor stays open, as for the lock itself
+    }
+    const bool busy = errno == EWOULDBLOCK;
+    ::close(fd);
+    return busy ? Try::busy : Try::next;
+}
+
 } // namespace
 
 std::vector<fs::path> instance_lock_files(const fs::path& data_dir) {
@@ -140,7 +164,21 @@ InstanceLock lock_first_of(const std::vector<fs::path>& files) {
 }
 
 InstanceLock acquire_single_instance(const fs::path& data_dir) {
-    return lock_first_of(instance_lock_files(data_dir));
+    std::vector<fs::path> files = instance_lock_files(data_dir);
+    // Earlier versions lock ".pindrel.lock" in the data folder. Where they left one, it is
+    // held as well: this start never runs beside one of them (an upgrade while the old one
+    // runs), and the old folder is not moved away under this one. None is made: the data
+    // folder may travel to other computers.
+    const auto legacy = files.end() - 2;
+    const Try earlier = lock_existing(*legacy);
+    if (earlier == Try::busy) {
+        return InstanceLock::other_instance;
+    }
+    if (earlier == Try::held) {
+        files.erase(legacy); // a second lock on it would wait for this one
+    }
+    const InstanceLock lock = lock_first_of(files);
+    return lock == InstanceLock::unavailable && earlier == Try::held ? InstanceLock::held : lock;
 }
 
 void make_dpi_aware() {}

@@ -304,6 +304,7 @@ NoteList NotesFile::load() {
     // Writing back cannot give these bytes again.
     _keep_notes = notes.how == Reading::repaired || notes.how == Reading::unreadable;
     _keep_backup = false;
+    _from_backup = false;
     // A note whose id cannot be used (or was used before) opens under a fresh one, which the
     // next save writes: the bytes read are owed a copy then, as after a repaired read.
     if (notes.list) {
@@ -317,6 +318,7 @@ NoteList NotesFile::load() {
     ListRead backup = read_list(_paths.backup);
     _keep_backup = backup.how == Reading::repaired || backup.how == Reading::unreadable;
     if (backup.list) {
+        _from_backup = true;
         NoteList list = as_list(std::move(*backup.list));
         _keep_backup = give_fresh_ids(list) != 0 || _keep_backup;
         return list;

@@ -96,6 +96,8 @@ public:
     const NotePaths& paths() const { return _paths; }
     // How notes.json read at the last load.
     Reading notes_reading() const { return _notes_reading; }
+    // The last load's notes came from the backup: notes.json held no list.
+    bool from_backup() const { return _from_backup; }
 
 private:
     bool keep_what_is_owed(bool& renew_backup);
@@ -107,6 +109,7 @@ private:
     bool _keep_notes = false;  // notes.json was read only with repairs or not at all
     bool _keep_backup = false; // the same for the backup
     Reading _notes_reading = Reading::missing;
+    bool _from_backup = false;
 };
 
 // The largest id a note may have: exact in every JSON reader, and far enough from the end

@@ -72,6 +72,16 @@ std::optional<std::filesystem::path> app_data_dir() {
     return dir;
 }
 
+std::vector<std::filesystem::path> rescue_folders() {
+    std::vector<std::filesystem::path> folders;
+    if (const auto local = platform::state_folder())
+        folders.push_back(*local / "rescued");
+    std::error_code ec;
+    if (const std::filesystem::path temp = std::filesystem::temp_directory_path(ec); !ec)
+        folders.push_back(temp / "pindrel-rescued");
+    return folders;
+}
+
 std::filesystem::path resource_path(std::string_view name) {
     return from_utf8(platform::executable_path()).parent_path() / "resources" / from_utf8(name);
 }

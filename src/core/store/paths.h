@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace pindrel {
 
@@ -19,6 +20,11 @@ std::optional<std::filesystem::path> app_data_dir();
 // notes must not be split between two places.
 std::filesystem::path settle_data_folder(const std::filesystem::path& old,
                                          const std::filesystem::path& target);
+
+// Where the notes go when the program ends and the data folder cannot take them, best
+// first: "rescued" in this computer's own folder (see data_home.h: state_folder), then
+// "pindrel-rescued" in the temporary folder. Not created here.
+std::vector<std::filesystem::path> rescue_folders();
 
 // A shipped file in the resource folder beside the executable.
 std::filesystem::path resource_path(std::string_view name);

@@ -5,13 +5,23 @@
 #include "core/store/stored_text.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pindrel {
 
 namespace {
 
-// "YYYYMMDD-HHMMSS" in local time. std::localtime shares one buffer per process (or
-// thread); the stored files are only touched from the event-loop thread.
+// The copies made since the user was last told of them.
+std::vector<SetAsideCopy>& journal() {
+    static std::vector<SetAsideCopy> copies;
+    return copies;
+}
+
+} // namespace
+
+// std::localtime shares one buffer per process (or thread); the stored files are only
+// touched from the event-loop thread.
 std::string local_stamp(std::time_t when) {
     const std::tm* local = std::localtime(&when);
     if (!local) {
@@ -23,8 +33,6 @@ std::string local_stamp(std::time_t when) {
     }
     return buf;
 }
-
-} // namespace
 
 std::optional<std::filesystem::path> set_aside(const std::filesystem::path& file,
                                                std::string_view kind, std::time_t when) {
@@ -52,6 +60,10 @@ std::optional<std::filesystem::path> set_aside(const std::filesystem::path& file
         switch (platform::write_new_file(copy, *bytes, true)) {
         case platform::NewFile::written:
             platform::sync_folder(file.parent_path());
+            // Bounded, for a process nobody drains it in (a fuzzer): the newest are told.
+            if (constexpr std::size_t KEPT = 64; journal().size() >= KEPT)
+                journal().erase(journal().begin());
+            journal().push_back({file, copy, std::string(kind)});
             return copy;
         case platform::NewFile::exists:
             continue;
@@ -60,6 +72,10 @@ std::optional<std::filesystem::path> set_aside(const std::filesystem::path& file
         }
     }
     return std::nullopt;
+}
+
+std::vector<SetAsideCopy> take_set_aside_copies() {
+    return std::exchange(journal(), {});
 }
 
 bool set_aside_if_present(const std::filesystem::path& file, std::string_view kind) {

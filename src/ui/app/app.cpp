@@ -2,8 +2,11 @@
 
 #include "core/look/catalog.h"
 #include "core/store/paths.h"
+#include "core/store/rescue_file.h"
+#include "core/store/set_aside.h"
 #include "render/card/card_ahead.h"
 #include "render/card/card_file.h"
+#include "ui/app/notices.h"
 #include "ui/app/qt_texts.h"
 #include "ui/app/tray_icon.h"
 #include "ui/list/notes_list.h"
@@ -57,11 +60,22 @@ App::App(AppOptions options)
     root->hide();
     root->installEventFilter(this);
 
+    _notices = std::make_unique<Notices>([this] { return _notice_look(); });
+    _retry_timer = new QTimer(root.get());
+    _retry_timer->setSingleShot(true);
+    connect(_retry_timer, &QTimer::timeout, this, [this] {
+        if (!_ended)
+            persist();
+    });
+
     if (_options.cards_folder)
         drop_retired_files(*_options.cards_folder);
     notes_data = _load_notes();
     // A close or reopen that a kill cut short leaves the note in both files: it stays open.
     _closed.forget_open(notes_data);
+    if (_store.from_backup())
+        tell(from_backup_notice(paths.backup, _store.notes_reading()));
+    _take_rescues();
     for (const Json& record : notes_data)
         if (const long long id = record_id(record))
             _ids_taken.insert(id);
@@ -87,6 +101,7 @@ App::App(AppOptions options)
 }
 
 App::~App() {
+    _notices->end();
     _tray.reset();
     _list.reset();
     _cards_ahead.clear();
@@ -111,9 +126,71 @@ NoteList App::_load_notes() {
 }
 
 void App::persist() {
-    _store.save(notes_data);
+    _saved(_store.save(notes_data));
     if (_options.after_persist)
         _options.after_persist();
+}
+
+void App::_saved(bool landed) {
+    if (const std::vector<SetAsideCopy> copies = take_set_aside_copies(); !copies.empty())
+        tell(set_aside_notice(copies, _store.notes_reading()));
+    if (!_rescues_taken.empty())
+        _retire_rescues(landed);
+    if (landed) {
+        _retry.landed();
+        _retry_timer->stop();
+        return;
+    }
+    // Told once as the saves start to fail, not at every try.
+    if (!_retry.failing())
+        tell(save_failed_notice(_options.data_dir));
+    const int delay = _retry.failed();
+    if (!_ended)
+        _retry_timer->start(delay);
+}
+
+void App::_take_rescues() {
+    std::size_t restored = 0;
+    std::vector<std::filesystem::path> files;
+    for (const RescuedNotes& rescue : read_rescues(_options.rescue_folders)) {
+        restored += merge_rescued(notes_data, rescue.notes);
+        files.push_back(rescue.file);
+    }
+    if (files.empty())
+        return;
+    if (restored > 0)
+        persist();
+    if (_retry.failing()) {
+        _rescues_taken = files; // retired by the first save that lands
+    } else {
+        for (std::filesystem::path& file : files)
+            if (const auto retired = retire_rescue(file))
+                file = *retired;
+    }
+    tell(rescued_notice(files, restored));
+}
+
+void App::_retire_rescues(bool landed) {
+    if (!landed)
+        return; // offered again at the next start, and kept until then
+    for (const std::filesystem::path& file : std::exchange(_rescues_taken, {}))
+        retire_rescue(file);
+}
+
+void App::rescue_unsaved() {
+    if (_retry.failing())
+        write_rescue(notes_data, _options.rescue_folders);
+}
+
+NoticeLook App::_notice_look() const {
+    if (!windows.empty()) {
+        const NoteWindow& first = *windows.front().second;
+        constexpr double NOTICE_TEXT_PX = 15; // smaller than a note's body text
+        return {first.palette(), first.widget_font(NOTICE_TEXT_PX)};
+    }
+    const Style& style = style_or_default(config.style);
+    const Palette* palette = style.find_palette(config.color);
+    return {palette ? *palette : style.palettes.front().second, QApplication::font()};
 }
 
 QDateTime App::now() const {
@@ -234,7 +311,7 @@ void App::restore_notes() {
     const std::size_t shown = std::min(to_open.size(), MOST_WINDOWS);
     _to_restore.assign(to_open.begin(), to_open.begin() + static_cast<std::ptrdiff_t>(shown));
     if (shown < to_open.size())
-        tell({NoticeCause::notes_not_shown, paths.notes, to_open.size() - shown});
+        tell(notes_not_shown_notice(paths.notes, to_open.size() - shown));
     _restore_next();
 }
 
@@ -338,9 +415,11 @@ void App::card_painted() {
         const QIcon icon(QString::fromStdString(resource_path("pindrel.ico").string()));
         if (!icon.isNull())
             QApplication::setWindowIcon(icon);
-        // The tray icon, too, waits until the first note is on screen.
-        if (!_ended)
+        // The tray icon, too, waits until the first note is on screen, and so do notices.
+        if (!_ended) {
             _tray = std::make_unique<TrayIcon>(*this, icon);
+            _notices->ready(_tray.get());
+        }
     });
 }
 
@@ -357,7 +436,7 @@ void App::close_note(NoteWindow* note_window) {
     // The note leaves the notes file only once its closed entry is on disk.
     if (!_closed.add(*record,
                      now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString())) {
-        tell({NoticeCause::close_not_kept, _closed.path()});
+        tell(close_not_kept_notice(_closed.path()));
         return;
     }
     note_window->destroy();
@@ -386,6 +465,7 @@ void App::quit_app() {
     if (_ended)
         return;
     save_everything();
+    rescue_unsaved();
     end_program();
 }
 
@@ -401,21 +481,8 @@ void App::save_everything() {
     config.save();
 }
 
-void App::tell(const Notice& notice) {
-    if (_options.show_notice) {
-        _options.show_notice(notice);
-        return;
-    }
-    switch (notice.cause) {
-    case NoticeCause::close_not_kept:
-        std::fprintf(stderr, "pindrel: %s cannot be written; the note stays open\n",
-                     notice.file.string().c_str());
-        break;
-    case NoticeCause::notes_not_shown:
-        std::fprintf(stderr, "pindrel: %zu notes of %s are not opened; they stay in the file\n",
-                     notice.count, notice.file.string().c_str());
-        break;
-    }
+void App::tell(Notice notice) {
+    _notices->tell(std::move(notice));
 }
 
 void App::end_program() {
@@ -429,6 +496,8 @@ void App::end_program() {
     windows.clear();
     _backdrop_timer->stop();
     _restore_turn->stop();
+    _retry_timer->stop();
+    _notices->end();
     _to_restore.clear(); // the notes not opened are kept in the file as they are
     for (auto& [id, job] : _save_jobs)
         job->stop();

@@ -5,8 +5,9 @@
 #include "core/store/config.h"
 #include "core/store/json.h"
 #include "core/store/notes_store.h"
+#include "core/store/save_retry.h"
 #include "render/card/card_renderer.h"
-#include "ui/app/notice.h"
+#include "ui/app/notice_texts.h"
 #include "ui/list/notes_list_host.h"
 #include "ui/note/note_host.h"
 #include "ui/note/note_start.h"
@@ -37,7 +38,9 @@ namespace pindrel {
 class CardAhead;
 class NotesList;
 class NoteWindow;
+class Notices;
 class TrayIcon;
+struct NoticeLook;
 
 // What the program takes from its surroundings; tests put their own in.
 struct AppOptions {
@@ -47,8 +50,10 @@ struct AppOptions {
     std::function<void()> after_persist; // called after every persist, written or not
     // Where the first cards are kept between starts; none: every start draws them anew.
     std::optional<std::filesystem::path> cards_folder;
-    // Shows what App::tell hands on; empty: a line on standard error.
-    std::function<void(const Notice&)> show_notice;
+    // Where the notes go when the program ends with a save that could not land, best
+    // first (see rescue_file.h); rescues found there are offered back at the start.
+    // None: the notes stay in memory alone.
+    std::vector<std::filesystem::path> rescue_folders;
 };
 
 // Note id -> open window, in the order the windows were opened.
@@ -93,6 +98,12 @@ public:
     std::vector<NoteWindow*> open_notes() const override;
     const std::deque<ClosedNote>& closed_entries() override { return _closed.entries(); }
     TrayIcon* tray() const { return _tray.get(); }
+    // What the user is told of their files.
+    Notices& notices() const { return *_notices; }
+    // The last save did not land; the notes are held here and tried again.
+    bool unsaved() const { return _retry.failing(); }
+    // At the program's end: notes whose save could not land go to a rescue file.
+    void rescue_unsaved();
     // Every note above other windows, un-minimised, and on a screen.
     void show_all_notes();
     void quit_app() override;
@@ -100,7 +111,7 @@ public:
     // settings: what quitting and the end of a session keep.
     void save_everything();
     // Where everything the user must hear of leaves the program.
-    void tell(const Notice& notice);
+    void tell(Notice notice);
     // Global appearance: store the choice, save the settings, re-theme every note.
     void set_global_style(const std::string& style_key) override;
     void set_global_color(const std::string& color_key) override;
@@ -136,6 +147,13 @@ private:
     friend struct AppProbe; // the tests' one view of the private members
     void _tick_backdrops();
     NoteList _load_notes();
+    // After every save: tells what was set aside, and retries one that did not land.
+    void _saved(bool landed);
+    // Rescued notes of an earlier end back among the notes; their files are retired once
+    // the notes file holds them.
+    void _take_rescues();
+    void _retire_rescues(bool landed);
+    NoticeLook _notice_look() const;
     std::map<long long, QTimer*> _save_jobs;
     std::unordered_set<long long> _ids_taken; // every id stored or given in this run
     int _cards_from_ahead = 0;                // first cards a window took from the worker
@@ -176,6 +194,10 @@ private:
     bool _icon_set = false;
     ClosedNotes _closed;
     std::unique_ptr<TrayIcon> _tray; // where the desktop has a tray; after the first paint
+    std::unique_ptr<Notices> _notices;
+    SaveRetry _retry;
+    QTimer* _retry_timer = nullptr;
+    std::vector<std::filesystem::path> _rescues_taken; // rescue files merged at the start
     std::unique_ptr<NotesList> _list;
 };
 

@@ -2,11 +2,14 @@
 
 #include "core/store/closed_notes.h"
 #include "ui/app/app.h"
+#include "ui/app/notice_texts.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QUrl>
 
 namespace pindrel {
 
@@ -25,8 +28,26 @@ TrayIcon::TrayIcon(App& app, const QIcon& icon) : _app(app) {
         else if (r == QSystemTrayIcon::DoubleClick)
             _app.show_notes_list();
     });
+    connect(_icon, &QSystemTrayIcon::messageClicked, this, [this] {
+        if (!_message_folder.empty())
+            QDesktopServices::openUrl(
+                QUrl::fromLocalFile(QString::fromStdU16String(_message_folder.u16string())));
+    });
     if (!icon.isNull())
         _icon->show();
+}
+
+bool TrayIcon::show_message(const Notice& notice) {
+    if (!_icon || !_icon->isVisible() || !QSystemTrayIcon::isSystemTrayAvailable() ||
+        !QSystemTrayIcon::supportsMessages())
+        return false;
+    _message_folder = notice.folder;
+    QString body = notice.body;
+    if (!notice.folder.empty())
+        body += QStringLiteral("\n（点击此通知：") + open_folder_label() + QStringLiteral("）");
+    constexpr int SHOWN_MS = 20000;
+    _icon->showMessage(notice.title, body, QSystemTrayIcon::Warning, SHOWN_MS);
+    return true;
 }
 
 TrayIcon::~TrayIcon() {
@@ -86,6 +107,14 @@ void TrayIcon::fill_menu() {
     recent->setEnabled(!closed.empty());
     connect(_menu->addAction(QStringLiteral("便条列表")), &QAction::triggered, this,
             later([&app] { app.show_notes_list(); }));
+
+    // The folder of the last notice, also where a click on the notification does nothing.
+    if (!_message_folder.empty()) {
+        const QUrl folder =
+            QUrl::fromLocalFile(QString::fromStdU16String(_message_folder.u16string()));
+        connect(_menu->addAction(open_folder_label()), &QAction::triggered, this,
+                later([folder] { QDesktopServices::openUrl(folder); }));
+    }
 
     _menu->addSeparator();
     QAction* autostart = _menu->addAction(QStringLiteral("开机自启"));

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QString>
+#include <filesystem>
 #include <memory>
 
 class QMenu;
@@ -17,6 +18,7 @@ namespace pindrel {
 
 class App;
 struct ClosedNote;
+struct Notice;
 
 class TrayIcon : public QObject {
 public:
@@ -28,6 +30,10 @@ public:
     // The number of open notes changed.
     void notes_changed();
     void hide();
+
+    // Shows `notice` as the tray's notification (a click on it opens its folder); false
+    // when the desktop has no tray to show it.
+    bool show_message(const Notice& notice);
 
     QString tooltip() const;
     // The menu as it is shown, filled anew each time it opens.
@@ -42,6 +48,7 @@ private:
     App& _app;
     std::unique_ptr<QMenu> _menu;
     QSystemTrayIcon* _icon = nullptr;
+    std::filesystem::path _message_folder; // of the notification shown last
 };
 
 } // namespace pindrel
