@@ -52,10 +52,16 @@ TEST(CloseFault, ADamagedClosedListOnAFullDiskKeepsTheNoteOpenAndSaysSo) {
     ASSERT_TRUE(disk.fill());
 
     ASSERT_EQ(x.click(close_button(CLOSING)), 0);
+    // The user is told, in a notice naming the list and its folder.
     ASSERT_TRUE(wait_until([&] {
-        return app.stderr_text().find("notes.closed.json") != std::string::npos;
+        for (const Window& w : x.windows(app.pid())) {
+            const std::string name = window_name(x, w.id);
+            if (name.find("notes.closed.json") != std::string::npos &&
+                name.find(home.data_dir().string()) != std::string::npos)
+                return true;
+        }
+        return false;
     })) << app.stderr_text();
-    EXPECT_NE(app.stderr_text().find(closed.string()), std::string::npos) << app.stderr_text();
     EXPECT_TRUE(showing(x, app, CLOSING));
     EXPECT_EQ(stored_text_of(notes, 2), "to close");
     EXPECT_EQ(read_text(closed), damaged);
