@@ -25,8 +25,10 @@ TEST(InstanceLockE2e, TenParallelStartsGiveOneProgram) {
     {
         Process first = start_program(x, home, env);
         ASSERT_TRUE(x.wait_for_windows(first.pid(), 1)) << first.stderr_text();
+        // The runtime folder holds the command channel's folder too.
         for (const fs::directory_entry& entry : fs::directory_iterator(runtime)) {
-            lock = entry.path();
+            if (entry.path().extension() == ".lock")
+                lock = entry.path();
         }
         first.stop();
     }

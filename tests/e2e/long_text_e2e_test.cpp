@@ -1,6 +1,6 @@
-// A note of one very long unbroken line: its window is on screen within a second, the
-// program ends within a second of SIGTERM with the pointer over the text, and the text
-// comes back whole.
+// Notes of very long text: one unbroken line of 2 M characters, and 50 MB of ordinary
+// lines. The window is on screen within a second, the program ends within a second of
+// SIGTERM with the pointer over the text, and the text comes back whole.
 #include "harness.h"
 
 #include <csignal>
@@ -11,13 +11,34 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-TEST(LongText, ALineOfTwoMillionCharactersOpensAndEndsWithinASecond) {
+std::string one_long_line() {
+    return std::string(2'000'000, 'x');
+}
+
+// Lines of words as a long diary or a pasted log holds them, 50 MB in all.
+std::string fifty_megabytes_of_lines() {
+    const std::string line = "Buy milk and bread, then call the plumber about the tap ";
+    std::string text;
+    text.reserve(50'000'000 + 100);
+    for (int i = 0; text.size() < 50'000'000; ++i)
+        text += line + std::to_string(i) + '\n';
+    return text;
+}
+
+struct LongText {
+    const char* name;
+    std::string (*make)();
+};
+
+class LongTextTest : public testing::TestWithParam<LongText> {};
+
+TEST_P(LongTextTest, OpensAndEndsWithinASecond) {
     XServer x;
     Sandbox home;
     const fs::path notes = home.data_dir() / "notes.json";
     const QRect at(120, 100, 340, 380);
-    const std::string line(2'000'000, 'x');
-    write_text(notes, Json::array({paper_note(1, line, at)}).dump());
+    const std::string text = GetParam().make();
+    write_text(notes, Json::array({paper_note(1, text, at)}).dump());
 
     const auto started = Clock::now();
     Process app = start_program(x, home);
@@ -29,10 +50,16 @@ TEST(LongText, ALineOfTwoMillionCharactersOpensAndEndsWithinASecond) {
     ASSERT_EQ(x.move_pointer(at.topLeft() + NOTE_BODY.center()), 0);
     app.signal(SIGTERM);
     const auto signalled = Clock::now();
-    EXPECT_EQ(app.wait(5s), 0) << app.stderr_text();
+    EXPECT_EQ(app.wait(10s), 0) << app.stderr_text();
     EXPECT_LT(Clock::now() - signalled, 1s);
-    EXPECT_EQ(stored_text(notes), line);
+    EXPECT_EQ(stored_text(notes), text);
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, LongTextTest,
+                         testing::Values(LongText{"OneLineOfTwoMillionCharacters", one_long_line},
+                                         LongText{"FiftyMegabytesOfLines",
+                                                  fifty_megabytes_of_lines}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace pindrel::e2e

@@ -2,6 +2,9 @@
 // typed or pasted; ordinary text keeps breaking between words.
 #include "app_fixture.h"
 #include "ui/note/long_lines.h"
+#include "ui/note/note_parts.h"
+
+#include <QPlainTextEdit>
 
 namespace pindrel::test {
 namespace {
@@ -61,6 +64,30 @@ TEST_F(LongLinesNote, StoredTypedOrPastedTheWordBreaksTheLinesAnywhere) {
     // What is stored is the text, not how it breaks.
     fresh->save();
     EXPECT_EQ(stored_notes().value().back()["text"], long_word);
+}
+
+// A text beyond the rich editor's reach goes into the plain editor in steps: a save
+// meanwhile stores the text as it was, and once it is all in the editor takes keys.
+TEST_F(LongLinesNote, AHugeTextFillsInStepsAndThenTakesKeys) {
+    std::string lines;
+    for (int i = 0; lines.size() < 6'000'000; ++i)
+        lines += "line " + std::to_string(i) + " of a long log\n";
+    store_notes(Json::array({Json{{"id", 1}, {"text", lines}}}));
+    start();
+    QWidget* window = note(0).window();
+    EXPECT_EQ(window->findChild<QTextEdit*>(QLatin1String(part::BODY_EDITOR)), nullptr);
+    auto* editor = window->findChild<QPlainTextEdit*>(QLatin1String(part::BODY_EDITOR));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isReadOnly()) << "filled in one go";
+    note(0).save();
+    EXPECT_EQ(stored_notes().value().front()["text"], lines);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isReadOnly(); }, 10000));
+    EXPECT_EQ(editor->document()->characterCount(), qsizetype(lines.size() + 1));
+    editor->setFocus();
+    QTest::keyClick(editor, 'a');
+    note(0).save();
+    EXPECT_EQ(stored_notes().value().front()["text"], "a" + lines);
 }
 
 } // namespace

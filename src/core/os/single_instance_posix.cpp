@@ -44,8 +44,10 @@ bool folder_is_own(const fs::path& dir) {
 // folder, FIFO or other thing is renamed beside it and kept.
 void move_aside(const fs::path& file) {
     struct stat st {};
-    if (::lstat(file.c_str(), &st) != 0) {
-        return; // gone already: another start moved it
+    if (::lstat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+        // Gone already, or a lock file by now: another start moved the thing aside and
+        // made its lock there, which must stay for this start to find it held.
+        return;
     }
     if (S_ISLNK(st.st_mode) || S_ISSOCK(st.st_mode)) {
         ::unlink(file.c_str());
@@ -56,10 +58,35 @@ void move_aside(const fs::path& file) {
     ::rename(file.c_str(), aside.c_str());
 }
 
+// The folder's own flock, held while a start looks at the lock's name, moves what is there
+// aside and makes its file: two starts doing so at once could each move the other's fresh
+// lock file aside and both hold a lock. Only this user's processes can open the folder.
+class FolderGuard {
+public:
+    explicit FolderGuard(const fs::path& dir)
+        : _fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (_fd >= 0) {
+            while (::flock(_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~FolderGuard() {
+        if (_fd >= 0) {
+            ::close(_fd); // releases the flock
+        }
+    }
+    FolderGuard(const FolderGuard&) = delete;
+    FolderGuard& operator=(const FolderGuard&) = delete;
+
+private:
+    int _fd;
+};
+
 Try lock_at(const fs::path& file) {
     if (!make_private_folder(file.parent_path()) || !folder_is_own(file.parent_path())) {
         return Try::next;
     }
+    const FolderGuard guard(file.parent_path());
     // A few rounds: another start may move the same thing aside, or create the file, at
     // the same moment; O_CREAT without O_EXCL then opens that one's file.
     constexpr int ROUNDS = 4;

@@ -8,6 +8,7 @@
 #include "ui/menu/see_through.h"
 #include "ui/note/body_editor.h"
 #include "ui/note/card_surface.h"
+#include "ui/note/long_body_editor.h"
 #include "ui/note/note_accessible.h"
 #include "ui/note/note_host.h"
 #include "ui/note/note_parts.h"
@@ -108,22 +109,28 @@ NoteWindow::NoteWindow(NoteHost& host, NoteStart& start, long long id, NoteRecor
         // so that the text is never laid out in another. Only Qt's first lay-out of
         // the empty document, inside the construction, is in the application's font.
         _window->setFont(widget_font(_body_px() * ui_scale()));
-        _body_editor = new BodyEditor(_window);
+        const QString body = QString::fromStdString(record_string(_record, "text", ""));
+        if (LongBodyEditor::needed_for(body)) {
+            _long_body = new LongBodyEditor(_window);
+            _body_editor = _long_body;
+            _body_document = _long_body->document();
+            _bind_body_editor(_long_body);
+        } else {
+            auto* editor = new BodyEditor(_window);
+            editor->setAcceptRichText(false);
+            editor->setLineWrapMode(QTextEdit::WidgetWidth);
+            editor->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            _body_editor = editor;
+            _body_document = editor->document();
+            _bind_body_editor(editor);
+        }
         _body_editor->setFrameShape(QFrame::NoFrame);
         _body_editor->setAttribute(Qt::WA_MacShowFocusRect, false);
-        _body_editor->setAcceptRichText(false);
-        _body_editor->setLineWrapMode(QTextEdit::WidgetWidth);
-        _body_editor->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         _body_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         _body_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        _body_editor->document()->setDocumentMargin(2);
-        _body_editor->document()->setUndoRedoEnabled(true);
+        _body_document->setDocumentMargin(2);
+        _body_document->setUndoRedoEnabled(true);
         _body_editor->installEventFilter(this);
-        connect(_body_editor, &BodyEditor::focus_changed, this, &NoteWindow::_set_focus_ring);
-        connect(_body_editor, &BodyEditor::key_released, this, [this] {
-            if (_live)
-                _schedule_save();
-        });
         // The body editor and the input line take the focus from a click only: Qt
         // would otherwise hand it to them whenever the window is activated, which shows the
         // focus ring and takes the prompt away from a note that was only opened or dragged.
@@ -135,9 +142,9 @@ NoteWindow::NoteWindow(NoteHost& host, NoteStart& start, long long id, NoteRecor
         if (mode_of(_record) == NoteMode::todo)
             _todo();
 
-        _fill_text(QString::fromStdString(record_string(_record, "text", "")));
+        _fill_text(body);
         // Bound after the filling, which the editor reports as changes of its own.
-        connect(_body_editor->document(), &QTextDocument::modificationChanged, this,
+        connect(_body_document, &QTextDocument::modificationChanged, this,
                 [this](bool) { _on_text_modified(); });
 
         _layout();
@@ -240,14 +247,27 @@ NoteWindow::OwnedWindow::~OwnedWindow() {
 }
 
 void NoteWindow::_fill_text(const QString& body) {
-    QTextDocument* doc = _body_editor->document();
+    if (_long_body) {
+        _long_body->fill(body);
+        return;
+    }
+    auto* editor = static_cast<BodyEditor*>(_body_editor);
+    QTextDocument* doc = _body_document;
     // Loading is no edit: the note starts with an empty undo history and a clear flag.
     doc->setUndoRedoEnabled(false);
-    _body_editor->fill(body);
+    editor->fill(body);
     _set_paragraph_spacing();
     doc->setUndoRedoEnabled(true);
     doc->clearUndoRedoStacks();
     doc->setModified(false);
+}
+
+template <class Editor> void NoteWindow::_bind_body_editor(Editor* editor) {
+    connect(editor, &Editor::focus_changed, this, &NoteWindow::_set_focus_ring);
+    connect(editor, &Editor::key_released, this, [this] {
+        if (_live)
+            _schedule_save();
+    });
 }
 
 void NoteWindow::_set_paragraph_spacing() {
@@ -256,16 +276,18 @@ void NoteWindow::_set_paragraph_spacing() {
     QTextBlockFormat spacing;
     spacing.setTopMargin(2);
     spacing.setBottomMargin(4);
-    QTextCursor cursor(_body_editor->document());
+    QTextCursor cursor(_body_document);
     cursor.select(QTextCursor::Document);
     cursor.mergeBlockFormat(spacing);
 }
 
 void NoteWindow::_on_text_modified() {
-    QTextDocument* doc = _body_editor->document();
+    QTextDocument* doc = _body_document;
     if (!doc->isModified())
         return;
     doc->setModified(false); // so that the next edit raises the notification again
+    if (_long_body && _long_body->filling())
+        return; // loading, no edit
     _mark_changed();
     _schedule_save();
     announce_note_changes(*this);
@@ -282,7 +304,9 @@ void NoteWindow::_mark_changed() {
 void NoteWindow::_collect_text() {
     // The raw text keeps no-break spaces as typed; both kinds of line break the editor
     // makes are stored as line feeds.
-    QString body = _body_editor->document()->toRawText();
+    if (_long_body && _long_body->filling())
+        return; // read-only until it is all in: the record holds the text
+    QString body = _body_document->toRawText();
     body.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     body.replace(QChar::LineSeparator, QLatin1Char('\n'));
     set_record_string(_record, "text", body.toStdString());

@@ -28,14 +28,17 @@
 #include <string>
 #include <vector>
 
+class QAbstractScrollArea;
 class QEvent;
 class QKeyEvent;
 class QMouseEvent;
+class QTextDocument;
 class QTimer;
 
 namespace pindrel {
 
 class BodyEditor;
+class LongBodyEditor;
 class NoteHost;
 class NoteStart;
 class CardSurface;
@@ -163,7 +166,10 @@ private:
     bool _focus_ring = false;
     QWidget* _window = nullptr;
     CardSurface* _surface = nullptr;
-    BodyEditor* _body_editor = nullptr;
+    // The body editor: a BodyEditor, or for a text beyond what it holds a LongBodyEditor.
+    QAbstractScrollArea* _body_editor = nullptr;
+    QTextDocument* _body_document = nullptr; // the body editor's
+    LongBodyEditor* _long_body = nullptr;    // the body editor when it is a LongBodyEditor
 
     void _apply_alpha();
     void _sync_widgets();
@@ -204,6 +210,8 @@ private:
     void _style_entry();
     void _set_paragraph_spacing();
     void _fill_text(const QString& body);
+    // Its focus to the focus ring, a key let go to a save.
+    template <class Editor> void _bind_body_editor(Editor* editor);
 
     // The to-do widgets, built by _todo() and by nothing else, and from then on kept.
     struct TodoPart {
