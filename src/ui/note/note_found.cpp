@@ -5,7 +5,9 @@
 #include "ui/note/note_window.h"
 #include "ui/todo/todo_canvas.h"
 
+#include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QVariantAnimation>
 #include <algorithm>
 #include <string>
@@ -56,11 +58,17 @@ void NoteWindow::show_found(std::optional<TextMatch::Span> match) {
         return;
     _collect_text(); // positions in the text as it is shown
     const std::string text = record_string(_record, "text", "");
-    QTextCursor cursor(_body_editor->document());
+    QTextCursor cursor(_body_document);
     cursor.setPosition(utf16_at(text, match->begin));
     cursor.setPosition(utf16_at(text, match->end), QTextCursor::KeepAnchor);
-    _body_editor->setTextCursor(cursor);
-    _body_editor->ensureCursorVisible();
+    // The body is a rich editor, or a plain one for a text beyond the rich one's reach.
+    if (auto* rich = qobject_cast<QTextEdit*>(_body_editor)) {
+        rich->setTextCursor(cursor);
+        rich->ensureCursorVisible();
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(_body_editor)) {
+        plain->setTextCursor(cursor);
+        plain->ensureCursorVisible();
+    }
 }
 
 } // namespace pindrel
