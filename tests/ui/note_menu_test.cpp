@@ -36,6 +36,12 @@ using Labels = std::vector<std::string>;
 
 class NoteMenuTest : public AppFixture {
 protected:
+    // The session entry a test made goes with it: the next start would show it ticked.
+    void TearDown() override {
+        AppFixture::TearDown();
+        platform::register_autostart(false);
+    }
+
     // Two notes: one on paper with its own palette, one in ink.
     App& start_two(const std::string& config = "") {
         store_notes(Json::parse(R"([
@@ -108,7 +114,20 @@ void expect_shows(const std::vector<MenuItem>& items, const std::vector<NoteMenu
     }
 }
 
+// The tick of 开机自启 follows the system's entry, whatever the settings say: an installer
+// may have made it, or the user removed it in the system's settings.
+TEST_F(NoteMenuTest, TheAutostartTickFollowsTheSystemsEntry) {
+    ASSERT_TRUE(platform::register_autostart(true));
+    start_two(R"({"autostart": false})");
+    EXPECT_EQ(marked(probe(note(1)).menu_items()), (Labels{"开机自启"}));
+    app.reset();
+    ASSERT_TRUE(platform::register_autostart(false));
+    start_two(R"({"autostart": true})");
+    EXPECT_EQ(marked(probe(note(1)).menu_items()), Labels{});
+}
+
 TEST_F(NoteMenuTest, TheMenuShowsTheSettingsAndTheNotesPin) {
+    ASSERT_TRUE(platform::register_autostart(true)); // as the settings say
     start_two(R"({"autostart": true, "style": "glass", "color": "dusk", "font": "楷体"})");
     app->font_families = {QStringLiteral("楷体")};
     NoteMenuState state{"glass", "dusk", "楷体", &app->font_families, true, true};

@@ -11,6 +11,10 @@ std::string exe_path_for_autostart();
 // succeeds where nothing could be registered (no Run key, no autostart folder).
 bool register_autostart(bool enabled);
 
+// Whether a start with the user's session is registered now (by this program, its
+// installer, or left by an earlier install), whatever the settings say.
+bool autostart_registered();
+
 // The running executable's full path (UTF-8).
 std::string executable_path();
 

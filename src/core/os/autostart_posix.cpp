@@ -117,6 +117,12 @@ std::string exe_path_for_autostart() {
     return exe.empty() ? std::string() : quote_argument(exe);
 }
 
+bool autostart_registered() {
+    const std::filesystem::path dir = xdg_autostart_dir();
+    std::error_code ec;
+    return !dir.empty() && std::filesystem::is_regular_file(dir / AUTOSTART_FILE, ec);
+}
+
 bool register_autostart(bool enabled) {
     return register_autostart_in(xdg_autostart_dir(), enabled, executable_path());
 }

@@ -75,6 +75,15 @@ bool register_autostart_at(const std::wstring& subkey, const std::wstring& name,
                           reinterpret_cast<const BYTE*>(command.c_str()), bytes) == ERROR_SUCCESS;
 }
 
+bool autostart_registered() {
+    RegKey run;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, RUN_KEY, 0, KEY_QUERY_VALUE, &run.key) != ERROR_SUCCESS) {
+        run.key = nullptr;
+        return false;
+    }
+    return RegQueryValueExW(run.key, RUN_NAME, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
 bool register_autostart(bool enabled) {
     return register_autostart_at(RUN_KEY, RUN_NAME, enabled);
 }

@@ -1,6 +1,7 @@
 #include "ui/app/app.h"
 
 #include "core/look/catalog.h"
+#include "core/os/autostart.h"
 #include "core/store/paths.h"
 #include "core/store/rescue_file.h"
 #include "core/store/set_aside.h"
@@ -58,6 +59,9 @@ App::App(AppOptions options)
 
     root->setWindowTitle(QStringLiteral("檀屿"));
     root->hide();
+    // The tick of 开机自启 shows what the system will do: the installer may have
+    // registered the start, or the user removed it in the system's settings.
+    config.autostart = platform::autostart_registered();
     root->installEventFilter(this);
 
     _notices = std::make_unique<Notices>([this] { return _notice_look(); });
