@@ -5,6 +5,7 @@
 // Targets: 10 items under 8 ms; resize, wheel and hover steps of 5000 items each under
 // 16 ms (a frame).
 #include "core/store/stored_text.h"
+#include "one_note_app.h"
 #include "probes.h"
 #include "render/todo/row_renderer.h"
 #include "ui/app/app.h"
@@ -38,30 +39,26 @@ pindrel::Json todo_items(int count) {
 // An application with one note in to-do mode, 340 x 380, shown and laid out.
 class TodoNote {
 public:
-    explicit TodoNote(int items) {
-        Json record = {{"id", 1},        {"text", ""},       {"todos", todo_items(items)},
-                       {"mode", "todo"}, {"style", "skeuo"}, {"color", "yellow"},
-                       {"w", 340},       {"h", 380}};
-        std::ofstream(std::filesystem::path(_dir.path().toStdString()) / "notes.json",
-                      std::ios::binary)
-            << to_stored_text(Json::array({record}));
-        AppOptions options;
-        options.data_dir = _dir.path().toStdString();
-        options.exec_loop = false;
-        _app = std::make_unique<App>(std::move(options));
-        _app->run();
-        while (probe(*_app->windows.front().second).first_layout_pending())
+    explicit TodoNote(int items)
+        : _one(Json{{"id", 1},
+                    {"text", ""},
+                    {"todos", todo_items(items)},
+                    {"mode", "todo"},
+                    {"style", "skeuo"},
+                    {"color", "yellow"},
+                    {"w", 340},
+                    {"h", 380}}) {
+        while (probe(note()).first_layout_pending())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
         note().todo_area();
         _list = note().window()->findChild<TodoCanvas*>(QLatin1String(part::TODO_LIST));
     }
-    NoteWindow& note() { return *_app->windows.front().second; }
+    NoteWindow& note() { return _one.note(); }
     TodoCanvas& list() { return *_list; }
     bool ok() { return list().viewport()->width() == 296; }
 
 private:
-    QTemporaryDir _dir;
-    std::unique_ptr<App> _app;
+    OneNoteApp _one;
     TodoCanvas* _list = nullptr; // the note's list, found once
 };
 

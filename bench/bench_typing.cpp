@@ -5,6 +5,7 @@
 // opens. Target: every key under 16 ms (a frame), whatever the size. The save that
 // follows a pause in the typing is not a key's cost.
 #include "core/store/stored_text.h"
+#include "one_note_app.h"
 #include "probes.h"
 #include "ui/app/app.h"
 #include "ui/note/note_parts.h"
@@ -43,19 +44,16 @@ std::string text_of(std::int64_t chars, Shape shape) {
 // all of its text in its editor, which has the focus.
 class TextNote {
 public:
-    explicit TextNote(const std::string& text) {
-        Json record = {{"id", 1},        {"text", text},     {"todos", Json::array()},
-                       {"mode", "note"}, {"style", "skeuo"}, {"color", "yellow"},
-                       {"w", 340},       {"h", 380}};
-        std::ofstream(std::filesystem::path(_dir.path().toStdString()) / "notes.json",
-                      std::ios::binary)
-            << to_stored_text(Json::array({record}));
-        AppOptions options;
-        options.data_dir = _dir.path().toStdString();
-        options.exec_loop = false;
-        _app = std::make_unique<App>(std::move(options));
-        _app->run();
-        NoteWindow& note = *_app->windows.front().second;
+    explicit TextNote(const std::string& text)
+        : _one(Json{{"id", 1},
+                    {"text", text},
+                    {"todos", Json::array()},
+                    {"mode", "note"},
+                    {"style", "skeuo"},
+                    {"color", "yellow"},
+                    {"w", 340},
+                    {"h", 380}}) {
+        NoteWindow& note = _one.note();
         _editor = note.window()->findChild<QAbstractScrollArea*>(QLatin1String(part::BODY_EDITOR));
         while (probe(note).first_layout_pending() || still_filling())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -77,8 +75,7 @@ private:
         return plain && plain->isReadOnly();
     }
 
-    QTemporaryDir _dir;
-    std::unique_ptr<App> _app;
+    OneNoteApp _one;
     QAbstractScrollArea* _editor = nullptr;
 };
 
