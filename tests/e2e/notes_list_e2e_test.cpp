@@ -1,7 +1,7 @@
 // The notes list in the real program: Ctrl+F in a note or a second start opens it, typing
 // filters it (pinyin initials too) and Return brings the found note to the front with its
 // match selected, also from under a terminal under a window manager; a closed note comes
-// back from it.
+// back from it; a note left on a monitor that has gone comes back inside one.
 // Before Xlib, whose macros clash with its names.
 #include <gtest/gtest.h>
 
@@ -180,6 +180,56 @@ TEST_F(NotesListTest, UnderAWindowManagerTheListTakesTheKeysAndBringsACoveredNot
     EXPECT_TRUE(wait_until([&] { return stored_text_of(notes(), 1) == "Groceries\nmilk and ham"; }))
         << stored_text_of(notes(), 1).value_or("<none>");
     EXPECT_TRUE(term.running());
+}
+
+QRect topmost(const XServer& x, pid_t pid) {
+    const std::vector<Window> shown = x.windows(pid);
+    return shown.empty() ? QRect() : shown.back().geometry;
+}
+
+// A note on a second monitor that is then unplugged (xrandr --delmonitor leaves the X
+// screen as wide as before, with nothing shown right of the primary): found in the list,
+// it comes to the front wholly inside the monitor that is left.
+TEST(NotesListMonitors, ANoteOnAMonitorThatWentComesBackInsideOne) {
+    const QRect primary(0, 0, 1280, 800), second(1280, 0, 1024, 768);
+    XServer x(QSize(2304, 800));
+    const auto xrandr = [&](const std::vector<std::string>& args) {
+        Process p("/usr/bin/xrandr", args, x.env());
+        return p.wait(10s).value_or(-1);
+    };
+    ASSERT_EQ(xrandr({"--setmonitor", "primary", "1280/339x800/212+0+0", "screen"}), 0);
+    ASSERT_EQ(xrandr({"--setmonitor", "second", "1024/271x768/203+1280+0", "none"}), 0);
+    Sandbox home;
+    const QRect on_second(second.right() + 1 - 400, 200, 340, 380);
+    write_text(
+        home.data_dir() / "notes.json",
+        Json::array({paper_note(1, "Here", FIRST), paper_note(2, "Far away", on_second)}).dump(2));
+    Process app = start_program(x, home);
+    auto wins = x.wait_for_windows(app.pid(), 2);
+    ASSERT_TRUE(wins) << app.stderr_text();
+    const Window first = *std::find_if(wins->begin(), wins->end(),
+                                       [](const Window& w) { return w.geometry == FIRST; });
+    ASSERT_TRUE(std::any_of(wins->begin(), wins->end(), [&](const Window& w) {
+        return w.geometry == on_second;
+    })) << "the note did not open on the second monitor";
+
+    ASSERT_EQ(xrandr({"--delmonitor", "second"}), 0);
+    ASSERT_EQ(x.click_to_focus(FIRST.topLeft() + NOTE_BODY.center(), first), 0);
+    ASSERT_EQ(x.xdotool({"key", "ctrl+f"}), 0);
+    ASSERT_TRUE(x.wait_for_windows(app.pid(), 3)) << "no list";
+    ASSERT_EQ(x.type_text("far"), 0);
+    ASSERT_EQ(x.xdotool({"key", "Return"}), 0);
+    ASSERT_TRUE(x.wait_for_windows(app.pid(), 2)) << "the list stays";
+    EXPECT_TRUE(wait_until([&] {
+        const QRect front = topmost(x, app.pid());
+        return front.size() == on_second.size() && front != FIRST && primary.contains(front);
+    })) << "the note is not in front inside the primary monitor, the front window is at "
+        << topmost(x, app.pid()).x() << "," << topmost(x, app.pid()).y();
+    // In front with its match selected: what is typed replaces it.
+    ASSERT_EQ(x.type_text("Near"), 0);
+    EXPECT_TRUE(wait_until([&] {
+        return stored_text_of(home.data_dir() / "notes.json", 2) == "Near away";
+    })) << stored_text_of(home.data_dir() / "notes.json", 2).value_or("<none>");
 }
 
 } // namespace
