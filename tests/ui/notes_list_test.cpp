@@ -2,6 +2,7 @@
 // reopening and closing notes from it, the keyboard, and what screen readers see.
 #include "app_fixture.h"
 
+#include "core/store/record_fields.h"
 #include "ui/list/notes_list.h"
 
 #include <QAccessible>
@@ -227,6 +228,29 @@ TEST_F(NotesListTest, ScreenReadersSeeAListOfNamedRowsAndItsSelection) {
     QTest::keyClick(list().field(), Qt::Key_Down);
     EXPECT_FALSE(rows->child(0)->state().selected);
     EXPECT_TRUE(rows->child(1)->state().selected);
+}
+
+// Notes beyond the windows a start opens stay in the file and are found in the list,
+// where Return opens one in a window of its own.
+TEST_F(NotesListTest, NotesWithoutAWindowAreListedAndOpenFromTheList) {
+    app.reset();
+    Json notes = Json::array();
+    for (std::size_t i = 1; i <= App::MOST_WINDOWS + 1; ++i)
+        notes.push_back({{"id", i}, {"text", i > App::MOST_WINDOWS ? "far away" : "near"}});
+    store_notes(notes);
+    begin();
+    ASSERT_TRUE(wait_for([this] { return !app->restoring(); }, 60000)); // a window a turn
+    ASSERT_EQ(app->windows.size(), App::MOST_WINDOWS);
+    const long long far = static_cast<long long>(App::MOST_WINDOWS) + 1;
+    ASSERT_EQ(window_of(far), nullptr);
+
+    type("far");
+    ASSERT_EQ(list().row_count(), 1);
+    EXPECT_FALSE(list().row_state(0, true, 300, 1.0).closed);
+    QTest::keyClick(list().field(), Qt::Key_Return);
+    ASSERT_NE(window_of(far), nullptr);
+    EXPECT_EQ(record_string(window_of(far)->record(), "text", ""), "far away");
+    EXPECT_EQ(app->windows.size(), App::MOST_WINDOWS + 1);
 }
 
 } // namespace

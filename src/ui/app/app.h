@@ -96,6 +96,8 @@ public:
     void show_notes_list() override;
     NotesList* notes_list() const { return _list.get(); }
     std::vector<NoteWindow*> open_notes() const override;
+    std::vector<const NoteRecord*> stored_notes() const override;
+    NoteWindow* open_stored(long long id) override;
     const std::deque<ClosedNote>& closed_entries() override { return _closed.entries(); }
     TrayIcon* tray() const { return _tray.get(); }
     // What the user is told of their files.

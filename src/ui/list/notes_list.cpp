@@ -244,13 +244,15 @@ void NotesList::refresh() {
     _listed.clear();
     for (NoteWindow* window : _list_host.open_notes()) {
         window->collect_text(); // what it shows, saved or not
-        _sources.push_back({window, 0, &window->record()});
+        _sources.push_back({window, false, 0, &window->record()});
     }
+    for (const NoteRecord* record : _list_host.stored_notes())
+        _sources.push_back({nullptr, false, 0, record});
     const std::deque<ClosedNote>& closed = _list_host.closed_entries();
     for (std::size_t i = 0; i < closed.size(); ++i)
-        _sources.push_back({nullptr, i, &closed[i].record});
+        _sources.push_back({nullptr, true, i, &closed[i].record});
     for (const Source& s : _sources)
-        _listed.push_back({s.record, s.window != nullptr});
+        _listed.push_back({s.record, !s.closed});
     _filter();
 }
 
@@ -273,12 +275,12 @@ void NotesList::_filter() {
         QString name = QString::fromStdString(row.title);
         if (!row.detail.empty())
             name += QStringLiteral("，") + QString::fromStdString(row.detail);
-        if (!s.window)
+        if (s.closed)
             name += QStringLiteral("，") + QString::fromUtf8(CLOSED_MARK);
         if (const QString when = when_of(*s.record, now); !when.isEmpty())
             name += QStringLiteral("，") + when;
         names.push_back(std::move(name));
-        _keys.emplace_back(s.window != nullptr, record_id(*s.record));
+        _keys.emplace_back(!s.closed, record_id(*s.record));
         if (was == _keys.back())
             select = static_cast<int>(_keys.size()) - 1;
     }
@@ -295,7 +297,7 @@ ListRowState NotesList::row_state(int row, bool selected, int w, double dpr) con
     state.detail = QString::fromStdString(r.detail);
     state.detail_marks = utf16_marks(r.detail, r.detail_marks);
     state.when = when_of(*s.record, _note_host.now());
-    state.closed = s.window == nullptr;
+    state.closed = s.closed;
     state.selected = selected;
     const NoteLook look = look_of(look_settings(_note_host), *s.record);
     state.note_palette = look.palette;
@@ -313,7 +315,9 @@ NoteWindow* NotesList::open_selected() {
         return nullptr;
     const ListRow r = _rows[static_cast<std::size_t>(row)];
     const Source s = _sources[r.source];
-    NoteWindow* window = s.window ? s.window : _list_host.reopen_closed(s.closed_index);
+    NoteWindow* window = s.window   ? s.window
+                         : s.closed ? _list_host.reopen_closed(s.closed_index)
+                                    : _list_host.open_stored(record_id(*s.record));
     if (!window)
         return nullptr;
     hide();

@@ -62,7 +62,8 @@ protected:
 private:
     struct Source {
         NoteWindow* window = nullptr; // an open note
-        std::size_t closed_index = 0; // else the closed one at this index
+        bool closed = false;          // one of 最近关闭 (else stored, without a window)
+        std::size_t closed_index = 0; // the closed one at this index
         const NoteRecord* record = nullptr;
     };
     void _apply_look();

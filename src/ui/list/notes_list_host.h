@@ -15,6 +15,10 @@ class NotesListHost {
 public:
     // The open notes, in the order their windows opened.
     virtual std::vector<NoteWindow*> open_notes() const = 0;
+    // The notes of the notes file that have no window (beyond the windows a start opens).
+    virtual std::vector<const NoteRecord*> stored_notes() const = 0;
+    // The stored note of `id` in a window of its own; null when it could not be opened.
+    virtual NoteWindow* open_stored(long long id) = 0;
     // The closed notes, newest first.
     virtual const std::deque<ClosedNote>& closed_entries() = 0;
     // The closed note at `index` back on screen as from the tray's 最近关闭; null when it
