@@ -1,10 +1,10 @@
-// The notes list as the user meets it, over 10 to 1000 open notes of mixed Chinese and
+// The notes list as the user meets it, over 10 to 10 000 stored notes of mixed Chinese and
 // Latin text: from the request to open it to the list on the screen with its rows
 // painted, and one keystroke in its field (the rows filtered anew and the list painted
 // again). Prints the medians as a growth table after the run, with the targets: the list
-// opens within 100 ms with 1000 notes, a keystroke filters 1000 notes within 5 ms. A start
-// opens at most App::MOST_WINDOWS notes, so the list of 1000 stored notes holds that many
-// rows; the table says how many were listed.
+// opens within 100 ms with 1000 notes, a keystroke filters 1000 notes within 5 ms and
+// 10 000 within 30 ms. A start opens at most App::MOST_WINDOWS windows; the list holds the
+// notes beyond them too, and the table says how many rows were listed.
 // Offscreen by default; run with QT_QPA_PLATFORM=xcb on an X server for real windows.
 #include "core/store/stored_text.h"
 #include "floor.h"
@@ -190,7 +190,7 @@ void BM_Keystroke(benchmark::State& state) {
     ManyNotes::settle();
 }
 
-const int counts[] = {10, 100, 1000};
+const int counts[] = {10, 100, 1000, 10000};
 
 void counts_of(benchmark::internal::Benchmark* b) {
     for (const int n : counts)
@@ -254,5 +254,8 @@ int main(int argc, char** argv) {
                 open >= 0 && open <= 100 ? "met" : "MISSED");
     std::printf("keystroke over 1000 notes (%d rows): %.2f ms (target <= 5 ms) %s\n", rows, key,
                 key >= 0 && key <= 5 ? "met" : "MISSED");
+    const double key_10k = median_of("BM_Keystroke", 10000);
+    std::printf("keystroke over 10000 notes (%d rows): %.2f ms (target <= 30 ms) %s\n",
+                listed()[10000], key_10k, key_10k >= 0 && key_10k <= 30 ? "met" : "MISSED");
     return 0;
 }
